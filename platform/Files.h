@@ -1,0 +1,82 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/FileTime.h"
+
+namespace platform {
+
+// Who else may open a file while this handle holds it. Windows enforces it;
+// POSIX has no mandatory sharing, so there `none` behaves like `read`.
+enum class Share { none, read, readWrite };
+
+// An open file. Owns its handle; closes it on destruction. Not copyable.
+class File {
+public:
+    File() = default;
+    ~File() { close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // Opens an existing file for reading.
+    bool openRead(const char* path, Share share);
+    // Creates or truncates a file for writing, no sharing, normal attributes.
+    bool create(const char* path);
+    // Opens for reading and writing; creates the file when `createIfMissing`.
+    bool openReadWrite(const char* path, bool createIfMissing, Share share);
+
+    bool isOpen() const { return handle_ != invalid(); }
+    void close();
+
+    // Bytes read (0 at the end of the file), or -1 on an error.
+    long long read(void* buffer, std::size_t count);
+    // True when every byte was written.
+    bool write(const void* data, std::size_t count);
+    // Positioned write that leaves the file position alone where it can.
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t count);
+    bool seek(std::uint64_t offset);
+    bool truncate(std::uint64_t size);
+    bool size(std::uint64_t& out) const;
+    bool lastWriteTime(FileTime& out) const;
+    // Sets creation (where the system keeps it), last-access and last-write times.
+    bool setTimes(FileTime creation, FileTime access, FileTime write);
+
+private:
+#ifdef _WIN32
+    using Handle = void*;
+    static Handle invalid() { return reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1)); }
+#else
+    using Handle = int;
+    static Handle invalid() { return -1; }
+#endif
+    Handle handle_ = invalid();
+};
+
+bool fileExists(const char* path);      // an existing file, not a folder
+bool directoryExists(const char* path); // an existing folder
+bool pathExists(const char* path);      // either
+bool deleteFile(const char* path);
+bool removeDirectory(const char* path);
+bool createDirectory(const char* path);
+// Renames; fails when the target exists (as on Windows), so callers delete first.
+bool renameFile(const char* from, const char* to);
+bool copyFile(const char* from, const char* to);
+bool isReadOnly(const char* path);
+bool setReadOnly(const char* path, bool readOnly);
+bool fileLastWriteTime(const char* path, FileTime& out);
+
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory = false;
+    std::uint64_t size = 0;
+    FileTime lastWrite = 0;
+};
+// Calls `visit` for every entry of `folder` except "." and ".."; the walk stops
+// when it returns false. Returns false when the folder cannot be read.
+bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit);
+
+} // namespace platform

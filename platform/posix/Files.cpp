@@ -1,0 +1,228 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint64_t ticksPerSecond = 10000000ULL;
+constexpr std::uint64_t epochDifference = 11644473600ULL; // 1601 to 1970, seconds
+
+FileTime fromTimespec(const timespec& ts) {
+    return (static_cast<std::uint64_t>(ts.tv_sec) + epochDifference) * ticksPerSecond +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 100;
+}
+
+timespec toTimespec(FileTime t) {
+    timespec ts{};
+    std::uint64_t seconds = t / ticksPerSecond;
+    ts.tv_sec = static_cast<time_t>(seconds >= epochDifference ? seconds - epochDifference : 0);
+    ts.tv_nsec = static_cast<long>((t % ticksPerSecond) * 100);
+    return ts;
+}
+
+bool statPath(const char* path, struct stat& st) { return ::stat(path, &st) == 0; }
+
+} // namespace
+
+FileTime currentFileTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return fromTimespec(ts);
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid())) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, invalid());
+    }
+    return *this;
+}
+
+void File::close() {
+    if (isOpen()) ::close(handle_);
+    handle_ = invalid();
+}
+
+bool File::openRead(const char* path, Share) {
+    close();
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+bool File::create(const char* path) {
+    close();
+    handle_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return isOpen();
+}
+
+bool File::openReadWrite(const char* path, bool createIfMissing, Share) {
+    close();
+    handle_ = ::open(path, O_RDWR | O_CLOEXEC | (createIfMissing ? O_CREAT : 0), 0644);
+    return isOpen();
+}
+
+long long File::read(void* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t n = ::read(handle_, buffer, count);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool File::write(const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = ::write(handle_, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = ::pwrite(handle_, p, count, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::seek(std::uint64_t offset) {
+    return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool File::truncate(std::uint64_t size) {
+    return ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
+}
+
+bool File::size(std::uint64_t& out) const {
+    struct stat st {};
+    if (fstat(handle_, &st) != 0) return false;
+    out = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool File::lastWriteTime(FileTime& out) const {
+    struct stat st {};
+    if (fstat(handle_, &st) != 0) return false;
+    out = fromTimespec(st.st_mtim);
+    return true;
+}
+
+bool File::setTimes(FileTime, FileTime access, FileTime write) {
+    // POSIX keeps no creation time.
+    timespec times[2] = {toTimespec(access), toTimespec(write)};
+    return futimens(handle_, times) == 0;
+}
+
+bool fileExists(const char* path) {
+    struct stat st {};
+    return statPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool directoryExists(const char* path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const char* path) {
+    struct stat st {};
+    return statPath(path, st);
+}
+
+bool deleteFile(const char* path) { return ::unlink(path) == 0; }
+bool removeDirectory(const char* path) { return ::rmdir(path) == 0; }
+bool createDirectory(const char* path) { return ::mkdir(path, 0755) == 0; }
+
+bool renameFile(const char* from, const char* to) {
+    if (pathExists(to)) return false;
+    return ::rename(from, to) == 0;
+}
+
+bool copyFile(const char* from, const char* to) {
+    File in;
+    if (!in.openRead(from, Share::read)) return false;
+    File out;
+    if (!out.create(to)) return false;
+    char buffer[65536];
+    for (;;) {
+        long long n = in.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out.write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+    FileTime t = 0;
+    if (in.lastWriteTime(t)) out.setTimes(t, t, t);
+    return true;
+}
+
+bool isReadOnly(const char* path) {
+    struct stat st {};
+    return statPath(path, st) && (st.st_mode & 0222) == 0;
+}
+
+bool setReadOnly(const char* path, bool readOnly) {
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    mode_t mode = readOnly ? (st.st_mode & ~0222) : (st.st_mode | 0200);
+    return ::chmod(path, mode & 07777) == 0;
+}
+
+bool fileLastWriteTime(const char* path, FileTime& out) {
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    out = fromTimespec(st.st_mtim);
+    return true;
+}
+
+bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return false;
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    while (dirent* d = ::readdir(dir)) {
+        DirectoryEntry entry;
+        entry.name = d->d_name;
+        if (entry.name == "." || entry.name == "..") continue;
+        struct stat st {};
+        if (statPath((base + entry.name).c_str(), st)) {
+            entry.isDirectory = S_ISDIR(st.st_mode);
+            entry.size = static_cast<std::uint64_t>(st.st_size);
+            entry.lastWrite = fromTimespec(st.st_mtim);
+        }
+        if (!visit(entry)) break;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace platform

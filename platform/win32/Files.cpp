@@ -1,0 +1,204 @@
+#include "platform/Files.h"
+
+#include <utility>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+FileTime fromFiletime(const FILETIME& ft) {
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME toFiletime(FileTime t) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(t & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    return ft;
+}
+
+DWORD shareMode(Share share) {
+    switch (share) {
+    case Share::none: return 0;
+    case Share::read: return FILE_SHARE_READ;
+    case Share::readWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+    return 0;
+}
+
+// Windows handles are closed with CloseHandle; FindFirstFile handles with FindClose.
+struct FindHandle {
+    HANDLE h;
+    ~FindHandle() {
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    }
+};
+
+} // namespace
+
+FileTime currentFileTime() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return fromFiletime(ft);
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid())) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, invalid());
+    }
+    return *this;
+}
+
+void File::close() {
+    if (isOpen()) CloseHandle(handle_);
+    handle_ = invalid();
+}
+
+bool File::openRead(const char* path, Share share) {
+    close();
+    handle_ = CreateFileA(path, GENERIC_READ, shareMode(share), nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return isOpen();
+}
+
+bool File::create(const char* path) {
+    close();
+    handle_ = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+    return isOpen();
+}
+
+bool File::openReadWrite(const char* path, bool createIfMissing, Share share) {
+    close();
+    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareMode(share), nullptr,
+                          createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+    return isOpen();
+}
+
+long long File::read(void* buffer, std::size_t count) {
+    DWORD done = 0;
+    DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    if (!ReadFile(handle_, buffer, want, &done, nullptr)) return -1;
+    return done;
+}
+
+bool File::write(const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+        DWORD done = 0;
+        if (!WriteFile(handle_, p, want, &done, nullptr) || done == 0) return false;
+        p += done;
+        count -= done;
+    }
+    return true;
+}
+
+bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+        DWORD done = 0;
+        if (!WriteFile(handle_, p, want, &done, &ov) || done == 0) return false;
+        p += done;
+        offset += done;
+        count -= done;
+    }
+    return true;
+}
+
+bool File::seek(std::uint64_t offset) {
+    LARGE_INTEGER li;
+    li.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_, li, nullptr, FILE_BEGIN) != 0;
+}
+
+bool File::truncate(std::uint64_t size) {
+    return seek(size) && SetEndOfFile(handle_) != 0;
+}
+
+bool File::size(std::uint64_t& out) const {
+    LARGE_INTEGER li;
+    if (!GetFileSizeEx(handle_, &li)) return false;
+    out = static_cast<std::uint64_t>(li.QuadPart);
+    return true;
+}
+
+bool File::lastWriteTime(FileTime& out) const {
+    FILETIME write;
+    if (!GetFileTime(handle_, nullptr, nullptr, &write)) return false;
+    out = fromFiletime(write);
+    return true;
+}
+
+bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
+    FILETIME c = toFiletime(creation), a = toFiletime(access), w = toFiletime(write);
+    return SetFileTime(handle_, &c, &a, &w) != 0;
+}
+
+bool fileExists(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool directoryExists(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
+bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
+bool createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+bool copyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE) != 0; }
+
+bool isReadOnly(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool setReadOnly(const char* path, bool readOnly) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY)
+                          : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    return SetFileAttributesA(path, attributes) != 0;
+}
+
+bool fileLastWriteTime(const char* path, FileTime& out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    out = fromFiletime(data.ftLastWriteTime);
+    return true;
+}
+
+bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit) {
+    std::string pattern = folder;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA data;
+    FindHandle find{FindFirstFileA(pattern.c_str(), &data)};
+    if (find.h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        DirectoryEntry entry;
+        entry.name = data.cFileName;
+        if (entry.name == "." || entry.name == "..") continue;
+        entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        entry.lastWrite = fromFiletime(data.ftLastWriteTime);
+        if (!visit(entry)) break;
+    } while (FindNextFileA(find.h, &data));
+    return true;
+}
+
+} // namespace platform

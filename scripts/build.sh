@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# build.sh KIND: configures and builds one build folder under build/.
+#   native  the Linux build (tests, console front end, benchmarks)
+#   asan    the Linux build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   win     the Windows build with mingw-w64 (tests run under wine)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:?usage: build.sh native|asan|win}
+args=(-G Ninja -S "$root" -B "$root/build/$kind")
+case "$kind" in
+    native) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLK_BENCH=ON) ;;
+    asan) args+=(-DCMAKE_BUILD_TYPE=Debug -DZOLK_SANITIZE=ON) ;;
+    win) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+                -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake") ;;
+    *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
+[ -f "$root/build/$kind/build.ninja" ] || cmake "${args[@]}" >/dev/null
+cmake --build "$root/build/$kind"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every test of Zolk: sets up the machine, builds the Linux, sanitizer and
+# Windows builds, and runs each build's tests (the Windows ones under wine).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup-machine.sh"
+
+status=0
+for kind in native asan win; do
+    echo "== build $kind"
+    "$root/scripts/build.sh" "$kind"
+done
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1
+for kind in native asan win; do
+    echo "== test $kind"
+    (cd "$root/build/$kind" && ctest --output-on-failure -j2) || status=1
+done
+# Keep no wineserver behind.
+WINEPREFIX="$root/build/win/wineprefix" wineserver -k 2>/dev/null || true
+exit $status
