@@ -69,6 +69,14 @@ bool isReadOnly(const char* path);
 bool setReadOnly(const char* path, bool readOnly);
 bool fileLastWriteTime(const char* path, FileTime& out);
 
+// File attributes as Windows numbers them; natively read-only and folder are
+// derived from the file's mode. invalidFileAttributes when the path is absent.
+constexpr std::uint32_t invalidFileAttributes = 0xFFFFFFFFu;
+constexpr std::uint32_t attributeReadOnly = 0x01;
+constexpr std::uint32_t attributeDirectory = 0x10;
+constexpr std::uint32_t attributeNormal = 0x80;
+std::uint32_t fileAttributes(const char* path);
+
 struct DirectoryEntry {
     std::string name;
     bool isDirectory = false;

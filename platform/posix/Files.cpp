@@ -204,6 +204,14 @@ bool fileLastWriteTime(const char* path, FileTime& out) {
     return true;
 }
 
+std::uint32_t fileAttributes(const char* path) {
+    struct stat st {};
+    if (!statPath(path, st)) return invalidFileAttributes;
+    std::uint32_t attributes = S_ISDIR(st.st_mode) ? attributeDirectory : 0;
+    if ((st.st_mode & 0222) == 0) attributes |= attributeReadOnly;
+    return attributes ? attributes : attributeNormal;
+}
+
 bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit) {
     DIR* dir = ::opendir(folder);
     if (!dir) return false;

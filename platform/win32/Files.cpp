@@ -182,6 +182,8 @@ bool fileLastWriteTime(const char* path, FileTime& out) {
     return true;
 }
 
+std::uint32_t fileAttributes(const char* path) { return GetFileAttributesA(path); }
+
 bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit) {
     std::string pattern = folder;
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the update cycle needs from the program around it: the tray icon and its
+// timers, the progress window, the settings dialog and the way the process ends.
+// The Windows shell and the console front end each install their own; the
+// default does nothing, which is what a headless run without a window needs.
+class CycleHost {
+public:
+    virtual ~CycleHost() = default;
+
+    virtual void showTrayState(int /*state*/) {}
+    // The next periodic update is one full interval away.
+    virtual void restartUpdateTimer() {}
+    // The cycle no longer waits for the Internet.
+    virtual void stopRetryTimer() {}
+    // No network: arm the retry that starts the cycle again later.
+    virtual void waitForInternet(bool /*startupUpdate*/) {}
+    virtual void hideMainWindow() {}
+    virtual void closeProgressWindow() {}
+    virtual void setLogPageBusy(bool /*busy*/) {}
+    virtual void checkSelfReplacement() {}
+    virtual bool runningAsService() { return false; }
+    // The start-up update with "ExitAfterUpdate" is over: end the program with `code`.
+    virtual void exitAfterStartupUpdate(int /*code*/) {}
+    // First run without a settings file: let the user set things up, then return.
+    virtual void openSettingsDialogFirstRun() {}
+};
+
+// The installed host (never null).
+CycleHost& cycleHost();
+// Installs `host`, or the do-nothing default for null. The host must outlive every cycle.
+void setCycleHost(CycleHost* host);

@@ -1,0 +1,5 @@
+#include "update/UpdateReport.h"
+
+Str listedFiles;
+Str updatedFiles;
+std::atomic<Settings*> cycleSettings{nullptr};
