@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS]: builds the libFuzzer targets with clang and runs each for
+# SECONDS (default 20), starting from the corpus in fuzz/corpus/<target> when present.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+build="$root/build/fuzz"
+[ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLK_TESTS=OFF -DZOLK_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" --target zolk_fuzzers
+for target in "$build"/fuzz/fuzz_*; do
+    name=$(basename "$target")
+    work="$build/corpus/$name"
+    mkdir -p "$work"
+    seeds=()
+    [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+    echo "== $name (${seconds}s)"
+    "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 \
+        "$work" "${seeds[@]}" 2>&1 | tail -n 2
+done
