@@ -1,0 +1,167 @@
+#include "net/Connection.h"
+
+#include "net/SocksHandshake.h"
+
+Connection::Connection() {
+    platform::acquireSockets(1);
+}
+
+Connection::~Connection() {
+    socket.close();
+    platform::releaseSockets(1);
+}
+
+int Connection::resolve(const Str& host, std::int32_t port, platform::SocketAddress& out) {
+    out = platform::SocketAddress{};
+    // A port that does not fit 16 bits would silently name another port.
+    if (port < 0 || port > 65535 || host.empty()) return -1;
+    Str text = fromStr(host, true); // zero-terminated
+    return platform::resolveHost(text.text(), static_cast<std::uint16_t>(port), out) ? 0 : -1;
+}
+
+int Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs) {
+    close();
+    platform::SocketAddress address;
+    if (resolve(host, port, address) != 0) return -1;
+    return socket.connect(address, timeoutMs) ? 0 : -1;
+}
+
+int Connection::close() {
+    return socket.close() ? 0 : -1;
+}
+
+int Connection::isConnected(SocketSide side) {
+    if (!socket.isOpen()) return 0;
+    platform::SocketAddress address;
+    bool ok = side == SocketSide::peer ? socket.peerAddress(address) : socket.localAddress(address);
+    if (ok) return 1;
+    close();
+    return 0;
+}
+
+std::int32_t Connection::sendAll(const void* bytes, std::int32_t count) {
+    if (count < 0) return -1;
+    return socket.sendAll(bytes, static_cast<std::size_t>(count)) ? count : -1;
+}
+
+std::int32_t Connection::receiveSome(platform::Socket& from, void* buffer, std::int32_t size,
+                                     std::int32_t timeoutMs) {
+    if (size <= 0) return 0;
+    long n = from.receive(buffer, static_cast<std::size_t>(size), timeoutMs);
+    receiveTimedOut = n == platform::socketTimedOut ? 1 : 0;
+    return n < 0 ? -1 : static_cast<std::int32_t>(n);
+}
+
+std::int32_t Connection::receiveSome(void* buffer, std::int32_t size) {
+    return receiveSome(socket, buffer, size, receiveTimeout);
+}
+
+int Connection::receiveExactly(void* buffer, std::int32_t count) {
+    auto* p = static_cast<char*>(buffer);
+    while (count > 0) {
+        std::int32_t n = receiveSome(p, count);
+        if (n <= 0) return 0;
+        p += n;
+        count -= n;
+    }
+    return 1;
+}
+
+std::int32_t Connection::readLine(char* buffer, std::int32_t size, std::int32_t timeoutMs) {
+    if (size <= 0) return -1;
+    if (timeoutMs < 0) timeoutMs = receiveTimeout;
+    std::int32_t stored = 0;
+    while (stored < size) {
+        char c;
+        std::int32_t n = receiveSome(socket, &c, 1, timeoutMs);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        if (c == '\n') {
+            if (stored > 0 && buffer[stored - 1] == '\r') --stored;
+            break;
+        }
+        buffer[stored++] = c;
+    }
+    if (stored == size) {
+        buffer[size - 1] = '\0';
+        return size;
+    }
+    buffer[stored] = '\0';
+    return stored;
+}
+
+int Connection::openConnection(const Str& host, std::int32_t port) {
+    return openOnOwnSocket(host, port, proxyType);
+}
+
+int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
+    return openOnOwnSocket(host, port, type);
+}
+
+int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type,
+                               platform::Socket& on) {
+    if (&on == &socket) return openOnOwnSocket(host, port, type);
+    // The exchanges below work on the own socket: set it aside meanwhile.
+    socket.swap(on);
+    int r = openOnOwnSocket(host, port, type);
+    socket.swap(on);
+    return r;
+}
+
+int Connection::openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type) {
+    if (isConnected(SocketSide::peer)) return 0;
+    tunnelHost = fromStr(host, true);
+    tunnelPort = port;
+    switch (type) {
+    case ProxyType::None:
+        return connectTo(host, port, connectTimeout);
+    case ProxyType::Http:
+    case ProxyType::FtpProxy:
+        return connectTo(proxyHost, proxyPort, connectTimeout);
+    case ProxyType::HttpsConnect:
+        return openConnectTunnel();
+    case ProxyType::Socks4:
+    case ProxyType::Socks5: {
+        platform::SocketAddress target;
+        // A name that does not resolve here goes to the proxy as a name.
+        resolve(tunnelHost, tunnelPort, target);
+        SocksHandshake handshake(*this, type == ProxyType::Socks5, SocksCommand::connect, target);
+        return handshake.run();
+    }
+    }
+    return -1;
+}
+
+int Connection::openSocksBind(platform::Socket& on, platform::SocketAddress& out) {
+    if (proxyType != ProxyType::Socks4 && proxyType != ProxyType::Socks5) return -1;
+    socket.swap(on);
+    resolve(tunnelHost, tunnelPort, out);
+    SocksHandshake handshake(*this, proxyType == ProxyType::Socks5, SocksCommand::bind, out);
+    int r = handshake.run();
+    // A proxy that names no address listens where it was reached.
+    if (r == 0 && out.address == 0) {
+        platform::SocketAddress proxy;
+        if (resolve(proxyHost, proxyPort, proxy) == 0) out.address = proxy.address;
+    }
+    socket.swap(on);
+    return r;
+}
+
+int Connection::readSocksBindReply(platform::Socket& on) {
+    unsigned char reply[10];
+    std::int32_t want;
+    unsigned char granted;
+    if (proxyType == ProxyType::Socks4) {
+        want = 8;
+        granted = 90;
+    } else if (proxyType == ProxyType::Socks5) {
+        want = 10;
+        granted = 0;
+    } else {
+        return -1;
+    }
+    socket.swap(on);
+    int ok = receiveExactly(reply, want);
+    socket.swap(on);
+    return ok && reply[1] == granted ? 0 : -1;
+}

@@ -1,0 +1,202 @@
+// Building the request text: the request line and the fixed header set.
+#include <cstdio>
+#include <string>
+
+#include "core/Numbers.h"
+#include "net/HttpConnection.h"
+#include "net/Url.h"
+
+namespace {
+
+// Control bytes and blanks as "%XX", so that no decoded "%0D%0A" (from a
+// redirect's Location, say) can end the request line early and add header
+// lines of its own.
+Str encodeControls(const Str& text) {
+    std::string out;
+    for (std::int32_t i = 0; i < text.length; ++i) {
+        auto c = static_cast<unsigned char>(text.chars[i]);
+        if (c <= 0x20 || c == 0x7F) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return fromBytes(out.data(), static_cast<std::int32_t>(out.size()), true);
+}
+
+Str requestTarget(const Str& decodedPath) {
+    Str encoded = fromStr(decodedPath, true);
+    percentEncode(encoded);
+    return encodeControls(encoded);
+}
+
+bool hasControlOrBlank(const Str& text) {
+    for (std::int32_t i = 0; i < text.length; ++i)
+        if (static_cast<unsigned char>(text.chars[i]) <= 0x20) return true;
+    return false;
+}
+
+Str headerPattern(const char* name) {
+    Str pattern = fromText("\r\n", true);
+    pattern.appendText(name);
+    pattern.appendText(":");
+    return pattern;
+}
+
+// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring case, or -1.
+std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n) {
+    std::int32_t from = 0;
+    for (;;) {
+        Str rest = text.substring(from, -1, false);
+        std::int32_t hit = rest.findNoCase(pattern.chars, pattern.length);
+        if (hit < 0) return -1;
+        if (n-- == 0) return from + hit;
+        from += hit + pattern.length;
+    }
+}
+
+} // namespace
+
+void HttpConnection::setHeader(const char* name, const Str& value, std::int32_t n) {
+    Str pattern = headerPattern(name);
+    std::int32_t at = findOccurrence(requestText, pattern, n);
+    Str line;
+    if (!value.empty()) {
+        line = fromText("\r\n", true);
+        line.appendText(name);
+        line.appendText(": ");
+        line.appendStr(value);
+    }
+    Str result;
+    if (at >= 0) {
+        // The line runs from its leading CR LF to the CR LF that ends it.
+        Str after = requestText.substring(at + 2, -1, false);
+        std::int32_t end = after.find("\r\n");
+        end = end < 0 ? requestText.length : at + 2 + end;
+        result = requestText.substring(0, at, true);
+        result.appendStr(line);
+        result.appendStr(requestText.substring(end, -1, false));
+    } else {
+        if (value.empty()) return;
+        std::int32_t last = requestText.rfind("\r\n\r\n");
+        if (last < 0) return;
+        result = requestText.substring(0, last, true);
+        result.appendStr(line);
+        result.appendStr(requestText.substring(last, -1, false));
+    }
+    requestText = std::move(result);
+}
+
+Str HttpConnection::getHeader(const char* name, bool fromRequest, std::int32_t n) const {
+    const Str& text = fromRequest ? requestText : responseHead;
+    Str pattern = headerPattern(name);
+    std::int32_t at = findOccurrence(text, pattern, n);
+    if (at < 0) return Str();
+    std::int32_t start = at + pattern.length;
+    std::int32_t end = start;
+    while (end < text.length && text.chars[end] != '\r' && text.chars[end] != '\n')
+        ++end;
+    Str value = text.substring(start, end - start, true);
+    value.trimLeft();
+    value.trimRight();
+    return value;
+}
+
+std::int32_t HttpConnection::replaceRequestPath(const Str& path) {
+    if (serverHost.empty()) return -1;
+    std::int32_t blank = requestText.find(" ");
+    if (blank < 0) return -1;
+    std::int32_t start;
+    if (blank + 1 < requestText.length && requestText.chars[blank + 1] == '/') {
+        start = blank + 1;
+    } else {
+        // Proxy form: the path begins at the first "/" after the host, which is
+        // looked for after the "://" (a host such as "h" also occurs in "http").
+        std::int32_t scheme = requestText.find("://");
+        if (scheme < 0) return -1;
+        std::int32_t host =
+            requestText.substring(scheme + 3, -1, false).find(serverHost.chars, serverHost.length);
+        if (host < 0) return -1;
+        host += scheme + 3;
+        Str afterHost = requestText.substring(host + serverHost.length, -1, false);
+        std::int32_t slash = afterHost.find("/");
+        if (slash < 0) return -1;
+        start = host + serverHost.length + slash;
+    }
+    Str fromStart = requestText.substring(start, -1, false);
+    std::int32_t end = fromStart.find(" ");
+    end = end < 0 ? requestText.length : start + end;
+    Str result = requestText.substring(0, start, true);
+    Str decoded = fromStr(path, true);
+    percentDecode(decoded);
+    result.appendStr(requestTarget(decoded));
+    result.appendStr(requestText.substring(end, -1, false));
+    requestText = std::move(result);
+    return requestText.length;
+}
+
+std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
+    if (!url.empty() && url.chars[0] == '/') return replaceRequestPath(url);
+    if (kind != static_cast<std::int32_t>(RequestKind::get) &&
+        kind != static_cast<std::int32_t>(RequestKind::head)) {
+        errorFlag = 1;
+        return -1;
+    }
+    transfer.headRequest = kind;
+    transfer.textMode = 0;
+    errorFlag = 0;
+
+    UrlParts parts;
+    // A host with blanks or control bytes could only add lines to the request.
+    if (!parseUrl(url, parts) || hasControlOrBlank(parts.host)) {
+        errorFlag = 1;
+        return -1;
+    }
+    urlScheme = std::move(parts.scheme);
+    serverUser = std::move(parts.user);
+    serverPassword = std::move(parts.password);
+
+    if (proxyType != ProxyType::Http &&
+        (parts.host.differs(serverHost) || parts.port != serverPort))
+        close();
+    serverHost = std::move(parts.host);
+    serverPort = parts.port;
+
+    Str urlText = fromStr(url, true);
+    if (parts.path.empty()) {
+        parts.path = fromText("/", true);
+        urlText.appendText("/");
+    }
+    Str target = requestTarget(parts.path);
+    if (urlScheme.equalsText("http")) displayUrl(urlText, urlText);
+    urlText = encodeControls(urlText);
+
+    requestText = fromText(kind == 1 ? "HEAD " : "GET ", true);
+    requestText.appendStr(proxyType == ProxyType::Http ? urlText : target);
+    requestText.appendText(" HTTP/1.1\r\n\r\n");
+
+    Str host = fromStr(serverHost, true);
+    if (serverPort != 80) {
+        host.appendText(":");
+        host.appendStr(fromInt(serverPort));
+    }
+    setHeader("Accept", fromText("*/*", false));
+    setHeader("Host", host);
+    setHeader("Referer", host);
+    setHeader("User-Agent", userAgent);
+    setHeader(proxyType == ProxyType::Http ? "Proxy-Connection" : "Connection",
+              fromText(keepAliveWanted ? "Keep-Alive" : "close", false));
+    if (transfer.resumeOffset != 0) {
+        Str range = fromText("bytes=", true);
+        Str offset;
+        numberToText(transfer.resumeOffset, offset, 10, 0);
+        range.appendStr(offset);
+        range.appendText("-");
+        setHeader("Range", range);
+    }
+    setHeader("Pragma", fromText("no-cache", false));
+    setHeader("Cache-Control", fromText("no-cache", false));
+    return requestText.length;
+}

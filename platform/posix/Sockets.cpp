@@ -1,0 +1,226 @@
+#include "platform/Sockets.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> socketUsers{0};
+
+sockaddr_in toSockaddr(const SocketAddress& a) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(a.port);
+    sa.sin_addr.s_addr = htonl(a.address);
+    return sa;
+}
+
+SocketAddress fromSockaddr(const sockaddr_in& sa) {
+    SocketAddress a;
+    a.address = ntohl(sa.sin_addr.s_addr);
+    a.port = ntohs(sa.sin_port);
+    return a;
+}
+
+bool setBlocking(int fd, bool blocking) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) return false;
+    flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return fcntl(fd, F_SETFL, flags) == 0;
+}
+
+// Waits for `events` on `fd`: 1 ready, 0 timed out, -1 error.
+int waitFor(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR) continue;
+        return r < 0 ? -1 : (r == 0 ? 0 : 1);
+    }
+}
+
+} // namespace
+
+bool acquireSockets(int count) {
+    socketUsers += count;
+    return true;
+}
+
+void releaseSockets(int count) {
+    socketUsers -= count;
+}
+
+bool resolveHost(const char* host, std::uint16_t port, SocketAddress& out) {
+    out = SocketAddress{};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) == 0 && list) {
+        const auto* sa = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+        out.address = ntohl(sa->sin_addr.s_addr);
+        out.port = port;
+        freeaddrinfo(list);
+        return true;
+    }
+    if (list) freeaddrinfo(list);
+    in_addr literal{};
+    if (inet_pton(AF_INET, host, &literal) == 1) {
+        out.address = ntohl(literal.s_addr);
+        out.port = port;
+        return true;
+    }
+    return false;
+}
+
+void dottedAddress(std::uint32_t a, char* buffer, std::size_t size) {
+    std::snprintf(buffer, size, "%u.%u.%u.%u", (a >> 24) & 255u, (a >> 16) & 255u, (a >> 8) & 255u,
+                  a & 255u);
+}
+
+bool Socket::close() {
+    std::intptr_t h = handle_.exchange(invalidHandle);
+    if (h == invalidHandle) return false;
+    int fd = static_cast<int>(h);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    return true;
+}
+
+bool Socket::connect(const SocketAddress& to, int timeoutMs) {
+    close();
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in sa = toSockaddr(to);
+    bool ok;
+    if (timeoutMs <= 0) {
+        int r;
+        do {
+            r = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        } while (r < 0 && errno == EINTR);
+        ok = r == 0;
+    } else {
+        ok = setBlocking(fd, false);
+        if (ok && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            ok = errno == EINPROGRESS && waitFor(fd, POLLOUT, timeoutMs) == 1;
+            // Writable also reports a refused connection: the pending error tells.
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (ok) ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+        }
+        if (ok) ok = setBlocking(fd, true);
+    }
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    receiveLimit_ = 0;
+    handle_.store(fd);
+    return true;
+}
+
+bool Socket::sendAll(const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        std::intptr_t h = handle_.load();
+        if (h == invalidHandle) return false;
+        ssize_t n = ::send(static_cast<int>(h), p, count, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return socketError;
+    int fd = static_cast<int>(h);
+    if (timeoutMs < 0) timeoutMs = 0;
+    // The limit is a socket option here, set only when it changes, so a receive
+    // costs one system call.
+    if (timeoutMs != receiveLimit_) {
+        timeval tv{};
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+        if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return socketError;
+        receiveLimit_ = timeoutMs;
+    }
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, size, 0);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return socketTimedOut;
+        return socketError;
+    }
+}
+
+bool Socket::peerAddress(SocketAddress& out) const {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getpeername(static_cast<int>(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
+    out = fromSockaddr(sa);
+    return true;
+}
+
+bool Socket::localAddress(SocketAddress& out) const {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(static_cast<int>(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
+    out = fromSockaddr(sa);
+    return true;
+}
+
+bool Socket::listenOn(SocketAddress& at) {
+    close();
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in sa = toSockaddr(at);
+    socklen_t len = sizeof sa;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return false;
+    }
+    at = fromSockaddr(sa);
+    receiveLimit_ = 0;
+    handle_.store(fd);
+    return true;
+}
+
+bool Socket::accept(Socket& into, int timeoutMs) {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    int fd = static_cast<int>(h);
+    if (timeoutMs > 0 && waitFor(fd, POLLIN, timeoutMs) != 1) return false;
+    int client;
+    do {
+        client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (client < 0 && errno == EINTR);
+    if (client < 0) return false;
+    into.close();
+    into.receiveLimit_ = 0;
+    into.handle_.store(client);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,219 @@
+#include "platform/Sockets.h"
+
+#include <cstdio>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace platform {
+
+namespace {
+
+// Not locked beyond the atomic: sockets are created and destroyed on one thread.
+std::atomic<int> socketUsers{0};
+
+sockaddr_in toSockaddr(const SocketAddress& a) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(a.port);
+    sa.sin_addr.s_addr = htonl(a.address);
+    return sa;
+}
+
+SocketAddress fromSockaddr(const sockaddr_in& sa) {
+    SocketAddress a;
+    a.address = ntohl(sa.sin_addr.s_addr);
+    a.port = ntohs(sa.sin_port);
+    return a;
+}
+
+SOCKET asSocket(std::intptr_t h) {
+    return static_cast<SOCKET>(h);
+}
+
+timeval toTimeval(int timeoutMs) {
+    timeval tv{};
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    return tv;
+}
+
+// Waits until `s` is readable: 1 ready, 0 timed out, -1 error.
+int waitReadable(SOCKET s, int timeoutMs) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval tv = toTimeval(timeoutMs);
+    int r = select(0, &readable, nullptr, nullptr, &tv);
+    return r == SOCKET_ERROR ? -1 : (r == 0 ? 0 : 1);
+}
+
+} // namespace
+
+bool acquireSockets(int count) {
+    if (count <= 0) return true;
+    if (socketUsers.load() == 0) {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    }
+    socketUsers += count;
+    return true;
+}
+
+void releaseSockets(int count) {
+    if (count <= 0 || socketUsers.load() <= 0) return;
+    if ((socketUsers -= count) <= 0) {
+        socketUsers = 0;
+        WSACleanup();
+    }
+}
+
+bool resolveHost(const char* host, std::uint16_t port, SocketAddress& out) {
+    out = SocketAddress{};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) == 0 && list) {
+        const auto* sa = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+        out.address = ntohl(sa->sin_addr.s_addr);
+        out.port = port;
+        freeaddrinfo(list);
+        return true;
+    }
+    if (list) freeaddrinfo(list);
+    in_addr literal{};
+    if (inet_pton(AF_INET, host, &literal) == 1) {
+        out.address = ntohl(literal.s_addr);
+        out.port = port;
+        return true;
+    }
+    return false;
+}
+
+void dottedAddress(std::uint32_t a, char* buffer, std::size_t size) {
+    std::snprintf(buffer, size, "%u.%u.%u.%u", (a >> 24) & 255u, (a >> 16) & 255u, (a >> 8) & 255u,
+                  a & 255u);
+}
+
+bool Socket::close() {
+    std::intptr_t h = handle_.exchange(invalidHandle);
+    if (h == invalidHandle) return false;
+    shutdown(asSocket(h), SD_BOTH);
+    closesocket(asSocket(h));
+    return true;
+}
+
+bool Socket::connect(const SocketAddress& to, int timeoutMs) {
+    close();
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return false;
+    sockaddr_in sa = toSockaddr(to);
+    bool ok;
+    if (timeoutMs <= 0) {
+        ok = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    } else {
+        u_long nonBlocking = 1;
+        ok = ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
+        if (ok && ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            ok = false;
+            if (WSAGetLastError() == WSAEWOULDBLOCK) {
+                // Success shows as writable; a refused connect as an exception.
+                fd_set writable, failed;
+                FD_ZERO(&writable);
+                FD_ZERO(&failed);
+                FD_SET(s, &writable);
+                FD_SET(s, &failed);
+                timeval tv = toTimeval(timeoutMs);
+                ok = select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable);
+            }
+        }
+        u_long blocking = 0;
+        if (ok) ok = ioctlsocket(s, FIONBIO, &blocking) == 0;
+    }
+    if (!ok) {
+        closesocket(s);
+        return false;
+    }
+    handle_.store(static_cast<std::intptr_t>(s));
+    return true;
+}
+
+bool Socket::sendAll(const void* data, std::size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        std::intptr_t h = handle_.load();
+        if (h == invalidHandle) return false;
+        int want = count > 0x40000000u ? 0x40000000 : static_cast<int>(count);
+        int n = ::send(asSocket(h), p, want, 0);
+        if (n == SOCKET_ERROR) return false;
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return socketError;
+    // A time-out of the socket option leaves a Windows socket in an undefined
+    // state, so the wait is a select before the receive.
+    if (timeoutMs > 0) {
+        int ready = waitReadable(asSocket(h), timeoutMs);
+        if (ready < 0) return socketError;
+        if (ready == 0) return socketTimedOut;
+    }
+    int want = size > 0x40000000u ? 0x40000000 : static_cast<int>(size);
+    int n = ::recv(asSocket(h), static_cast<char*>(buffer), want, 0);
+    return n == SOCKET_ERROR ? socketError : static_cast<long>(n);
+}
+
+bool Socket::peerAddress(SocketAddress& out) const {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    sockaddr_in sa{};
+    int len = sizeof sa;
+    if (getpeername(asSocket(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
+    out = fromSockaddr(sa);
+    return true;
+}
+
+bool Socket::localAddress(SocketAddress& out) const {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    sockaddr_in sa{};
+    int len = sizeof sa;
+    if (getsockname(asSocket(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
+    out = fromSockaddr(sa);
+    return true;
+}
+
+bool Socket::listenOn(SocketAddress& at) {
+    close();
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return false;
+    BOOL yes = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    sockaddr_in sa = toSockaddr(at);
+    int len = sizeof sa;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || ::listen(s, 1) != 0) {
+        closesocket(s);
+        return false;
+    }
+    at = fromSockaddr(sa);
+    handle_.store(static_cast<std::intptr_t>(s));
+    return true;
+}
+
+bool Socket::accept(Socket& into, int timeoutMs) {
+    std::intptr_t h = handle_.load();
+    if (h == invalidHandle) return false;
+    if (timeoutMs > 0 && waitReadable(asSocket(h), timeoutMs) != 1) return false;
+    SOCKET client = ::accept(asSocket(h), nullptr, nullptr);
+    if (client == INVALID_SOCKET) return false;
+    into.close();
+    into.handle_.store(static_cast<std::intptr_t>(client));
+    return true;
+}
+
+} // namespace platform

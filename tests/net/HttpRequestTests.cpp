@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/HttpConnection.h"
+
+namespace {
+
+std::string text(const Str& s) {
+    return std::string(s.chars, static_cast<std::size_t>(s.length));
+}
+Str str(const std::string& s) {
+    return fromBytes(s.data(), static_cast<std::int32_t>(s.size()), true);
+}
+
+class RequestText : public ::testing::Test {
+  protected:
+    RequestText() {
+        http.userAgent = str("Zolk-Test");
+        http.keepAliveWanted = 0;
+    }
+    std::string build(const std::string& url, int kind = 0) {
+        EXPECT_GT(http.buildRequest(str(url), kind), 0) << url;
+        return text(http.requestText);
+    }
+    HttpConnection http;
+};
+
+TEST_F(RequestText, DirectFormIsByteExact) {
+    EXPECT_EQ(build("http://h/a b?x=1"), "GET /a%20b?x%3D1 HTTP/1.1\r\n"
+                                         "Accept: */*\r\n"
+                                         "Host: h\r\n"
+                                         "Referer: h\r\n"
+                                         "User-Agent: Zolk-Test\r\n"
+                                         "Connection: close\r\n"
+                                         "Pragma: no-cache\r\n"
+                                         "Cache-Control: no-cache\r\n"
+                                         "\r\n");
+    EXPECT_EQ(text(http.urlScheme), "http");
+}
+
+TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
+    http.proxyType = ProxyType::Http;
+    http.keepAliveWanted = 1;
+    http.transfer.resumeOffset = 1000;
+    EXPECT_EQ(build("http://u:secret@h:8080/a b?x=1", 1),
+              "HEAD http://h:8080/a%20b?x%3D1 HTTP/1.1\r\n"
+              "Accept: */*\r\n"
+              "Host: h:8080\r\n"
+              "Referer: h:8080\r\n"
+              "User-Agent: Zolk-Test\r\n"
+              "Proxy-Connection: Keep-Alive\r\n"
+              "Range: bytes=1000-\r\n"
+              "Pragma: no-cache\r\n"
+              "Cache-Control: no-cache\r\n"
+              "\r\n");
+    EXPECT_EQ(text(http.serverUser), "u");
+    EXPECT_EQ(text(http.serverPassword), "secret");
+    EXPECT_EQ(http.transfer.headRequest, 1);
+}
+
+TEST_F(RequestText, FtpUrlThroughHttpProxyKeepsItsPort) {
+    http.proxyType = ProxyType::Http;
+    std::string r = build("ftp://h/pub");
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET ftp://h/pub HTTP/1.1");
+    EXPECT_NE(r.find("\r\nHost: h:21\r\n"), std::string::npos);
+    EXPECT_EQ(text(http.urlScheme), "ftp");
+}
+
+TEST_F(RequestText, EmptyPathBecomesSlash) {
+    EXPECT_EQ(build("h").substr(0, 16), "GET / HTTP/1.1\r\n");
+    http.proxyType = ProxyType::Http;
+    EXPECT_EQ(build("http://h").substr(0, 27), "GET http://h/ HTTP/1.1\r\nAcc");
+}
+
+TEST_F(RequestText, RedirectToPathReplacesOnlyThePath) {
+    build("http://h:81/old/x?y");
+    http.setHeader("Authorization", str("Basic abc"));
+    ASSERT_GT(http.buildRequest(str("/new dir/f"), 0), 0);
+    std::string r = text(http.requestText);
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /new%20dir/f HTTP/1.1");
+    EXPECT_NE(r.find("\r\nAuthorization: Basic abc\r\n"), std::string::npos);
+
+    http.proxyType = ProxyType::Http;
+    build("http://h:81/old");
+    ASSERT_GT(http.buildRequest(str("/n"), 0), 0);
+    r = text(http.requestText);
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET http://h:81/n HTTP/1.1");
+}
+
+TEST_F(RequestText, ControlBytesNeverReachTheRequestLine) {
+    std::string r = build("http://h/a%0D%0AX-Injected: 1");
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a%0D%0AX-Injected%3A%201 HTTP/1.1");
+    EXPECT_EQ(http.buildRequest(str("http://h%0D%0AX:1/"), 0), -1);
+    EXPECT_EQ(http.errorFlag, 1);
+}
+
+TEST_F(RequestText, RejectsBadInput) {
+    EXPECT_EQ(http.buildRequest(str("http://h/"), 2), -1);
+    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_EQ(http.buildRequest(str("gopher://h/"), 0), -1);
+    HttpConnection fresh;
+    EXPECT_EQ(fresh.buildRequest(str("/path"), 0), -1); // no server yet
+}
+
+TEST_F(RequestText, SetHeaderInsertsReplacesAndRemoves) {
+    build("http://h/");
+    http.setHeader("X-One", str("1"));
+    http.setHeader("x-one", str("2"));
+    EXPECT_EQ(text(http.getHeader("X-ONE", true)), "2");
+    http.setHeader("X-One", Str());
+    EXPECT_EQ(text(http.requestText).find("X-One"), std::string::npos);
+    http.setHeader("Absent", Str()); // nothing to remove
+    EXPECT_EQ(text(http.requestText).substr(text(http.requestText).size() - 4), "\r\n\r\n");
+    std::string before = text(http.requestText);
+    http.setHeader("Pragma", str("x"), 1); // no second occurrence: inserted
+    EXPECT_NE(text(http.requestText).find("\r\nPragma: no-cache\r\n"), std::string::npos);
+    EXPECT_NE(text(http.requestText).find("\r\nPragma: x\r\n\r\n"), std::string::npos);
+}
+
+} // namespace
