@@ -70,18 +70,32 @@ int Connection::receiveExactly(void* buffer, std::int32_t count) {
 std::int32_t Connection::readLine(char* buffer, std::int32_t size, std::int32_t timeoutMs) {
     if (size <= 0) return -1;
     if (timeoutMs < 0) timeoutMs = receiveTimeout;
+    // Looks at what has arrived, then takes exactly the bytes up to the line
+    // end: two receives per line instead of one per byte, and nothing after
+    // the line end is consumed (a body or the next reply follows).
     std::int32_t stored = 0;
-    while (stored < size) {
-        char c;
-        std::int32_t n = receiveSome(socket, &c, 1, timeoutMs);
+    bool ended = false;
+    while (!ended && stored < size) {
+        char ahead[512];
+        std::int32_t want = size - stored < 512 ? size - stored : 512;
+        long n = socket.receive(ahead, static_cast<std::size_t>(want), timeoutMs, true);
+        receiveTimedOut = n == platform::socketTimedOut ? 1 : 0;
         if (n < 0) return -1;
         if (n == 0) break;
-        if (c == '\n') {
-            if (stored > 0 && buffer[stored - 1] == '\r') --stored;
-            break;
+        std::int32_t take = static_cast<std::int32_t>(n);
+        for (std::int32_t i = 0; i < take; ++i) {
+            if (ahead[i] == '\n') {
+                take = i + 1;
+                ended = true;
+                break;
+            }
         }
-        buffer[stored++] = c;
+        if (!receiveExactly(ahead, take)) return -1;
+        std::int32_t keep = ended ? take - 1 : take;
+        for (std::int32_t i = 0; i < keep; ++i)
+            buffer[stored++] = ahead[i];
     }
+    if (ended && stored > 0 && buffer[stored - 1] == '\r') --stored;
     if (stored == size) {
         buffer[size - 1] = '\0';
         return size;

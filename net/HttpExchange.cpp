@@ -106,6 +106,8 @@ std::int32_t HttpConnection::exchange() {
         reconnected = true;
     }
     keepAliveWanted = savedKeepAlive;
+    // After a broken reply nothing more can be read from this connection.
+    if (r < 0 && errorFlag) close();
     return r;
 }
 

@@ -50,7 +50,8 @@ class Socket {
     bool sendAll(const void* data, std::size_t count);
     // One receive: bytes received, 0 when the peer has closed, socketError, or
     // socketTimedOut when nothing arrived within `timeoutMs` (0 or less: no limit).
-    long receive(void* buffer, std::size_t size, int timeoutMs);
+    // With `peek` the bytes stay queued for the next receive.
+    long receive(void* buffer, std::size_t size, int timeoutMs, bool peek = false);
 
     // Exchanges the connections of two sockets (a call made on one socket can
     // then run on the other). Not safe against a concurrent close.

@@ -145,7 +145,7 @@ bool Socket::sendAll(const void* data, std::size_t count) {
     return true;
 }
 
-long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
+long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
     std::intptr_t h = handle_.load();
     if (h == invalidHandle) return socketError;
     int fd = static_cast<int>(h);
@@ -160,7 +160,9 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
         receiveLimit_ = timeoutMs;
     }
     for (;;) {
-        ssize_t n = ::recv(fd, buffer, size, 0);
+        ssize_t n = ::recv(fd, buffer, size, peek ? MSG_PEEK : 0);
+        // A close from another thread shows here as an orderly end: it is not one.
+        if (n == 0 && handle_.load() == invalidHandle) return socketError;
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return socketTimedOut;

@@ -152,7 +152,7 @@ bool Socket::sendAll(const void* data, std::size_t count) {
     return true;
 }
 
-long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
+long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
     std::intptr_t h = handle_.load();
     if (h == invalidHandle) return socketError;
     // A time-out of the socket option leaves a Windows socket in an undefined
@@ -163,7 +163,9 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs) {
         if (ready == 0) return socketTimedOut;
     }
     int want = size > 0x40000000u ? 0x40000000 : static_cast<int>(size);
-    int n = ::recv(asSocket(h), static_cast<char*>(buffer), want, 0);
+    int n = ::recv(asSocket(h), static_cast<char*>(buffer), want, peek ? MSG_PEEK : 0);
+    // A close from another thread may show as an orderly end: it is not one.
+    if (n == 0 && handle_.load() == invalidHandle) return socketError;
     return n == SOCKET_ERROR ? socketError : static_cast<long>(n);
 }
 

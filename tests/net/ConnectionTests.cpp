@@ -1,0 +1,283 @@
+// The socket layer against canned one-connection servers: line reading,
+// limits, aborting, and the exact bytes of the SOCKS and CONNECT exchanges.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "NetTestSupport.h"
+#include "net/Connection.h"
+#include "net/HttpConnection.h"
+
+using namespace nettest;
+
+namespace {
+
+Str localhost() {
+    return str("127.0.0.1");
+}
+
+TEST(ReadLine, StopsAtLineEndsCloseAndFullBuffer) {
+    CannedPeer peer([](platform::Socket& s) { sendText(s, "abc\r\n\nx\ry\n0123456789tail\n"); });
+    Connection c;
+    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    char line[8];
+    EXPECT_EQ(c.readLine(line, 8), 3);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(c.readLine(line, 8), 0);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(c.readLine(line, 8), 3); // a lone CR stays
+    EXPECT_STREQ(line, "x\ry");
+    EXPECT_EQ(c.readLine(line, 8), 8); // overlong: full size, last character cut
+    EXPECT_STREQ(line, "0123456");
+    char rest[64];
+    EXPECT_EQ(c.readLine(rest, 64), 6); // nothing after the eighth byte was consumed
+    EXPECT_STREQ(rest, "89tail");
+    EXPECT_EQ(c.readLine(rest, 64), 0); // the peer has closed
+    c.close();
+    EXPECT_EQ(c.readLine(rest, 64), -1);
+    EXPECT_EQ(c.close(), -1);
+}
+
+TEST(Receive, IsBoundedByTheReceiveLimit) {
+    std::atomic<bool> done{false};
+    CannedPeer peer([&](platform::Socket& s) {
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        s.close();
+    });
+    Connection c;
+    c.receiveTimeout = 300;
+    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    char line[16];
+    EXPECT_EQ(c.readLine(line, 16), -1);
+    EXPECT_EQ(c.receiveTimedOut, 1);
+    done = true;
+}
+
+TEST(Receive, CloseFromAnotherThreadEndsABlockedReceive) {
+    std::atomic<bool> done{false};
+    CannedPeer peer([&](platform::Socket&) {
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    Connection c;
+    c.receiveTimeout = 0; // no limit: only the close can end the wait
+    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        c.close();
+    });
+    char buffer[16];
+    EXPECT_EQ(c.receiveSome(buffer, 16), -1);
+    EXPECT_EQ(c.receiveTimedOut, 0);
+    stopper.join();
+    done = true;
+    EXPECT_FALSE(c.socket.isOpen());
+}
+
+TEST(Connect, RefusedUnresolvableAndReused) {
+    int freePort;
+    {
+        CannedPeer probe([](platform::Socket&) {});
+        freePort = probe.port();
+        Connection c;
+        ASSERT_EQ(c.connectTo(localhost(), freePort, 0), 0); // blocking connect
+    }
+    Connection c;
+    EXPECT_EQ(c.connectTo(localhost(), freePort, 5000), -1); // nothing listens any more
+    EXPECT_FALSE(c.socket.isOpen());
+    EXPECT_EQ(c.connectTo(str("zolk-no-such-host.invalid"), 80, 5000), -1);
+    EXPECT_EQ(c.connectTo(localhost(), 70000, 5000), -1);
+    EXPECT_EQ(c.isConnected(SocketSide::peer), 0);
+
+    CannedPeer peer([](platform::Socket& s) { receiveBytes(s, 1); });
+    ASSERT_EQ(c.openConnection(localhost(), peer.port()), 0);
+    EXPECT_EQ(text(c.tunnelHost), "127.0.0.1");
+    EXPECT_EQ(c.isConnected(SocketSide::local), 1);
+    // An open socket is reused as it is; the target is not even looked at.
+    EXPECT_EQ(c.openConnection(str("elsewhere"), 1), 0);
+    EXPECT_EQ(text(c.tunnelHost), "127.0.0.1");
+    EXPECT_EQ(c.tunnelPort, peer.port());
+    c.close();
+}
+
+// A SOCKS proxy that takes the given number of bytes, records them and
+// answers with canned bytes, step by step.
+struct SocksStep {
+    std::size_t expect;
+    std::string reply;
+};
+using SocksScript = std::vector<SocksStep>;
+
+struct SocksRun {
+    int result;
+    std::string received;
+    bool open;
+    platform::SocketAddress target;
+};
+
+SocksRun runSocks(ProxyType type, const std::string& host, const std::string& user,
+                  const std::string& password, const SocksScript& script) {
+    SocksRun run;
+    std::string received;
+    {
+        CannedPeer peer([&](platform::Socket& s) {
+            for (const SocksStep& step : script) {
+                received += receiveBytes(s, step.expect);
+                sendText(s, step.reply);
+            }
+        });
+        Connection c;
+        c.proxyType = type;
+        c.proxyHost = localhost();
+        c.proxyPort = peer.port();
+        c.proxyUser = str(user);
+        c.proxyPassword = str(password);
+        c.receiveTimeout = 5000;
+        run.result = c.openConnection(str(host), 8080);
+        run.open = c.socket.isOpen();
+    }
+    run.received = received;
+    return run;
+}
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+TEST(Socks4, RequestBytesAndReplies) {
+    // Resolvable target, empty user: the user id "XXX".
+    SocksScript ok{{8 + 4, bytes({0, 90, 0, 0, 0, 0, 0, 0})}};
+    SocksRun run = runSocks(ProxyType::Socks4, "127.0.0.1", "", "", ok);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.open);
+    EXPECT_EQ(run.received, bytes({4, 1, 0x1F, 0x90, 127, 0, 0, 1}) + "XXX" + bytes({0}));
+
+    // Unresolvable here: SOCKS4a with 0.0.0.1, the user id and the name.
+    SocksScript named{{8 + 5 + 26, bytes({4, 90, 0, 0, 0, 0, 0, 0})}};
+    run = runSocks(ProxyType::Socks4, "zolk-no-such-host.invalid", "user", "", named);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.received, bytes({4, 1, 0x1F, 0x90, 0, 0, 0, 1}) + "user" + bytes({0}) +
+                                "zolk-no-such-host.invalid" + bytes({0}));
+
+    for (const std::string& reply :
+         {bytes({0, 91, 0, 0, 0, 0, 0, 0}), bytes({5, 90, 0, 0, 0, 0, 0, 0}), bytes({0, 90, 0})}) {
+        SocksScript refused{{12, reply}};
+        run = runSocks(ProxyType::Socks4, "127.0.0.1", "", "", refused);
+        EXPECT_EQ(run.result, -1);
+        EXPECT_FALSE(run.open); // a failed exchange closes the socket
+    }
+    // A user id that does not fit the request is refused before anything is sent.
+    SocksScript none{{0, ""}};
+    EXPECT_EQ(runSocks(ProxyType::Socks4, "127.0.0.1", std::string(300, 'u'), "", none).result, -1);
+}
+
+TEST(Socks5, GreetingCredentialsRequestAndReplies) {
+    const std::string granted = bytes({5, 0, 0, 1, 10, 0, 0, 9, 0x12, 0x34});
+    // No user: only method 0 offered; an address target makes a 10-byte request.
+    SocksScript anonymous{{3, bytes({5, 0})}, {10, granted}};
+    SocksRun run = runSocks(ProxyType::Socks5, "127.0.0.1", "", "", anonymous);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.received, bytes({5, 1, 0}) + bytes({5, 1, 0, 1, 127, 0, 0, 1, 0x1F, 0x90}));
+
+    // A proxy that insists on method 2 gets two empty fields.
+    SocksScript forced{{3, bytes({5, 2})}, {3, bytes({1, 0})}, {10, granted}};
+    run = runSocks(ProxyType::Socks5, "127.0.0.1", "", "", forced);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.received.substr(3, 3), bytes({1, 0, 0}));
+
+    // User and password; a name target goes as a domain name (7 + length bytes).
+    SocksScript login{{4, bytes({5, 2})}, {3 + 2 + 3, bytes({1, 0})}, {7 + 25, granted}};
+    run = runSocks(ProxyType::Socks5, "zolk-no-such-host.invalid", "us", "pwd", login);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.received, bytes({5, 2, 0, 2}) + bytes({1, 2}) + "us" + bytes({3}) + "pwd" +
+                                bytes({5, 1, 0, 3, 25}) + "zolk-no-such-host.invalid" +
+                                bytes({0x1F, 0x90}));
+
+    const struct {
+        const char* what;
+        SocksScript script;
+    } failures[] = {
+        {"no acceptable method", {{3, bytes({5, 255})}}},
+        {"unknown method", {{3, bytes({5, 1})}}},
+        {"wrong version", {{3, bytes({4, 0})}}},
+        {"login refused", {{3, bytes({5, 2})}, {3, bytes({1, 1})}}},
+        {"request refused", {{3, bytes({5, 0})}, {10, bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})}}},
+        {"domain bound address", {{3, bytes({5, 0})}, {10, bytes({5, 0, 0, 3, 1, 'h', 0, 80})}}},
+        {"short reply", {{3, bytes({5, 0})}, {10, bytes({5, 0, 0})}}},
+    };
+    for (const auto& f : failures) {
+        run = runSocks(ProxyType::Socks5, "127.0.0.1", "", "", f.script);
+        EXPECT_EQ(run.result, -1) << f.what;
+        EXPECT_FALSE(run.open) << f.what;
+    }
+}
+
+// An HTTP proxy that answers each CONNECT attempt from a list.
+struct ConnectRun {
+    int result;
+    std::vector<std::string> requests;
+};
+
+ConnectRun runConnect(const std::string& user, const std::vector<std::string>& answers) {
+    ConnectRun run;
+    std::vector<std::string> requests;
+    {
+        CannedPeer peer(
+            [&](platform::Socket& s) {
+                std::size_t i = requests.size();
+                requests.push_back(receiveHead(s));
+                if (i < answers.size()) sendText(s, answers[i]);
+                if (i + 1 == answers.size()) receiveBytes(s, 1); // the client closes first
+            },
+            static_cast<int>(answers.size()));
+        HttpConnection http;
+        http.proxyType = ProxyType::HttpsConnect;
+        http.proxyHost = localhost();
+        http.proxyPort = peer.port();
+        http.proxyUser = str(user);
+        http.proxyPassword = str("pw");
+        http.userAgent = str("UA");
+        http.receiveTimeout = 5000;
+        http.requestText = str("kept\r\n\r\n");
+        run.result = http.openConnection(str("target"), 8080);
+        EXPECT_EQ(text(http.requestText), "kept\r\n\r\n"); // restored afterwards
+        EXPECT_EQ(http.proxyType, ProxyType::HttpsConnect);
+        http.close();
+    }
+    run.requests = requests;
+    return run;
+}
+
+const std::string challenge = "HTTP/1.0 407 Proxy Authentication Required\r\n"
+                              "Proxy-Authenticate: Basic realm=\"p\"\r\n"
+                              "Content-Length: 4\r\nConnection: close\r\n\r\nnope";
+
+TEST(ConnectTunnel, AnswersOneChallengeAndNoMore) {
+    ConnectRun run = runConnect("u", {challenge, "HTTP/1.0 200 Connection established\r\n\r\n"});
+    EXPECT_EQ(run.result, 0);
+    ASSERT_EQ(run.requests.size(), 2u);
+    EXPECT_EQ(run.requests[0], "CONNECT target:8080 HTTP/1.0\r\nHost: target:8080\r\n"
+                               "User-Agent: UA\r\n\r\n");
+    EXPECT_NE(run.requests[1].find("\r\nProxy-Authorization: Basic dTpwdw==\r\n"),
+              std::string::npos);
+
+    run = runConnect("u", {challenge, challenge});
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.requests.size(), 2u);
+
+    run = runConnect("", {challenge});
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.requests.size(), 1u);
+
+    run = runConnect("u", {"HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\n\r\n"});
+    EXPECT_EQ(run.result, -1);
+}
+
+} // namespace

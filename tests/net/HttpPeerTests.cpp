@@ -1,0 +1,271 @@
+// The HTTP client against nginx and against the scripted server's bad replies.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "NetTestSupport.h"
+#include "net/HttpConnection.h"
+#include "tests/support/TempFolder.h"
+
+using namespace nettest;
+
+namespace {
+
+class HttpPeer : public ::testing::Test {
+  protected:
+    HttpPeer() {
+        http.userAgent = str("Zolk-Test");
+        http.keepAliveWanted = 0;
+        http.receiveTimeout = 10000;
+    }
+    // GET into memory: exchange's result, or receiveBody's when that succeeded.
+    std::int64_t get(const std::string& url, std::string& body) {
+        Str memory;
+        http.transfer.resumeOffset = 0;
+        if (http.buildRequest(str(url), 0) < 0) return -100;
+        std::int32_t r = http.exchange();
+        if (r != 0) return r;
+        std::int32_t n = http.receiveBody(nullptr, &memory);
+        body = text(memory);
+        return n;
+    }
+    std::string nginxFile(const Peer& nginx, const std::string& name) {
+        return readAll(nginx.dir + "/www/files/" + name);
+    }
+    int accessLogCount(const Peer& nginx, const std::string& needle) {
+        std::string log = readAll(nginx.dir + "/access.log");
+        int count = 0;
+        for (std::size_t at = log.find(needle); at != std::string::npos;
+             at = log.find(needle, at + 1))
+            ++count;
+        return count;
+    }
+
+    HttpConnection http;
+    TempFolder temp;
+};
+
+TEST_F(HttpPeer, DownloadsAFileByteExact) {
+    REQUIRE_PEER(nginx, "nginx");
+    std::string expected = nginxFile(nginx, "file.bin");
+    ASSERT_EQ(expected.size(), 1000000u);
+    std::string path = temp.file("file.bin");
+    int progress = -1;
+    static int* lastProgress;
+    lastProgress = &progress;
+    http.progressCallback = [](std::int32_t percent) { *lastProgress = percent; };
+    http.bufferSize = 4096;
+    EXPECT_EQ(download(http, nginx.url("/files/file.bin"), path), 1000000);
+    EXPECT_EQ(http.errorFlag, 0);
+    expectSameFile(readAll(path), expected);
+    EXPECT_EQ(progress, 100);
+    EXPECT_EQ(http.transfer.lastModifiedValid, 1);
+    EXPECT_FALSE(http.socket.isOpen()); // "Connection: close" asked for
+
+    std::string body;
+    EXPECT_EQ(get(nginx.url("/files/empty.bin"), body), 0);
+    EXPECT_EQ(body, "");
+}
+
+TEST_F(HttpPeer, ResumesAPartialFileWithARange) {
+    REQUIRE_PEER(nginx, "nginx");
+    std::string expected = nginxFile(nginx, "file.bin");
+    std::string path = temp.file("file.bin");
+    // What a cut download leaves: 300,000 bytes and a trailer.
+    unsigned char trailer[resumeTrailerSize];
+    encodeResumeTrailer(trailer, 1000000, 300000);
+    temp.write("file.bin", expected.substr(0, 300000) +
+                               std::string(reinterpret_cast<char*>(trailer), resumeTrailerSize));
+    EXPECT_EQ(download(http, nginx.url("/files/file.bin"), path), 700000);
+    EXPECT_NE(text(http.requestText).find("\r\nRange: bytes=300000-\r\n"), std::string::npos);
+    EXPECT_EQ(http.transfer.position, 1000000u);
+    expectSameFile(readAll(path), expected);
+}
+
+TEST_F(HttpPeer, CutDownloadKeepsTrailerAndResumes) {
+    REQUIRE_PEER(scripted, "scripted");
+    std::string path = temp.file("cut.bin");
+    EXPECT_EQ(download(http, scripted.url("/cut"), path), -1);
+    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_FALSE(http.socket.isOpen());
+    std::string partial = readAll(path);
+    ASSERT_EQ(partial.size(), 300u + resumeTrailerSize);
+    std::uint32_t total = 0, received = 0;
+    ASSERT_TRUE(decodeResumeTrailer(reinterpret_cast<const unsigned char*>(partial.data()) + 300,
+                                    total, received));
+    EXPECT_EQ(total, 1000u);
+    EXPECT_EQ(received, 300u);
+
+    EXPECT_EQ(download(http, scripted.url("/cut"), path), 700);
+    EXPECT_NE(text(http.requestText).find("\r\nRange: bytes=300-\r\n"), std::string::npos);
+    std::string whole = readAll(path);
+    ASSERT_EQ(whole.size(), 1000u);
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char>(whole[i]), (i * 7 + 3) & 255) << i;
+}
+
+TEST_F(HttpPeer, ChangedTotalRestartsFromTheStart) {
+    REQUIRE_PEER(scripted, "scripted");
+    std::string path = temp.file("changed.bin");
+    unsigned char trailer[resumeTrailerSize];
+    encodeResumeTrailer(trailer, 1000, 300);
+    temp.write("changed.bin",
+               std::string(300, 'x') + std::string(reinterpret_cast<char*>(trailer), 16));
+    EXPECT_EQ(download(http, scripted.url("/changed"), path), 1200);
+    EXPECT_EQ(text(http.requestText).find("Range:"), std::string::npos); // asked again without
+    std::string whole = readAll(path);
+    ASSERT_EQ(whole.size(), 1200u);
+    EXPECT_EQ(static_cast<unsigned char>(whole[0]), 3);
+}
+
+TEST_F(HttpPeer, BasicAuthAnsweredOnceAndWrongCredentialsDoNotLoop) {
+    REQUIRE_PEER(nginx, "nginx");
+    std::string body;
+    std::string url = nginx.url("/auth/file.bin");
+    url.insert(7, "zolk:secret@");
+    EXPECT_EQ(get(url, body), 1000000);
+    expectSameFile(body, nginxFile(nginx, "file.bin"));
+    EXPECT_NE(text(http.getHeader("Authorization", true)).find("Basic "), std::string::npos);
+
+    int before = accessLogCount(nginx, "GET /auth/file.bin?wrong");
+    url = nginx.url("/auth/file.bin?wrong");
+    url.insert(7, "zolk:bad@");
+    EXPECT_EQ(get(url, body), -1);
+    // One request without, one with the credentials: then it gives up.
+    EXPECT_EQ(accessLogCount(nginx, "GET /auth/file.bin?wrong") - before, 2);
+
+    EXPECT_EQ(get(nginx.url("/auth/file.bin"), body), -1); // no credentials at all
+}
+
+TEST_F(HttpPeer, ChallengesWithoutBasic) {
+    REQUIRE_PEER(scripted, "scripted");
+    std::string body;
+    std::string url = scripted.url("/digest");
+    url.insert(7, "zolk:secret@");
+    EXPECT_EQ(get(url, body), -2);
+    // Basic as the second of two challenges is found and answered.
+    url = scripted.url("/basic");
+    url.insert(7, "zolk:secret@");
+    EXPECT_EQ(get(url, body), 7);
+    EXPECT_EQ(body, "welcome");
+}
+
+TEST_F(HttpPeer, FollowsRedirectsWithinALimit) {
+    REQUIRE_PEER(nginx, "nginx");
+    std::string body;
+    EXPECT_EQ(get(nginx.url("/r301"), body), 1000000);
+    EXPECT_EQ(get(nginx.url("/r302"), body), 13); // a relative Location
+    EXPECT_EQ(body, "hello, zolk\r\n");
+    EXPECT_EQ(text(http.requestText).substr(0, 25), "GET /files/small.txt HTTP");
+
+    EXPECT_EQ(get(nginx.url("/rother"), body), 1000000);
+    EXPECT_EQ(http.serverPort, nginx.port(1));
+    EXPECT_NE(text(http.requestText).find("\r\nHost: 127.0.0.1:" + std::to_string(nginx.port(1))),
+              std::string::npos);
+
+    int before = accessLogCount(nginx, "GET /loop ");
+    EXPECT_EQ(get(nginx.url("/loop"), body), -1);
+    EXPECT_EQ(accessLogCount(nginx, "GET /loop ") - before, 1 + HttpConnection::maxFollowUps);
+
+    EXPECT_EQ(get(nginx.url("/files/missing.bin"), body), -2);
+}
+
+TEST_F(HttpPeer, KeepAliveReusesTheConnection) {
+    REQUIRE_PEER(nginx, "nginx");
+    http.keepAliveWanted = 1;
+    std::string body;
+    EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+    ASSERT_TRUE(http.socket.isOpen());
+    platform::SocketAddress first;
+    ASSERT_TRUE(http.socket.localAddress(first));
+    EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+    platform::SocketAddress second;
+    ASSERT_TRUE(http.socket.localAddress(second));
+    EXPECT_EQ(first.port, second.port);
+}
+
+TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
+    REQUIRE_PEER(scripted, "scripted");
+    http.keepAliveWanted = 1;
+    std::string first, second;
+    EXPECT_GT(get(scripted.url("/stale"), first), 0);
+    ASSERT_EQ(first.substr(0, 5), "conn-");
+    EXPECT_TRUE(http.socket.isOpen());
+    EXPECT_GT(get(scripted.url("/stale"), second), 0);
+    ASSERT_EQ(second.substr(0, 5), "conn-");
+    EXPECT_NE(first, second); // served on a new connection
+}
+
+TEST_F(HttpPeer, ChunkedBodies) {
+    REQUIRE_PEER(scripted, "scripted");
+    std::string body;
+    EXPECT_EQ(get(scripted.url("/chunked"), body), 11);
+    EXPECT_EQ(http.chunked, 1);
+    EXPECT_EQ(body, "hello world");
+
+    REQUIRE_PEER(nginx, "nginx");
+    http.bufferSize = 4096;
+    std::string path = temp.file("chunked.bin");
+    EXPECT_EQ(download(http, nginx.url("/chunked/file.bin"), path), 1000000);
+    EXPECT_EQ(http.chunked, 1);
+    expectSameFile(readAll(path), nginxFile(nginx, "file.bin"));
+}
+
+TEST_F(HttpPeer, StalledPeerFailsWithinTheReceiveLimit) {
+    REQUIRE_PEER(scripted, "scripted");
+    http.receiveTimeout = 1000;
+    std::string path = temp.file("stall.bin");
+    EXPECT_EQ(download(http, scripted.url("/stall"), path), -1);
+    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_EQ(readAll(path).size(), 10u + resumeTrailerSize); // resumable, not lost
+
+    std::string body;
+    EXPECT_EQ(get(scripted.url("/stallhead"), body), -1);
+    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_FALSE(http.socket.isOpen());
+}
+
+TEST_F(HttpPeer, BadRepliesFailCleanly) {
+    REQUIRE_PEER(scripted, "scripted");
+    const struct {
+        const char* path;
+        std::int64_t result;
+    } cases[] = {
+        {"/nohttp", -1},
+        {"/nodigits", -1},
+        {"/longheader?n=8191", -1},
+        {"/longheader?n=100000", -1},
+        {"/headflood", -1},
+        {"/cl-larger", -1},
+        {"/cl-huge", -1},
+        {"/chunk-huge", -1},
+        {"/chunk-neg", -1},
+        {"/chunk-nothex", -1},
+        {"/chunk-cut", -1},
+        {"/longheader?n=8190", 2}, // with its CR, just fits
+        {"/cl-smaller", 5},        // the body is what Content-Length says
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string path = temp.file("bad.bin");
+        std::int64_t r = download(http, scripted.url(c.path), path);
+        EXPECT_EQ(r, c.result);
+        EXPECT_FALSE(http.socket.isOpen());
+        if (c.result < 0) {
+            EXPECT_EQ(http.errorFlag, 1);
+            // Nothing, or a part that carries its trailer.
+            std::string left = exists(path) ? readAll(path) : std::string();
+            if (!left.empty()) {
+                std::uint32_t total = 0, received = 0;
+                ASSERT_GE(left.size(), static_cast<std::size_t>(resumeTrailerSize));
+                EXPECT_TRUE(decodeResumeTrailer(
+                    reinterpret_cast<const unsigned char*>(left.data()) + left.size() - 16, total,
+                    received));
+            }
+        }
+        platform::deleteFile(path.c_str());
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+# nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
+# chunked location. Ports: main server, second server (another host:port for
+# redirects). Listens on [::1] too, for a target only reachable by name
+# through a proxy.
+peer_start() {
+    local port=$1 port2=$2
+    need_program nginx
+    mkdir -p "$dir/www/files" "$dir/www/auth" "$dir/temp"
+    # Test files: 1,000,000 random bytes, and a small text. The chunked
+    # location rewrites "zzzz" in any case, so the random bytes hold no "z".
+    if [ ! -f "$dir/www/files/file.bin" ]; then
+        head -c 1000000 /dev/urandom | tr 'zZ' 'yY' >"$dir/www/files/file.bin"
+        cp "$dir/www/files/file.bin" "$dir/www/auth/file.bin"
+        printf 'hello, zolk\r\n' >"$dir/www/files/small.txt"
+        : >"$dir/www/files/empty.bin"
+    fi
+    # user "zolk", password "secret"
+    echo "zolk:$(openssl passwd -apr1 secret)" >"$dir/htpasswd"
+    local user_line=""
+    if [ "$(id -u)" = 0 ]; then
+        user_line="user root root;"
+    fi
+    cat >"$dir/nginx.conf" <<CONF
+$user_line
+daemon off;
+master_process on;
+worker_processes 1;
+pid nginx.pid;
+error_log stderr notice;
+events { worker_connections 256; }
+http {
+    access_log access.log;
+    client_body_temp_path temp/body;
+    proxy_temp_path temp/proxy;
+    fastcgi_temp_path temp/fastcgi;
+    uwsgi_temp_path temp/uwsgi;
+    scgi_temp_path temp/scgi;
+    default_type application/octet-stream;
+    keepalive_timeout 30;
+    sendfile on;
+    server {
+        listen 127.0.0.1:$port;
+        listen [::1]:$port;
+        root $dir/www;
+        absolute_redirect off;
+        location /auth/ { auth_basic "zolk"; auth_basic_user_file $dir/htpasswd; }
+        location = /r301 { return 301 /files/file.bin; }
+        location = /r302 { return 302 files/small.txt; }
+        location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
+        location = /loop { return 302 /loop; }
+        location /chunked/ {
+            alias $dir/www/files/;
+            sub_filter_types *;
+            sub_filter 'zzzz' 'zzzz';
+            sub_filter_once off;
+        }
+    }
+    server {
+        listen 127.0.0.1:$port2;
+        root $dir/www;
+    }
+}
+CONF
+    launch nginx nginx -e stderr -p "$dir/" -c "$dir/nginx.conf"
+    wait_port "$port" && wait_port "$port2"
+}
