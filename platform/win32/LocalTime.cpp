@@ -1,0 +1,56 @@
+#include "platform/LocalTime.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+SYSTEMTIME toSystemTime(const LocalTime& t) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(t.year);
+    st.wMonth = static_cast<WORD>(t.month);
+    st.wDay = static_cast<WORD>(t.day);
+    st.wHour = static_cast<WORD>(t.hour);
+    st.wMinute = static_cast<WORD>(t.minute);
+    st.wSecond = static_cast<WORD>(t.second);
+    return st;
+}
+
+// The formatting functions count the terminator; callers get the text length.
+int finish(int written, char* buffer, int size) {
+    if (written <= 0) {
+        if (size > 0) buffer[0] = 0;
+        return 0;
+    }
+    return written - 1;
+}
+
+} // namespace
+
+LocalTime localTimeNow() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    LocalTime t;
+    t.year = st.wYear;
+    t.month = st.wMonth;
+    t.day = st.wDay;
+    t.hour = st.wHour;
+    t.minute = st.wMinute;
+    t.second = st.wSecond;
+    return t;
+}
+
+int formatDate(const LocalTime& time, const char* picture, char* buffer, int size) {
+    if (size <= 0) return 0;
+    SYSTEMTIME st = toSystemTime(time);
+    return finish(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, picture, buffer, size), buffer, size);
+}
+
+int formatTime(const LocalTime& time, const char* picture, char* buffer, int size) {
+    if (size <= 0) return 0;
+    SYSTEMTIME st = toSystemTime(time);
+    return finish(GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, picture, buffer, size), buffer, size);
+}
+
+} // namespace platform

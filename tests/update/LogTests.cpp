@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/CommandLine.h"
+#include "core/texts/Texts.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "tests/support/Cp1251.h"
+#include "tests/support/TempFolder.h"
+#include "update/Log.h"
+#include "update/UpdateState.h"
+
+namespace {
+
+const platform::LocalTime fixedTime{2024, 3, 5, 7, 8, 9};
+const std::string stamp = "05.03.2024, 07:08:09  ";
+
+std::string lineOf(int kind, const char* text, std::uint32_t number, const char* location) {
+    MessageTable messages;
+    loadMessageTable(messages);
+    char line[logLineSize];
+    buildLogLine(line, kind, text, number, location, messages, fixedTime);
+    return line;
+}
+
+TEST(LogTimeStamp, UsesDayMonthYearAnd24HourTime) {
+    char buffer[64];
+    logTimeStamp(fixedTime, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), stamp);
+    logTimeStamp(platform::LocalTime{1999, 12, 31, 23, 59, 58}, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), "31.12.1999, 23:59:58  ");
+}
+
+TEST(LogLine, EveryKindHasItsLayout) {
+    selectLanguage("");
+    const char* site = "ftp://user:secret@mirror.example/bases/";
+    struct Case {
+        int kind;
+        const char8_t* rest;
+    } cases[] = {
+        {logKind::text, u8"drwebase.vdb"},
+        {logKind::ok, u8"drwebase.vdb - OK"},
+        {logKind::okRecords, u8"drwebase.vdb - OK, записей 512"},
+        {logKind::fetchFailed, u8"drwebase.vdb - ошибка загрузки"},
+        {logKind::crcError, u8"drwebase.vdb - ошибка CRC"},
+        {logKind::connectFailed, u8"ошибка соединения c ftp://mirror.example/bases/"},
+        {logKind::notFound, u8"drwebase.vdb - не найден"},
+        {logKind::deliveryFailed,
+         u8"drwebase.vdb - ошибка загрузки на ftp://mirror.example/bases/"},
+        {logKind::delivered, u8"drwebase.vdb - загружен на ftp://mirror.example/bases/"},
+        {9, u8"drwebase.vdb - "},
+        {logKind::noUnzipLibrary, u8"не найден файл Zolknzip.dll"},
+        {-1, u8"drwebase.vdb - "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lineOf(c.kind, "drwebase.vdb", 512, site), stamp + cp1251(c.rest)) << c.kind;
+    }
+    EXPECT_EQ(lineOf(logKind::okRecords, "big.vdb", 4000000000u, nullptr),
+              stamp + cp1251(u8"big.vdb - OK, записей 4000000000"));
+    EXPECT_EQ(lineOf(logKind::delivered, "x", 0, nullptr), stamp + cp1251(u8"x - загружен на "));
+    EXPECT_EQ(lineOf(logKind::text, nullptr, 0, nullptr), stamp);
+}
+
+TEST(LogLine, LongLinesAreCutInsideTheBuffer) {
+    std::string name(400, 'n');
+    MessageTable messages;
+    loadMessageTable(messages);
+    char guarded[logLineSize + 16];
+    std::memset(guarded, '#', sizeof guarded);
+    buildLogLine(guarded, logKind::fetchFailed, name.c_str(), 0, nullptr, messages, fixedTime);
+    EXPECT_EQ(std::strlen(guarded), static_cast<std::size_t>(logLineSize - 1));
+    EXPECT_EQ(std::string(guarded), (stamp + name).substr(0, logLineSize - 1));
+    for (std::size_t i = logLineSize; i < sizeof guarded; ++i)
+        EXPECT_EQ(guarded[i], '#');
+}
+
+TEST(StripCredentials, NoUserOrPasswordReachesTheLog) {
+    struct Case {
+        const char* location;
+        const char* shown;
+    } cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"ftp://user:secret@host/dir/", "ftp://host/dir/"},
+        {"http://user@host:8080/x", "http://host:8080/x"},
+        {"zip-http://user:secret@host/a.zip", "zip-http://host/a.zip"},
+        {"user:secret@host/x", "host/x"},
+        {"ftp://user:se/cr@et@host/x", "ftp://host/x"},
+        {"http://0123ABCD4567EF89@host/x", "http://host/x"},
+        {"ftp://host/dir/", "ftp://host/dir/"},
+        {"\\\\server\\share\\bases", "\\\\server\\share\\bases"},
+        {"C:\\a@b\\drweb", "C:\\a@b\\drweb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(stripCredentials(c.location).chars, c.shown) << c.shown;
+    }
+}
+
+TEST(MessageTable, BuiltInFragmentsAndCutting) {
+    selectLanguage("");
+    MessageTable t;
+    loadMessageTable(t);
+    EXPECT_EQ(std::string(t[message::records]), cp1251(u8"записей "));
+    EXPECT_EQ(std::string(t[message::connectFailed]), cp1251(u8"ошибка соединения c "));
+    EXPECT_EQ(std::string(t[message::stoppedByUser]), cp1251(u8"прервано пользователем"));
+    EXPECT_EQ(std::string(t[message::noDestination]), cp1251(u8"не определён каталог назначения"));
+    EXPECT_EQ(std::string(t[message::newBases]), cp1251(u8"обнаружена новая версия баз DrWeb : "));
+    EXPECT_EQ(std::string(t[message::noUnzipLibrary]), cp1251(u8"не найден файл Zolknzip.dll"));
+    EXPECT_STREQ(t[message::count], "");
+    EXPECT_STREQ(t[-1], "");
+    EXPECT_EQ(messageText(message::updateFailed).chars, cp1251(u8"обновление завершено неудачно"));
+}
+
+// Files beside the test program (language files) and a private configuration
+// folder that holds the log; both undone afterwards.
+class LogFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        initProcessValues();
+        std::snprintf(savedConfig_, sizeof savedConfig_, "%s", configDirectory);
+        std::string dir = folder_.path() + platform::pathSeparator();
+        std::snprintf(configDirectory, pathBufferSize, "%s", dir.c_str());
+        logPath_ = folder_.file("Zolk.log");
+        logEnabled = 1;
+        logLineLimit = 0;
+        stopRequested = 0;
+    }
+    void TearDown() override {
+        std::snprintf(configDirectory, pathBufferSize, "%s", savedConfig_);
+        for (const std::string& path : beside_)
+            platform::deleteFile(path.c_str());
+        selectLanguage("");
+        logEnabled = 0;
+        logLineLimit = 0;
+        stopRequested = 0;
+        setLogPageMirror(nullptr);
+    }
+
+    void writeLog(const std::string& text) { folder_.write("Zolk.log", text); }
+    std::string log() const { return TempFolder::read(logPath_); }
+    bool logExists() const { return platform::fileExists(logPath_.c_str()); }
+
+    void writeLanguageBeside(const std::string& name, const std::string& body) {
+        std::string path = moduleFileName;
+        path.resize(path.rfind(platform::pathSeparator()) + 1);
+        path += name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string text = "[Zolk.Language.File]\r\n" + body;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        beside_.push_back(path);
+    }
+
+    TempFolder folder_;
+    std::string logPath_;
+    char savedConfig_[pathBufferSize] = "";
+    std::vector<std::string> beside_;
+};
+
+TEST_F(LogFiles, LivesBesideTheSettingsFile) {
+    char name[pathBufferSize];
+    logFileName(name);
+    EXPECT_EQ(std::string(name), logPath_);
+}
+
+TEST_F(LogFiles, LimitKeepsTheNewestLines) {
+    const std::string five = "1\r\n2\r\n3\r\n4\r\n5\r\n";
+    struct Case {
+        const char* line;
+        int limit;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"new", 3, "1\r\n2\r\n3\r\n4\r\n5\r\n", "4\r\n5\r\nnew\r\n"},
+        {"new", 0, "1\r\n2\r\n3\r\n4\r\n5\r\n", "1\r\n2\r\n3\r\n4\r\n5\r\nnew\r\n"},
+        {"new", 6, "1\r\n2\r\n3\r\n4\r\n5\r\n", "1\r\n2\r\n3\r\n4\r\n5\r\nnew\r\n"},
+        {"new", 1, "1\r\n2\r\n", "new\r\n"},
+        {nullptr, 3, "1\r\n2\r\n3\r\n4\r\n5\r\n", "3\r\n4\r\n5\r\n"},
+        {nullptr, 5, "1\r\n2\r\n3\r\n4\r\n5\r\n", "1\r\n2\r\n3\r\n4\r\n5\r\n"},
+        {"new", 2, "1\r\n2\r\n3\r\npartial", "3\r\npartialnew\r\n"},
+        {"new", 3, "", "new\r\n"},
+        {"new", -1, "1\r\n2\r\n", "new\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeLog(c.before);
+        EXPECT_EQ(appendLogLine(c.line, c.limit, 0), 1);
+        EXPECT_EQ(log(), c.after) << (c.line ? c.line : "(none)") << " limit " << c.limit;
+    }
+    writeLog(five);
+    appendLogLine("top", 3, 1);
+    EXPECT_EQ(log(), "top\r\n4\r\n5\r\n");
+}
+
+TEST_F(LogFiles, MissingFileGetsCreatedOnlyForALine) {
+    EXPECT_EQ(appendLogLine(nullptr, 3, 0), 0);
+    EXPECT_FALSE(logExists());
+    EXPECT_EQ(appendLogLine("first", 3, 0), 1);
+    EXPECT_EQ(log(), "first\r\n");
+}
+
+TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
+    logEnabled = 0;
+    logEvent(logKind::ok, "off.vdb", 0, nullptr);
+    EXPECT_FALSE(logExists());
+
+    logEnabled = 1;
+    logEvent(logKind::okRecords, "drwebase.vdb", 512, nullptr);
+    std::string text = log();
+    ASSERT_EQ(text.size() > 2 ? text.substr(text.size() - 2) : "", "\r\n");
+    std::string line = text.substr(0, text.size() - 2);
+    ASSERT_GE(line.size(), stamp.size());
+    EXPECT_EQ(line.substr(stamp.size() - 2), cp1251(u8"  drwebase.vdb - OK, записей 512"));
+    EXPECT_EQ(line[2], '.');
+    EXPECT_EQ(line[5], '.');
+    EXPECT_EQ(line.substr(10, 2), ", ");
+
+    // The stop line is the last of its cycle.
+    logEvent(logKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    stopRequested = 1;
+    logEvent(logKind::fetchFailed, "after.vdb", 0, nullptr);
+    text = log();
+    EXPECT_EQ(text.find("after.vdb"), std::string::npos);
+    EXPECT_EQ(text.rfind(cp1251(u8"прервано пользователем") + "\r\n"),
+              text.size() - cp1251(u8"прервано пользователем").size() - 2);
+
+    stopRequested = 0;
+    logLineLimit = 1;
+    logEvent(logKind::text, "only", 0, nullptr);
+    EXPECT_EQ(log().substr(stamp.size()), "only\r\n");
+}
+
+TEST_F(LogFiles, LanguageChangeReachesTheNextLine) {
+    writeLanguageBeside("log-test.lng", "Language=LogTest\r\n"
+                                        "1107=records |fetch error|\r\n");
+    selectLanguage("LogTest");
+    logEvent(logKind::fetchFailed, "a.vdb", 0, nullptr);
+    logEvent(logKind::crcError, "b.vdb", 0, nullptr); // fragment 3 is missing: empty
+    selectLanguage("");
+    logEvent(logKind::fetchFailed, "c.vdb", 0, nullptr);
+    std::string text = log();
+    EXPECT_NE(text.find("a.vdb - fetch error\r\n"), std::string::npos);
+    EXPECT_NE(text.find("b.vdb - \r\n"), std::string::npos);
+    EXPECT_NE(text.find("c.vdb - " + cp1251(u8"ошибка загрузки") + "\r\n"), std::string::npos);
+}
+
+TEST_F(LogFiles, OverlongMessageTableIsCut) {
+    std::string table = std::string(1000, 'a') + "|" + std::string(100, 'b') + "|";
+    writeLanguageBeside("log-long.lng", "Language=LogLong\r\n1107=" + table + "\r\n");
+    selectLanguage("LogLong");
+    MessageTable t;
+    loadMessageTable(t);
+    EXPECT_EQ(std::string(t[0]), std::string(1000, 'a'));
+    EXPECT_EQ(std::string(t[1]), std::string(22, 'b'));
+    EXPECT_STREQ(t[2], "");
+    EXPECT_STREQ(t[17], "");
+}
+
+// Lines from two threads at once all arrive (the window thread logs the stop
+// while the update thread logs its files).
+TEST_F(LogFiles, ConcurrentLinesAreAllKept) {
+    auto writer = [](char tag) {
+        std::string line(20, tag);
+        for (int i = 0; i < 100; ++i)
+            appendLogLine(line.c_str(), 0, 0);
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    std::string text = log();
+    EXPECT_EQ(text.size(), 200u * 22u);
+}
+
+std::vector<std::string> mirrored;
+void recordMirror(const char* line, int limit, int prepend) {
+    mirrored.push_back(std::string(line ? line : "(none)") + "/" + std::to_string(limit) + "/" +
+                       std::to_string(prepend));
+}
+
+TEST_F(LogFiles, TheOpenLogPageSeesEveryChange) {
+    mirrored.clear();
+    setLogPageMirror(recordMirror);
+    appendLogLine("one", 2, 0);
+    appendLogLine(nullptr, 2, 0);
+    setLogPageMirror(nullptr);
+    appendLogLine("two", 2, 0);
+    EXPECT_EQ(mirrored, (std::vector<std::string>{"one/2/0", "(none)/2/0"}));
+}
+
+} // namespace
