@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+// An open C stream. Owns it; closes it on destruction. Not copyable.
+class StdFile {
+  public:
+    StdFile() = default;
+    ~StdFile() { close(); }
+    StdFile(const StdFile&) = delete;
+    StdFile& operator=(const StdFile&) = delete;
+
+    bool open(const char* path, const char* mode) {
+        close();
+        file_ = std::fopen(path, mode);
+        return file_ != nullptr;
+    }
+    bool isOpen() const { return file_ != nullptr; }
+    // False when buffered data could not be written out.
+    bool close() {
+        if (!file_) return true;
+        bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+    // Bytes read, fewer than `count` only at the end of the file; -1 on an error.
+    long long read(void* buffer, std::size_t count) {
+        if (!file_) return -1;
+        std::size_t got = std::fread(buffer, 1, count, file_);
+        if (got < count && std::ferror(file_)) return -1;
+        return static_cast<long long>(got);
+    }
+    bool write(const void* data, std::size_t count) {
+        return file_ && std::fwrite(data, 1, count, file_) == count;
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+};
