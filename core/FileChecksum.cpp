@@ -1,0 +1,80 @@
+#include "core/FileChecksum.h"
+
+#include "core/Crc32.h"
+#include "core/Md5.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr std::size_t blockSize = 4096;
+constexpr std::uint64_t recordCountOffset = 256;
+
+} // namespace
+
+int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
+                 platform::FileTime* lastWrite, std::uint64_t* size) {
+    std::uint32_t crc = 0;
+    Md5State md5;
+    if (kind == ChecksumKind::crc32) {
+        crc32Begin(crc);
+        *static_cast<std::uint32_t*>(digest) = crc;
+    } else {
+        md5Begin(md5);
+    }
+
+    platform::File file;
+    if (!file.openRead(fileName, platform::Share::none)) return 0;
+    if (size) {
+        std::uint64_t bytes = 0;
+        file.size(bytes);
+        *size = bytes;
+    }
+
+    unsigned char buffer[blockSize];
+    long long got = 0;
+    do {
+        got = file.read(buffer, blockSize);
+        if (got <= 0) break;
+        if (kind == ChecksumKind::crc32)
+            crc32Update(crc, buffer, static_cast<std::size_t>(got));
+        else
+            md5Update(md5, buffer, static_cast<std::size_t>(got));
+    } while (got == static_cast<long long>(blockSize));
+
+    if (lastWrite) {
+        platform::FileTime time = 0;
+        file.lastWriteTime(time);
+        *lastWrite = time;
+    }
+    file.close();
+
+    const bool readToEnd = got >= 0;
+    if (kind == ChecksumKind::crc32) {
+        crc32End(crc);
+        *static_cast<std::uint32_t*>(digest) = crc;
+        return readToEnd ? 1 : 0;
+    }
+    md5End(static_cast<unsigned char*>(digest), md5);
+    // A digest the service could not give is no digest, however well the file read.
+    return readToEnd && md5.finished ? 1 : 0;
+}
+
+int fileCrc32(const char* fileName, std::uint32_t& crc, platform::FileTime* lastWrite,
+              std::uint64_t* size) {
+    return fileChecksum(ChecksumKind::crc32, fileName, &crc, lastWrite, size);
+}
+
+int fileMd5(const char* fileName, unsigned char digest[16], platform::FileTime* lastWrite,
+            std::uint64_t* size) {
+    return fileChecksum(ChecksumKind::md5, fileName, digest, lastWrite, size);
+}
+
+std::uint32_t baseRecordCount(const char* fileName) {
+    platform::File file;
+    if (!file.openRead(fileName, platform::Share::none)) return 0;
+    if (!file.seek(recordCountOffset)) return 0;
+    unsigned char bytes[4];
+    if (file.read(bytes, sizeof bytes) != static_cast<long long>(sizeof bytes)) return 0;
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
