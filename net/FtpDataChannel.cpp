@@ -1,0 +1,147 @@
+// The data connection of one RETR or STOR: passive (PASV, we connect) or
+// active (PORT, the server connects to us or to our SOCKS proxy's bound port).
+#include <cstdio>
+
+#include "net/FtpConnection.h"
+
+namespace {
+
+// The six numbers of a PASV reply: "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)".
+// Each is a run of digits followed by one character; all must be bytes.
+bool parsePasvReply(const Str& reply, unsigned (&numbers)[6]) {
+    std::int32_t i = 4;
+    while (i < reply.length && (reply.chars[i] < '0' || reply.chars[i] > '9'))
+        ++i;
+    if (i >= reply.length) return false;
+    for (unsigned& n : numbers) {
+        std::int32_t start = i;
+        n = 0;
+        while (i < reply.length && reply.chars[i] >= '0' && reply.chars[i] <= '9' && i - start < 4)
+            n = n * 10 + static_cast<unsigned>(reply.chars[i++] - '0');
+        if (i == start || n > 255) return false;
+        ++i; // the separator after the number
+    }
+    return true;
+}
+
+Str dotted(std::uint32_t address) {
+    char text[16];
+    platform::dottedAddress(address, text, sizeof text);
+    return fromText(text, true);
+}
+
+} // namespace
+
+bool FtpConnection::passiveMode() const {
+    // A tunnel carries no connections towards us.
+    if (proxyType == ProxyType::Http || proxyType == ProxyType::HttpsConnect) return true;
+    return passive != 0;
+}
+
+std::int32_t FtpConnection::openPassiveData() {
+    if (sendCommand(fromText("PASV", false)) != 2) return -1;
+    unsigned n[6];
+    if (!parsePasvReply(lastReply, n)) return -1;
+    std::int32_t port = static_cast<std::int32_t>(n[4] * 256 + n[5]);
+    Str host;
+    ProxyType type = proxyType;
+    if (proxyType == ProxyType::None || proxyType == ProxyType::FtpProxy) {
+        // Made directly (behind an FTP proxy too, which relays the data
+        // itself): to the address the control connection leads to, whatever
+        // the reply names, so a server cannot point us at a third host.
+        platform::SocketAddress peer;
+        if (!socket.peerAddress(peer)) return -1;
+        host = dotted(peer.address);
+        type = ProxyType::None;
+    } else {
+        // Through a proxy the reply's address is the one the proxy can reach.
+        char text[32];
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", n[0], n[1], n[2], n[3]);
+        host = fromText(text, true);
+    }
+    dataSocket.close();
+    return openConnection(host, port, type, dataSocket) == 0 ? 2 : -1;
+}
+
+std::int32_t FtpConnection::openActiveData() {
+    platform::SocketAddress at;
+    if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5) {
+        dataSocket.close();
+        if (openSocksBind(dataSocket, at) != 0) {
+            dataSocket.close();
+            return -1;
+        }
+    } else {
+        // Listen on the address the control connection leaves from.
+        if (!socket.localAddress(at)) return -1;
+        at.port = 0;
+        if (!dataSocket.listenOn(at)) return -1;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "PORT %u,%u,%u,%u,%u,%u", (at.address >> 24) & 255u,
+                  (at.address >> 16) & 255u, (at.address >> 8) & 255u, at.address & 255u,
+                  (at.port >> 8) & 255u, at.port & 255u);
+    if (sendCommand(fromText(line, false)) == 2) return 2;
+    dataSocket.close();
+    return -1;
+}
+
+std::int32_t FtpConnection::openDataChannel() {
+    if (!socket.isOpen()) return -1;
+    closeDataSockets();
+    return passiveMode() ? openPassiveData() : openActiveData();
+}
+
+platform::Socket* FtpConnection::dataConnection() {
+    if (passiveMode()) return &dataSocket;
+    if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5)
+        return readSocksBindReply(dataSocket) == 0 ? &dataSocket : nullptr;
+    // The server connects to us; it gets as long as a receive would wait.
+    return dataSocket.accept(acceptedSocket, receiveTimeout) ? &acceptedSocket : nullptr;
+}
+
+std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFile,
+                                         platform::File* fromFile, std::int64_t count,
+                                         Str* memory) {
+    errorFlag = 0;
+    if (!dataSocket.isOpen()) return -1;
+    platform::Socket* data = dataConnection();
+    if (!data) {
+        errorFlag = 1;
+        closeDataSockets();
+        return -1;
+    }
+    std::int64_t moved;
+    if (direction == FtpDirection::receive) {
+        moved = receiveData(toFile, count, memory, *data);
+        if (moved < 0 || (count >= 0 && moved < count)) errorFlag = 1;
+    } else {
+        moved = sendData(fromFile, count, memory, *data);
+        if (moved < count) errorFlag = 1;
+    }
+    // Closing the data connection ends an upload for the server.
+    closeDataSockets();
+    if (errorFlag) {
+        // The server's reply to the broken transfer is still to come: a new
+        // control connection keeps it from answering the next command.
+        close();
+        return moved < 0 ? -1 : moved;
+    }
+    return readReply(replyWait);
+}
+
+std::int32_t FtpConnection::ftpReceive(BodyFile* file, Str* memory) {
+    std::int64_t count = transfer.sizeKnown ? static_cast<std::int64_t>(transfer.remaining) : -1;
+    std::int64_t r = transferData(FtpDirection::receive, file, nullptr, count, memory);
+    // Only the server's "transfer complete" tells that nothing is missing
+    // when the size is not known, or that the server did not abort.
+    if (errorFlag || r != 2) {
+        errorFlag = 1;
+        return -1;
+    }
+    return 0;
+}
+
+std::int64_t FtpConnection::ftpSend(platform::File& file, std::int64_t count) {
+    return transferData(FtpDirection::send, nullptr, &file, count, nullptr);
+}

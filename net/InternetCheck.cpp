@@ -1,0 +1,115 @@
+// The internet check: whether the check host can be reached (mode 1) or its
+// name resolved (mode 2), within checkTimeout seconds.
+//
+// The check runs on a thread of its own with a context of its own, owned
+// jointly by the waiting update thread and the check's thread. When the time
+// is up the update thread closes the check's sockets (the one cross-thread
+// action a context allows), lets go of its share and carries on with "not
+// available"; the check ends by itself soon after and frees its context.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "net/NetContext.h"
+#include "net/ProxySelection.h"
+
+namespace {
+
+struct CheckRun {
+    NetContext context;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::int32_t result = 0;
+};
+
+} // namespace
+
+void NetContext::copyCheckSettings(NetContext& to) const {
+    to.proxyList = fromStr(proxyList, true);
+    to.bypassList = fromStr(bypassList, true);
+    to.userAgent = fromStr(userAgent, true);
+    to.checkUrl = fromStr(checkUrl, true);
+    to.checkTimeout = checkTimeout;
+    to.checkMode = checkMode;
+    to.logonScript = fromStr(logonScript, true);
+    to.passive = passive;
+    to.keepAliveWanted = keepAliveWanted;
+    to.connectTimeout = connectTimeout;
+    to.receiveTimeout = receiveTimeout;
+}
+
+std::int32_t NetContext::runInternetCheck() {
+    if (checkMode == 0) return 1;
+    closeAll();
+    Str url = checkUrl.empty() ? fromText(defaultCheckHost, true) : fromStr(checkUrl, true);
+    // Parsed as an HTTP request in proxy form, so that urlScheme, serverHost
+    // and serverPort describe the check target whatever its scheme.
+    proxyType = ProxyType::Http;
+    if (buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
+    if (bypassesProxy(*this, serverHost))
+        proxyType = ProxyType::None;
+    else if (selectProxy(*this, urlScheme) != 0)
+        return 0;
+    platform::SocketAddress address;
+    if (resolve(serverHost, serverPort, address) != 0) return 0;
+    if (checkMode == 2) return 1;
+    connectTimeout = receiveTimeout = checkTimeout * 1000;
+    bool ftp = urlScheme.equalsText("ftp");
+    std::int32_t r;
+    switch (proxyType) {
+    case ProxyType::FtpProxy:
+        r = ftp ? ftpLogon(url) : -1;
+        break;
+    case ProxyType::Http:
+        if (ftp && buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) {
+            r = -1;
+            break;
+        }
+        r = exchange();
+        break;
+    default:
+        // A TCP connection, directly or through the tunnel, is enough.
+        r = openConnection(serverHost, serverPort);
+        break;
+    }
+    closeAll();
+    return r == 0 ? 1 : 0;
+}
+
+std::int32_t NetContext::checkInternetWithLimit(std::int32_t mode) {
+    checkMode = mode;
+    if (mode == 0) return 1;
+    closeAll();
+    std::shared_ptr<CheckRun> run;
+    try {
+        run = std::make_shared<CheckRun>();
+        copyCheckSettings(run->context);
+        std::thread([run] {
+            std::int32_t result = run->context.runInternetCheck();
+            std::lock_guard<std::mutex> lock(run->mutex);
+            run->result = result;
+            run->done = true;
+            run->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return 0; // no thread for the check
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::int32_t result = 0;
+    {
+        std::unique_lock<std::mutex> lock(run->mutex);
+        if (run->finished.wait_for(lock, std::chrono::seconds(checkTimeout > 0 ? checkTimeout : 0),
+                                   [&] { return run->done; }))
+            result = run->result;
+    }
+    // An overdue check: end its connection so that its thread finishes soon.
+    if (!result) run->context.closeAll();
+    closeAll();
+    return result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+
+#include "core/Str.h"
+#include "net/FtpConnection.h"
+
+// How the opened source or destination is reached.
+enum class TransportKind : std::int32_t { Http = 0, Ftp = 1, LocalFile = 2 };
+
+// The network state of one update cycle: the connection, HTTP and FTP layers
+// and the transfer operations on top of them. A source or destination is
+// opened by URL or folder path; files are then fetched from it and stored at
+// it by name. Everything runs on the update thread except `closeAll`, which
+// the user-interface thread calls to stop a transfer.
+class NetContext : public FtpConnection {
+  public:
+    NetContext() = default;
+    ~NetContext() override;
+
+    Str baseUrl;     // the opened source or destination; names are appended to it as they are
+    Str localFolder; // local folder, with its trailing separator, for the local side of a file
+    Str checkUrl;    // target of the internet check; empty: defaultCheckHost
+    Str localPath;   // LocalFile transfers: the file copied from (download) or to (upload)
+    std::int32_t checkTimeout = 10; // seconds the internet check may take
+    std::int32_t checkMode = 0;     // 0 no check, 1 full, 2 name resolution only
+    std::int32_t skipIfSameSize = 0;
+    std::int32_t skipped = 0;    // the latest download was skipped for equal size
+    std::uint32_t localSize = 0; // size of the local copy, for skipIfSameSize
+    TransportKind transport = TransportKind::LocalFile;
+
+    // 1 when the URL or path is usable as the source or destination (a URL
+    // parsed, its proxy chosen, and connected or logged on where that is done
+    // at once), 0 otherwise.
+    std::int32_t openSource(const Str& source);
+    // Closes the data sockets and the main socket. Safe from another thread.
+    void closeAll();
+
+    // Downloads baseUrl + remote name (null: `name`) into localFolder + name,
+    // resuming a partial file. 1 or 0; 1 with errorFlag set means a partial
+    // file was kept for a later resume.
+    std::int32_t fetchToFile(const char* name, const char* remoteName);
+    // Opens `url` as the source and downloads it into `path`.
+    std::int32_t fetchUrlToFile(const Str& url, const char* path);
+    // Downloads baseUrl + name into memory (no resume). 1 or 0.
+    std::int32_t fetchToMemory(const char* name, Str& out);
+    std::int32_t fetchUrlToMemory(const Str& url, Str& out);
+    // Uploads localFolder + name to baseUrl + remote name (null: `name`). 1 or 0.
+    std::int32_t storeFile(const char* name, const char* remoteName);
+
+    // The internet check in mode 0 (none: available), 1 (full) or 2 (the check
+    // host's name resolves), within checkTimeout seconds. Runs on a thread of
+    // its own with a context of its own, so a check that overruns is left to
+    // end by itself and never touches this context again. 1 when available.
+    std::int32_t checkInternetWithLimit(std::int32_t mode);
+
+    // The steps the operations above are made of.
+    std::int32_t startDownload(const Str& url);
+    std::int32_t startUpload(const Str& url);
+    void chooseBufferSize();
+    // Looks for a resume trailer at the end of a local file: 1 when one is
+    // there (then resumeOffset and expectedTotal describe the partial file).
+    std::int32_t readResumeTrailer(const char* path);
+    std::int32_t receiveToFile(const char* path);
+    std::int32_t receiveToMemory(Str& out);
+    std::int32_t sendFile(const char* path);
+
+    // The internet check's target when checkUrl is empty.
+    static constexpr const char* defaultCheckHost = "www.microsoft.com";
+
+  private:
+    // The check itself, on the check's thread and its own context.
+    std::int32_t runInternetCheck();
+    // A context for the check with this one's settings (copies of every text).
+    void copyCheckSettings(NetContext& to) const;
+};

@@ -1,0 +1,177 @@
+// Proxy selection for one URL: the bypass rules, then the proxy list's entry
+// for the URL's scheme.
+#include "net/ProxySelection.h"
+
+#include "net/SystemProxy.h"
+#include "net/Url.h"
+#include "platform/HostAddresses.h"
+#include "platform/Sockets.h"
+
+namespace {
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+Str trimmed(const Str& text) {
+    Str out = fromStr(text, true);
+    out.trimLeft();
+    out.trimRight();
+    return out;
+}
+
+Str dotted(std::uint32_t address) {
+    char text[16];
+    platform::dottedAddress(address, text, sizeof text);
+    return fromText(text, true);
+}
+
+// Scans a ";"-joined pattern list; an empty entry ends the scan. 1 on a match
+// of the host name or its address; `sawLocal` notes a "<local>" entry.
+int scanPatterns(const Str& list, const Str& host, const Str& hostAddress, bool& sawLocal) {
+    std::int32_t at = 0;
+    while (at < list.length) {
+        Str rest = list.substring(at, -1, false);
+        std::int32_t end = rest.find(";");
+        std::int32_t length = end < 0 ? rest.length : end;
+        Str entry = trimmed(rest.substring(0, length, false));
+        if (entry.empty()) break;
+        if (entry.length == 7 && compareNoCase(entry.chars, "<local>", 7) == 0) {
+            sawLocal = true;
+        } else if (wildcardMatch(host, entry, true) ||
+                   (!hostAddress.empty() && wildcardMatch(hostAddress, entry, false))) {
+            return 1;
+        }
+        at += length + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool wildcardMatch(const Str& text, const Str& pattern, bool ignoreCase) {
+    // Greedy with one backtrack point: the last "*" seen.
+    std::int32_t t = 0, p = 0, starP = -1, starT = 0;
+    auto same = [&](char a, char b) { return ignoreCase ? upper(a) == upper(b) : a == b; };
+    while (t < text.length) {
+        if (p < pattern.length && pattern.chars[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.length &&
+                   (pattern.chars[p] == '?' || same(pattern.chars[p], text.chars[t]))) {
+            ++p;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.length && pattern.chars[p] == '*')
+        ++p;
+    return p == pattern.length;
+}
+
+int bypassListMatches(const Str& bypassList, const Str& host, const Str& hostAddress,
+                      const std::vector<std::uint32_t>& ownAddresses) {
+    if (bypassList.empty()) return 0;
+    bool sawLocal = false;
+    if (scanPatterns(bypassList, host, hostAddress, sawLocal)) return 1;
+    if (!sawLocal) return 0;
+    // The local list: the loopback address and this computer's networks.
+    Str local = fromText("127.0.0.1", true);
+    for (std::uint32_t address : ownAddresses) {
+        Str network = dotted(address);
+        network.resize(network.rfind(".") + 1);
+        network.appendText("*");
+        local.appendText(";");
+        local.appendStr(network);
+    }
+    bool ignored = false;
+    return scanPatterns(local, host, hostAddress, ignored);
+}
+
+int bypassesProxy(Connection& connection, const Str& host) {
+    if (connection.bypassList.empty()) return 0;
+    platform::SocketAddress resolved;
+    Str hostAddress;
+    if (connection.resolve(host, 0, resolved) == 0) hostAddress = dotted(resolved.address);
+    std::vector<std::uint32_t> own;
+    // No addresses of our own: no network to route through, so go directly.
+    if (!platform::ownHostAddresses(own)) return 1;
+    return bypassListMatches(connection.bypassList, host, hostAddress, own);
+}
+
+int selectProxy(Connection& connection, const Str& scheme) {
+    connection.proxyType = ProxyType::None;
+    const Str& list = connection.proxyList;
+    if (list.empty()) return 0;
+    Str key = fromStr(scheme, true);
+    key.appendText("=");
+    bool socks = false;
+    std::int32_t at = list.find(key.chars, key.length);
+    Str value;
+    if (at < 0) {
+        key = fromText("socks=", true);
+        at = list.find(key.chars, key.length);
+        socks = at >= 0;
+    }
+    if (at >= 0) {
+        Str rest = list.substring(at + key.length, -1, false);
+        std::int32_t end = rest.find(";");
+        value = rest.substring(0, end, true);
+    } else {
+        // Entries, but none for this scheme: direct.
+        if (list.find("=") >= 0) return 0;
+        value = fromStr(list, true);
+    }
+    if (socks && !value.empty() && value.find("://") < 0) {
+        Str prefixed = fromText("socks4://", true);
+        prefixed.appendStr(value);
+        value = std::move(prefixed);
+    }
+    if (value.empty()) return 0;
+    UrlParts parts;
+    if (!parseUrl(value, parts)) return -1;
+    connection.proxyUser = std::move(parts.user);
+    connection.proxyPassword = std::move(parts.password);
+    connection.proxyHost = std::move(parts.host);
+    connection.proxyPort = parts.port;
+    // A "socks=" entry is SOCKS4, whatever its value names.
+    if (socks) parts.scheme = fromText("socks4", true);
+    if (parts.scheme.equalsText("http"))
+        connection.proxyType = ProxyType::Http;
+    else if (parts.scheme.equalsText("https"))
+        connection.proxyType = ProxyType::HttpsConnect;
+    else if (parts.scheme.equalsText("socks4"))
+        connection.proxyType = ProxyType::Socks4;
+    else if (parts.scheme.equalsText("socks5"))
+        connection.proxyType = ProxyType::Socks5;
+    else if (parts.scheme.equalsText("ftp"))
+        connection.proxyType = ProxyType::FtpProxy;
+    return 0;
+}
+
+void setupProxy(Connection& connection, const Str& proxy, const Str& bypass,
+                std::int32_t useOwnSettings) {
+    SystemProxy system;
+    bool read = false;
+    if (connection.userAgent.empty()) {
+        readSystemProxy(system);
+        read = true;
+        connection.userAgent = trimmed(system.userAgent);
+        if (connection.userAgent.empty())
+            connection.userAgent = fromText("Microsoft Internet Explorer", true);
+    }
+    connection.proxyList = Str();
+    connection.bypassList = Str();
+    if (useOwnSettings) {
+        connection.proxyList = fromStr(proxy, true);
+        connection.bypassList = fromStr(bypass, true);
+        return;
+    }
+    if (!read) readSystemProxy(system);
+    connection.proxyList = trimmed(system.proxyList);
+    connection.bypassList = std::move(system.bypassList);
+}

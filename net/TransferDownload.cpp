@@ -1,0 +1,160 @@
+// Downloads: resume from a partial file's trailer, the start of the transfer
+// by HTTP, FTP or a file copy, and the body into a file or memory.
+#include "net/BodyFile.h"
+#include "net/NetContext.h"
+#include "net/ResumeTrailer.h"
+#include "platform/Files.h"
+
+namespace {
+
+Str joined(const Str& base, const char* name) {
+    Str out = fromStr(base, true);
+    out.appendText(name);
+    return out;
+}
+
+} // namespace
+
+std::int32_t NetContext::readResumeTrailer(const char* path) {
+    if (transport == TransportKind::LocalFile) return 1;
+    transfer.resumeOffset = 0;
+    transfer.expectedTotal = 0;
+    platform::File file;
+    if (!file.openRead(path, platform::Share::read)) return 0;
+    std::uint64_t size = 0;
+    unsigned char trailer[resumeTrailerSize];
+    if (!file.size(size) || size <= static_cast<std::uint64_t>(resumeTrailerSize) ||
+        !file.seek(size - resumeTrailerSize) ||
+        file.read(trailer, sizeof trailer) != static_cast<long long>(sizeof trailer))
+        return 0;
+    std::uint32_t total = 0, received = 0;
+    if (!decodeResumeTrailer(trailer, total, received)) return 0;
+    if (received < total) {
+        transfer.expectedTotal = total;
+        transfer.resumeOffset = received;
+    }
+    return 1;
+}
+
+std::int32_t NetContext::startDownload(const Str& url) {
+    switch (transport) {
+    case TransportKind::Http:
+        for (;;) {
+            if (buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) return 0;
+            if (exchange() != 0) return 0;
+            TransferState& t = transfer;
+            // The server resumed a resource whose size is no longer the one
+            // recorded in the partial file: start over without a range.
+            if (t.sizeKnown && t.position != 0 && t.expectedTotal != 0 &&
+                t.expectedTotal != t.totalSize) {
+                t.expectedTotal = 0;
+                t.resumeOffset = 0;
+                close();
+                continue;
+            }
+            return 1;
+        }
+    case TransportKind::Ftp:
+        return ftpStartRetrieve(url);
+    case TransportKind::LocalFile:
+        localPath = fromStr(url, true);
+        return 1;
+    }
+    return 0;
+}
+
+void NetContext::chooseBufferSize() {
+    if (!transfer.sizeKnown)
+        bufferSize = 2048;
+    else if (transfer.totalSize < 4)
+        bufferSize = 1024;
+    else if (transfer.totalSize > 16387)
+        bufferSize = 4096;
+    else
+        bufferSize = static_cast<std::int32_t>(transfer.totalSize / 4);
+}
+
+std::int32_t NetContext::receiveToFile(const char* path) {
+    skipped = 0;
+    if (skipIfSameSize && transfer.sizeKnown && localSize == transfer.totalSize) {
+        closeAll();
+        skipped = 1;
+        return 1;
+    }
+    if (transport == TransportKind::LocalFile) {
+        Str from = fromStr(localPath, true);
+        return platform::copyFile(from.text(), path) ? 1 : 0;
+    }
+    platform::File file;
+    bool opened = transfer.position == 0 ? file.create(path)
+                                         : file.openReadWrite(path, true, platform::Share::none);
+    if (!opened) {
+        closeAll();
+        return 0;
+    }
+    BodyFile body{&file, transfer.position};
+    if (transport == TransportKind::Http)
+        receiveBody(&body, nullptr);
+    else
+        ftpReceive(&body, nullptr);
+    if (transfer.lastModifiedValid)
+        file.setTimes(transfer.lastModified, transfer.lastModified, transfer.lastModified);
+    file.close();
+    if (errorFlag) {
+        if (transfer.sizeKnown) return 1; // the part stays, with its trailer
+        platform::deleteFile(path);
+        return 0;
+    }
+    if (transport == TransportKind::Ftp && transfer.textMode) convertFileLineEnds(path);
+    return 1;
+}
+
+std::int32_t NetContext::receiveToMemory(Str& out) {
+    out = Str();
+    switch (transport) {
+    case TransportKind::Http:
+        return receiveBody(nullptr, &out) < 0 ? 0 : 1;
+    case TransportKind::LocalFile: {
+        Str from = fromStr(localPath, true);
+        return out.readFile(from.text());
+    }
+    case TransportKind::Ftp:
+        if (ftpReceive(nullptr, &out) != 0) return 0;
+        if (transfer.textMode) convertLineEnds(out);
+        return 1;
+    }
+    return 0;
+}
+
+std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
+    Str path = joined(localFolder, name);
+    readResumeTrailer(path.text());
+    if (!startDownload(joined(baseUrl, remoteName ? remoteName : name))) return 0;
+    chooseBufferSize();
+    return receiveToFile(path.text());
+}
+
+std::int32_t NetContext::fetchUrlToFile(const Str& url, const char* path) {
+    if (!openSource(url)) return 0;
+    readResumeTrailer(path);
+    if (!startDownload(url)) return 0;
+    chooseBufferSize();
+    return receiveToFile(path);
+}
+
+std::int32_t NetContext::fetchToMemory(const char* name, Str& out) {
+    transfer.expectedTotal = 0;
+    transfer.resumeOffset = 0;
+    if (!startDownload(joined(baseUrl, name))) return 0;
+    chooseBufferSize();
+    return receiveToMemory(out);
+}
+
+std::int32_t NetContext::fetchUrlToMemory(const Str& url, Str& out) {
+    if (!openSource(url)) return 0;
+    transfer.expectedTotal = 0;
+    transfer.resumeOffset = 0;
+    if (!startDownload(url)) return 0;
+    chooseBufferSize();
+    return receiveToMemory(out);
+}

@@ -1,0 +1,52 @@
+// Uploads: by FTP (STOR, then MDTM with the file's time where the server
+// allows it) or as a file copy. HTTP has no uploads.
+#include "net/NetContext.h"
+#include "platform/Files.h"
+
+std::int32_t NetContext::startUpload(const Str& url) {
+    switch (transport) {
+    case TransportKind::Ftp:
+        return ftpStartStore(url);
+    case TransportKind::LocalFile:
+        localPath = fromStr(url, true);
+        return 1;
+    case TransportKind::Http:
+        return 0;
+    }
+    return 0;
+}
+
+std::int32_t NetContext::sendFile(const char* path) {
+    switch (transport) {
+    case TransportKind::Http:
+        return 0;
+    case TransportKind::LocalFile: {
+        Str to = fromStr(localPath, true);
+        return platform::copyFile(path, to.text()) ? 1 : 0;
+    }
+    case TransportKind::Ftp:
+        break;
+    }
+    bufferSize = 2048;
+    platform::File file;
+    std::uint64_t size = 0;
+    if (!file.openRead(path, platform::Share::none) || !file.size(size)) {
+        closeDataSockets();
+        return 0;
+    }
+    // Only the server's "transfer complete" reply makes the upload a success.
+    bool sent = ftpSend(file, static_cast<std::int64_t>(size)) == 2 && !errorFlag;
+    platform::FileTime time = 0;
+    if (sent && setTimeAllowed && file.lastWriteTime(time))
+        ftpSetTime(remotePath, time, setTimeAllowed); // a refusal is not asked again
+    return sent ? 1 : 0;
+}
+
+std::int32_t NetContext::storeFile(const char* name, const char* remoteName) {
+    Str url = fromStr(baseUrl, true);
+    url.appendText(remoteName ? remoteName : name);
+    if (!startUpload(url)) return 0;
+    Str path = fromStr(localFolder, true);
+    path.appendText(name);
+    return sendFile(path.text());
+}

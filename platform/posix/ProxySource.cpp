@@ -1,0 +1,9 @@
+#include "platform/ProxySource.h"
+
+namespace platform {
+
+ProxySource systemProxySource() {
+    return ProxySource::environment;
+}
+
+} // namespace platform
