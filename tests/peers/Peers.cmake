@@ -51,3 +51,5 @@ zolk_peer(dante 4 5)          # SOCKS4; SOCKS5 with a system user
 zolk_peer(microsocks 6)       # SOCKS5 with user and password
 zolk_peer(sshd 7 8)           # sshd, and ssh -D as SOCKS4/4a/5
 zolk_peer(scripted 9 10 11 12) # malformed HTTP; three misbehaving SOCKS proxies
+zolk_peer(vsftpd 13)          # FTP server
+zolk_peer(ftpscripted 14 15)  # FTP server that refuses on demand; HTTP proxy for ftp URLs

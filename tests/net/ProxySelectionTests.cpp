@@ -1,0 +1,202 @@
+// Proxy selection: the proxy list's entries per scheme, the bypass rules, and
+// the system's proxy setting (registry on Windows, environment natively).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "net/Connection.h"
+#include "net/ProxySelection.h"
+#include "net/Scrambler.h"
+#include "net/SystemProxy.h"
+#include "tests/support/RegistryFixture.h"
+
+using namespace nettest;
+
+namespace {
+
+TEST(ProxySelection, EntryForScheme) {
+    struct Case {
+        const char* list;
+        const char* scheme;
+        int result;
+        ProxyType type;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"", "http", 0, ProxyType::None, "", 0},
+        {"proxy:3128", "http", 0, ProxyType::Http, "proxy", 3128},
+        {"proxy:3128", "ftp", 0, ProxyType::Http, "proxy", 3128},
+        {"proxy", "http", 0, ProxyType::Http, "proxy", 80},
+        {"http=p1:3128;ftp=p2:21", "ftp", 0, ProxyType::Http, "p2", 21},
+        {"http=p1:3128;ftp=p2:21", "http", 0, ProxyType::Http, "p1", 3128},
+        {"http=p1:3128;socks=s:1080", "ftp", 0, ProxyType::Socks4, "s", 1080},
+        {"http=p1:3128", "ftp", 0, ProxyType::None, "", 0},
+        {"socks=socks5://s:1080", "http", 0, ProxyType::Socks4, "s", 1080},
+        {"socks=s", "http", 0, ProxyType::Socks4, "s", 0},
+        {"socks=", "http", 0, ProxyType::None, "", 0},
+        {"http=", "http", 0, ProxyType::None, "", 0},
+        {"https://p", "http", 0, ProxyType::HttpsConnect, "p", 0},
+        {"socks5://s:1080", "ftp", 0, ProxyType::Socks5, "s", 1080},
+        {"ftp=ftp://fp", "ftp", 0, ProxyType::FtpProxy, "fp", 21},
+        {"http=gopher://p:1", "http", -1, ProxyType::None, "", 0},
+        {"http=://p", "http", -1, ProxyType::None, "", 0},
+    };
+    for (const Case& c : cases) {
+        Connection connection;
+        connection.proxyList = str(c.list);
+        EXPECT_EQ(selectProxy(connection, str(c.scheme)), c.result) << c.list << " " << c.scheme;
+        EXPECT_EQ(connection.proxyType, c.type) << c.list << " " << c.scheme;
+        if (c.type != ProxyType::None) {
+            EXPECT_EQ(text(connection.proxyHost), c.host) << c.list;
+            EXPECT_EQ(connection.proxyPort, c.port) << c.list;
+        }
+    }
+}
+
+TEST(ProxySelection, Credentials) {
+    Connection plain;
+    plain.proxyList = str("http=http://user:pa:ss@p:3128");
+    ASSERT_EQ(selectProxy(plain, str("http")), 0);
+    EXPECT_EQ(text(plain.proxyUser), "user");
+    EXPECT_EQ(text(plain.proxyPassword), "pa:ss");
+
+    Str token = str("user:secret");
+    scrambleText(token);
+    Connection scrambled;
+    scrambled.proxyList = str("socks5://" + text(token) + "@s:1080");
+    ASSERT_EQ(selectProxy(scrambled, str("ftp")), 0);
+    EXPECT_EQ(scrambled.proxyType, ProxyType::Socks5);
+    EXPECT_EQ(text(scrambled.proxyUser), "user");
+    EXPECT_EQ(text(scrambled.proxyPassword), "secret");
+}
+
+TEST(ProxySelection, BypassRules) {
+    struct Case {
+        const char* list;
+        const char* host;
+        const char* address; // what the host resolves to ("": nothing)
+        int bypass;
+    };
+    const Case cases[] = {
+        {"", "localhost", "127.0.0.1", 0},
+        {"*.corp;10.*", "a.corp", "", 1},
+        {"*.corp;10.*", "A.CORP", "", 1},
+        {"*.corp;10.*", "corp", "", 0},
+        {"*.corp;10.*", "files", "10.1.2.3", 1},
+        {"*.corp;10.*", "files", "11.10.2.3", 0},
+        {" host?.lan ; x", "HOST1.lan", "", 1},
+        {"host?.lan", "host12.lan", "", 0},
+        {"<local>", "nas", "192.168.1.40", 1},
+        {"<LOCAL>", "127.0.0.1", "127.0.0.1", 1},
+        {"<local>", "web", "192.168.2.40", 0},
+        {"<local>", "nas", "", 0},
+        {"a;;<local>", "nas", "192.168.1.40", 0}, // the empty entry ends the scan
+        {"a;;b", "b", "", 0},
+        {"192.168.*", "web", "192.168.2.40", 1},
+        {"*", "anything", "", 1},
+    };
+    const std::vector<std::uint32_t> own = {0xC0A80117u}; // 192.168.1.23
+    for (const Case& c : cases)
+        EXPECT_EQ(bypassListMatches(str(c.list), str(c.host), str(c.address), own), c.bypass)
+            << c.list << " / " << c.host;
+}
+
+TEST(ProxySelection, BypassResolvesTheHost) {
+    Connection connection;
+    EXPECT_EQ(bypassesProxy(connection, str("localhost")), 0); // empty list: never
+    connection.bypassList = str("127.0.0.*");
+    EXPECT_EQ(bypassesProxy(connection, str("localhost")), 1);
+    connection.bypassList = str("<local>");
+    EXPECT_EQ(bypassesProxy(connection, str("127.0.0.1")), 1);
+}
+
+TEST(ProxySelection, WildcardsDoNotBlowUp) {
+    std::string text(200, 'a');
+    std::string pattern;
+    for (int i = 0; i < 30; ++i)
+        pattern += "*a";
+    pattern += "b";
+    EXPECT_FALSE(wildcardMatch(str(text), str(pattern), true));
+}
+
+TEST(ProxySelection, OwnSettings) {
+    Connection connection;
+    setupProxy(connection, str("proxy:3128"), str("<local>"), 1);
+    EXPECT_EQ(text(connection.proxyList), "proxy:3128");
+    EXPECT_EQ(text(connection.bypassList), "<local>");
+    EXPECT_FALSE(connection.userAgent.empty());
+
+    connection.userAgent = str("Zolk/1.0");
+    setupProxy(connection, str(""), str(""), 1);
+    EXPECT_EQ(text(connection.userAgent), "Zolk/1.0");
+    EXPECT_TRUE(connection.proxyList.empty());
+}
+
+TEST(SystemProxy, Environment) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* list;
+        const char* bypass;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{{"http_proxy", "http://p:3128/"}}, "http=http://p:3128/", ""},
+        {{{"http_proxy", "p:3128"}, {"ftp_proxy", "f:21"}}, "http=p:3128;ftp=f:21", ""},
+        {{{"all_proxy", "socks5h://s:1080"}}, "http=socks5://s:1080;ftp=socks5://s:1080", ""},
+        {{{"ALL_PROXY", "socks4a://s:1080"}, {"http_proxy", "p:8080"}},
+         "http=p:8080;ftp=socks4://s:1080",
+         ""},
+        {{{"HTTP_PROXY", "p:3128"}}, "", ""}, // not taken in upper case
+        {{{"http_proxy", "p:3128"},
+          {"no_proxy",
+           "localhost, .corp,*.lan, example.com:8080,10.0.0.0/8,172.16.0.0/12,1.2.3.4"}},
+         "http=p:3128",
+         "localhost;*.localhost;*.corp;*.lan;example.com;*.example.com;10.*;1.2.3.4"},
+        {{{"NO_PROXY", "*"}}, "", "*"},
+    };
+    for (const Case& c : cases) {
+        SystemProxy proxy;
+        readEnvironmentProxy(
+            [&](const char* name, std::string& value) {
+                auto it = c.env.find(name);
+                if (it == c.env.end()) return false;
+                value = it->second;
+                return true;
+            },
+            proxy);
+        EXPECT_EQ(text(proxy.proxyList), c.list);
+        EXPECT_EQ(text(proxy.bypassList), c.bypass);
+    }
+}
+
+TEST(SystemProxy, Registry) {
+    if (!registryAvailable()) GTEST_SKIP() << "no registry here";
+    ScopedRegistryKey key("Software\\ZolkTest\\InternetSettings");
+    key.setText("ProxyServer", " http=p1:3128;ftp=p2:21 ");
+    key.setText("ProxyOverride", "*.corp;<local>");
+    key.setText("User Agent", "Agent/2.0");
+
+    SystemProxy proxy;
+    readRegistryProxy(key.name(), proxy);
+    EXPECT_TRUE(proxy.proxyList.empty()); // no ProxyEnable: direct
+    EXPECT_EQ(text(proxy.userAgent), "Agent/2.0");
+
+    key.setDword("ProxyEnable", 0);
+    readRegistryProxy(key.name(), proxy);
+    EXPECT_TRUE(proxy.proxyList.empty());
+
+    key.setText("ProxyEnable", "1"); // not a 4-byte number
+    readRegistryProxy(key.name(), proxy);
+    EXPECT_TRUE(proxy.proxyList.empty());
+
+    key.setDword("ProxyEnable", 1);
+    readRegistryProxy(key.name(), proxy);
+    EXPECT_EQ(text(proxy.proxyList), "http=p1:3128;ftp=p2:21");
+    EXPECT_EQ(text(proxy.bypassList), "*.corp;<local>");
+}
+
+} // namespace

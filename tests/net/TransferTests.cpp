@@ -1,0 +1,238 @@
+// The transfer operations without a real server: opening sources, folder
+// copies, resume trailers, buffer sizes, skipping, line ends and the
+// internet check.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "NetTestSupport.h"
+#include "net/NetContext.h"
+#include "net/ResumeTrailer.h"
+#include "platform/Files.h"
+#include "tests/support/TempFolder.h"
+
+using namespace nettest;
+
+namespace {
+
+std::string withTrailer(const std::string& data, std::uint32_t total, std::uint32_t received) {
+    unsigned char trailer[resumeTrailerSize];
+    encodeResumeTrailer(trailer, total, received);
+    return data + std::string(reinterpret_cast<char*>(trailer), sizeof trailer);
+}
+
+std::string folderOf(const TempFolder& temp) {
+    return temp.path() + std::string(1, platform::pathSeparator());
+}
+
+TEST(Transfer, BufferSizes) {
+    struct Case {
+        int sizeKnown;
+        std::uint32_t total;
+        std::int32_t buffer;
+    };
+    const Case cases[] = {{1, 0, 1024},     {1, 3, 1024},        {1, 4, 1},
+                          {1, 4000, 1000},  {1, 16384, 4096},    {1, 16387, 4096},
+                          {1, 16388, 4096}, {1, 1u << 30, 4096}, {0, 100, 2048}};
+    for (const Case& c : cases) {
+        NetContext net;
+        net.transfer.sizeKnown = c.sizeKnown;
+        net.transfer.totalSize = c.total;
+        net.chooseBufferSize();
+        EXPECT_EQ(net.bufferSize, c.buffer) << c.total;
+    }
+}
+
+TEST(Transfer, ResumeTrailer) {
+    TempFolder temp;
+    NetContext net;
+    net.transport = TransportKind::Http;
+    std::string data(300, 'd');
+
+    std::string partial = temp.write("partial", withTrailer(data, 1000, 300));
+    EXPECT_EQ(net.readResumeTrailer(partial.c_str()), 1);
+    EXPECT_EQ(net.transfer.resumeOffset, 300u);
+    EXPECT_EQ(net.transfer.expectedTotal, 1000u);
+
+    std::string broken = withTrailer(data, 1000, 300);
+    broken[broken.size() - 1] ^= 1;
+    std::string damaged = temp.write("damaged", broken);
+    EXPECT_EQ(net.readResumeTrailer(damaged.c_str()), 0);
+    EXPECT_EQ(net.transfer.resumeOffset, 0u);
+    EXPECT_EQ(net.transfer.expectedTotal, 0u);
+
+    std::string complete = temp.write("complete", withTrailer(data, 300, 300));
+    net.readResumeTrailer(complete.c_str());
+    EXPECT_EQ(net.transfer.resumeOffset, 0u);
+
+    std::string tiny = temp.write("tiny", std::string(16, 'x'));
+    EXPECT_EQ(net.readResumeTrailer(tiny.c_str()), 0);
+    EXPECT_EQ(net.readResumeTrailer(temp.file("missing").c_str()), 0);
+
+    net.transport = TransportKind::LocalFile; // copies are never resumed
+    EXPECT_EQ(net.readResumeTrailer(temp.file("missing").c_str()), 1);
+}
+
+TEST(Transfer, OpenSource) {
+    TempFolder temp;
+    NetContext net;
+    EXPECT_EQ(net.openSource(str(folderOf(temp))), 1);
+    EXPECT_EQ(net.transport, TransportKind::LocalFile);
+    EXPECT_EQ(net.openSource(str(temp.file("missing"))), 0);
+    EXPECT_EQ(net.openSource(str("gopher://h/")), 0);
+
+    // An ftp URL through an HTTP proxy goes to the proxy as an HTTP request:
+    // nothing is connected yet.
+    net.proxyList = str("127.0.0.1:1");
+    EXPECT_EQ(net.openSource(str("ftp://127.0.0.1:2/files/")), 1);
+    EXPECT_EQ(net.transport, TransportKind::Http);
+    EXPECT_EQ(net.proxyType, ProxyType::Http);
+    EXPECT_FALSE(net.socket.isOpen());
+
+    net.proxyList = str("http=gopher://p:1");
+    EXPECT_EQ(net.openSource(str("http://127.0.0.1:2/")), 0); // an unusable proxy entry
+}
+
+TEST(Transfer, FolderCopies) {
+    TempFolder source, target;
+    source.write("a.bin", "source bytes");
+    target.write("up.bin", "upload bytes");
+    NetContext net;
+    ASSERT_EQ(net.openSource(str(folderOf(source))), 1);
+    net.localFolder = str(folderOf(target));
+    EXPECT_EQ(net.fetchToFile("copy.bin", "a.bin"), 1);
+    EXPECT_EQ(TempFolder::read(target.file("copy.bin")), "source bytes");
+    Str memory;
+    EXPECT_EQ(net.fetchToMemory("a.bin", memory), 1);
+    EXPECT_EQ(text(memory), "source bytes");
+    EXPECT_EQ(net.fetchToFile("none.bin", nullptr), 0);
+
+    EXPECT_EQ(net.storeFile("up.bin", "stored.bin"), 1);
+    EXPECT_EQ(TempFolder::read(source.file("stored.bin")), "upload bytes");
+    EXPECT_EQ(net.storeFile("missing.bin", nullptr), 0);
+}
+
+TEST(Transfer, NoUploadsOverHttp) {
+    CannedPeer server([](platform::Socket&) {});
+    NetContext net;
+    net.localFolder = str("");
+    ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server.port()) + "/")), 1);
+    EXPECT_EQ(net.transport, TransportKind::Http);
+    EXPECT_EQ(net.storeFile("x.bin", nullptr), 0);
+    net.closeAll();
+}
+
+TEST(Transfer, SkipIfSameSize) {
+    CannedPeer server([](platform::Socket& s) {
+        receiveHead(s);
+        sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    });
+    TempFolder temp;
+    std::string path = temp.write("same.bin", "HELLO");
+    NetContext net;
+    net.keepAliveWanted = 0;
+    net.skipIfSameSize = 1;
+    net.localSize = 5;
+    EXPECT_EQ(net.fetchUrlToFile(str("http://127.0.0.1:" + std::to_string(server.port()) + "/f"),
+                                 path.c_str()),
+              1);
+    EXPECT_EQ(net.skipped, 1);
+    EXPECT_EQ(TempFolder::read(path), "HELLO"); // untouched
+    EXPECT_FALSE(net.socket.isOpen());
+}
+
+TEST(Transfer, LineEnds) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"a\nb\r\nc\n", "a\r\nb\r\nc\r\n"},
+                          {"\n\n", "\r\n\r\n"},
+                          {"a\rb", "a\rb"},
+                          {"", ""},
+                          {"\r\n", "\r\n"}};
+    for (const Case& c : cases) {
+        Str s = str(c.in);
+        convertLineEnds(s);
+        EXPECT_EQ(text(s), c.out);
+    }
+    const char* textNames[] = {"list.LST", "a.txt", "/d/x.Html", "p.htm", "q.shtml"};
+    for (const char* name : textNames)
+        EXPECT_TRUE(isTextFileName(str(name))) << name;
+    const char* binaryNames[] = {"a.vdb", "/dir.txt/file", "txt", "a.lst.gz", ""};
+    for (const char* name : binaryNames)
+        EXPECT_FALSE(isTextFileName(str(name))) << name;
+
+    TempFolder temp;
+    std::string path = temp.write("t.txt", "x\ny\n");
+    platform::FileTime before = 0, after = 0;
+    ASSERT_TRUE(platform::fileLastWriteTime(path.c_str(), before));
+    EXPECT_EQ(convertFileLineEnds(path.c_str()), 1);
+    EXPECT_EQ(TempFolder::read(path), "x\r\ny\r\n");
+    ASSERT_TRUE(platform::fileLastWriteTime(path.c_str(), after));
+    EXPECT_EQ(before, after);
+}
+
+class InternetCheck : public ::testing::Test {
+  protected:
+    InternetCheck() {
+        net.keepAliveWanted = 0;
+        net.checkTimeout = 2;
+        net.userAgent = str("Zolk-Test");
+    }
+    NetContext net;
+};
+
+TEST_F(InternetCheck, Modes) {
+    EXPECT_EQ(net.checkInternetWithLimit(0), 1);
+
+    // Mode 2 only resolves: nothing listens on port 1.
+    net.checkUrl = str("localhost:1");
+    EXPECT_EQ(net.checkInternetWithLimit(2), 1);
+    EXPECT_EQ(net.checkInternetWithLimit(1), 0);
+
+    CannedPeer server([](platform::Socket&) {});
+    net.checkUrl = str("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+    EXPECT_EQ(net.checkInternetWithLimit(1), 1); // a TCP connection is enough
+    EXPECT_EQ(net.connectTimeout, 5000);
+    EXPECT_EQ(net.receiveTimeout, 20000);
+}
+
+TEST_F(InternetCheck, ThroughHttpProxy) {
+    std::string head;
+    CannedPeer proxy([&](platform::Socket& s) {
+        head = receiveHead(s);
+        sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    net.proxyList = str("127.0.0.1:" + std::to_string(proxy.port()));
+    net.checkUrl = str("localhost:8080");
+    EXPECT_EQ(net.checkInternetWithLimit(1), 1);
+    EXPECT_EQ(head.find("HEAD http://localhost:8080/ HTTP/1.1\r\n"), 0u);
+}
+
+// A proxy that trickles a byte now and then never trips a receive limit:
+// only the check's own time limit ends the wait.
+TEST_F(InternetCheck, OverdueCheckIsAbandoned) {
+    std::atomic<bool> stop{false};
+    CannedPeer proxy([&](platform::Socket& s) {
+        receiveHead(s);
+        for (int i = 0; i < 200 && !stop; ++i) {
+            if (!s.sendAll("H", 1)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    net.checkTimeout = 1;
+    net.proxyList = str("127.0.0.1:" + std::to_string(proxy.port()));
+    net.checkUrl = str("localhost");
+    EXPECT_EQ(net.checkInternetWithLimit(1), 0);
+    stop = true;
+    // The context is the cycle's again at once and can be reused.
+    EXPECT_FALSE(net.socket.isOpen());
+    EXPECT_EQ(net.receiveTimeout, 20000);
+    EXPECT_EQ(net.checkInternetWithLimit(0), 1);
+}
+
+} // namespace
