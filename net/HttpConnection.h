@@ -57,6 +57,9 @@ class HttpConnection : public Connection {
     std::int32_t sendRequest(bool headOnly);
     // Reads and parses the response head: the status, or -1.
     std::int32_t readResponseHead();
+    // The parsing part of it, on the head already in responseHead (each line
+    // ended by CR LF, then the empty line): the status, or -1 (errorFlag set).
+    std::int32_t parseResponseHead();
     // 0 final success, 1 send again, -1 failure, -2 status not handled.
     std::int32_t handleStatus(std::int32_t status);
     // Sends the request and follows redirects and challenges (at most

@@ -44,6 +44,10 @@ std::int32_t HttpConnection::readResponseHead() {
         if (n == 0) break;
     }
     responseHead = fromBytes(head.data(), static_cast<std::int32_t>(head.size()), true);
+    return parseResponseHead();
+}
+
+std::int32_t HttpConnection::parseResponseHead() {
     if (responseHead.length < 5 || responseHead.find("HTTP/") != 0) {
         errorFlag = 1;
         return -1;
