@@ -12,6 +12,8 @@ for kind in native asan win; do
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
+# Start the Windows tests' wine prefix and server before CTest, apart from its pipes.
+"$root/cmake/wine-run.sh" "$root/build/win/wineprefix" cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null || true
 for kind in native asan win; do
     echo "== test $kind"
     (cd "$root/build/$kind" && ctest --output-on-failure -j2) || status=1

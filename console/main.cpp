@@ -1,0 +1,85 @@
+// zolk: the console front end. Runs update cycles headless with the same
+// settings file and switches as zolk.exe:
+//   zolk /GO [/dir:FOLDER] ...   one start-up update, exit code 0 success, 1 failure
+//   zolk [/dir:FOLDER]           the start-up update when "Autostart" is set, then
+//                                a cycle every "UpdateInterval" minutes while
+//                                "AutoUpdate" is set, until SIGINT or SIGTERM.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "console/ConsoleHost.h"
+#include "core/CommandLine.h"
+#include "platform/Signals.h"
+#include "settings/Settings.h"
+#include "update/UpdateCycle.h"
+#include "update/UpdateState.h"
+
+namespace {
+
+// Waits for the running cycle, passing an interrupt on as a stop request.
+void waitForCycle() {
+    bool stopSent = false;
+    while (updateRunning) {
+        if (platform::interruptRequested() && !stopSent) {
+            stopUpdate();
+            stopSent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    waitForUpdateThread();
+}
+
+// Sleeps up to `seconds`; false when interrupted.
+bool sleepInterruptibly(long long seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (platform::interruptRequested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// Runs one cycle and its retries while it ends waiting for the Internet.
+void runWithRetries(ConsoleHost& host, bool startup) {
+    for (;;) {
+        host.clearRetry();
+        startUpdate(startup);
+        waitForCycle();
+        if (!lastCycleWaiting() || platform::interruptRequested()) return;
+        int delay = host.retryDelaySeconds();
+        if (delay <= 0) return;
+        std::fprintf(stderr, "zolk: retrying in %d s\n", delay);
+        if (!sleepInterruptibly(delay)) return;
+    }
+}
+
+} // namespace
+
+int main() {
+    initProcessValues();
+    resolveConfigDirectory();
+    platform::catchInterrupts();
+
+    ConsoleHost host;
+    setCycleHost(&host);
+
+    Settings settings;
+    initSettings(settings);
+    loadSettings(settings, 0, nullptr);
+    bool autostart = settings.Autostart != 0;
+    bool periodic = settings.AutoUpdate && settings.UpdateInterval > 0;
+    long long interval = static_cast<long long>(settings.UpdateInterval) * 60;
+    freeSettings(settings);
+
+    if (autostart) {
+        runWithRetries(host, true);
+        if (host.exitCode() >= 0) return host.exitCode();
+    }
+    while (periodic && !platform::interruptRequested()) {
+        if (!sleepInterruptibly(interval)) break;
+        runWithRetries(host, false);
+    }
+    setCycleHost(nullptr);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/CommandLine.h"
+#include "settings/Settings.h"
+#include "tests/support/TempFolder.h"
+#include "update/CycleHost.h"
+#include "update/UpdateMethods.h"
+
+// cp1251 texts the cycle writes.
+inline const std::string messageNoDestination =
+    "\xED\xE5\x20\xEE\xEF\xF0\xE5\xE4\xE5\xEB\xB8\xED\x20\xEA\xE0\xF2\xE0\xEB\xEE\xE3\x20\xED\xE0"
+    "\xE7\xED\xE0\xF7\xE5\xED\xE8\xFF";
+inline const std::string messageUpdateFailed =
+    "\xEE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5\x20\xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xEE\x20\xED\xE5"
+    "\xF3\xE4\xE0\xF7\xED\xEE";
+inline const std::string messageStopped =
+    "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE\x20\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xE5\xEC";
+
+// Records what the cycle asks of the program around it.
+class RecordingHost : public CycleHost {
+public:
+    std::atomic<int> exitCode{-1};
+    std::atomic<int> states{0};
+    std::atomic<int> waits{0};
+    void showTrayState(int) override { ++states; }
+    void exitAfterStartupUpdate(int code) override { exitCode = code; }
+    void waitForInternet(bool) override { ++waits; }
+};
+
+// A method double: records which method ran with which source, and does `action`.
+class RecordingMethods : public UpdateMethods {
+public:
+    std::mutex lock;
+    std::vector<std::string> calls;
+    std::function<int()> action = [] { return 1; };
+
+    void loadUnpacker() override {}
+    void unloadUnpacker() override {}
+    int mirrorListUpdate(Settings& s) override { return record("mirror", s); }
+    int runArchiveUpdate(Settings& s, bool composed) override {
+        return record(composed ? "archive-composed" : "archive", s);
+    }
+    int networkListUpdate(Settings& s, bool) override { return record("network", s); }
+    int folderListUpdate(Settings& s, bool, bool) override { return record("folder", s); }
+
+private:
+    int record(const char* method, Settings& s) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            calls.push_back(std::string(method) + " " + s.Source);
+        }
+        return action();
+    }
+};
+
+// A configuration folder ("/dir:") with an optional settings file, the
+// recording host and methods installed, and the switches given.
+class CycleFixture {
+public:
+    TempFolder dir;
+    RecordingHost host;
+    RecordingMethods methods;
+
+    explicit CycleFixture(const char* switches = "") : savedArgs_(programArgumentsText) {
+        std::strcpy(savedConfig_, configDirectory);
+        std::string folder = dir.path() + dir.file("x").substr(dir.path().size(), 1);
+        std::strcpy(configDirectory, folder.c_str());
+        programArgumentsText.assignText(switches);
+        setCycleHost(&host);
+        setUpdateMethods(&methods);
+    }
+    ~CycleFixture() {
+        setCycleHost(nullptr);
+        setUpdateMethods(nullptr);
+        programArgumentsText = savedArgs_;
+        std::strcpy(configDirectory, savedConfig_);
+    }
+    void settings(const std::string& body) { dir.write("Zolk.ini", "[Zolk]\r\n" + body); }
+    std::string log() const { return TempFolder::read(dir.file("Zolk.log")); }
+
+private:
+    Str savedArgs_;
+    char savedConfig_[pathBufferSize];
+};

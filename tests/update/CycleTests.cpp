@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/Files.h"
+#include "tests/support/CycleFixture.h"
+#include "update/TrayState.h"
+#include "update/UpdateCycle.h"
+#include "update/UpdateState.h"
+
+TEST(Cycle, MissingDestinationLogsOneLineAndCountsAsSuccess) {
+    CycleFixture f(" /GO");
+    f.settings("Destination=\r\nSource=C:\\src\r\n");
+    setTrayState(TRAY_ERROR);
+    EXPECT_EQ(runUpdateCycle(true), 1);
+    std::string log = f.log();
+    ASSERT_GE(log.size(), 22u + messageNoDestination.size() + 2);
+    EXPECT_EQ(log.substr(22), messageNoDestination + "\r\n");
+    EXPECT_EQ(trayState(), TRAY_ERROR); // unchanged
+    EXPECT_TRUE(f.methods.calls.empty());
+    EXPECT_EQ(f.host.exitCode, 0);
+}
+
+TEST(Cycle, ChoosesTheMethodByTheSource) {
+    struct Case {
+        const char* settings;
+        const char* call;
+    } cases[] = {
+        {"Source=C:\\bases\\\r\n", "folder C:\\bases\\"},
+        {"Source=\\\\srv\\share\r\n", "folder \\\\srv\\share"},
+        {"Source=http://mirror/base/\r\n", "network http://mirror/base/"},
+        {"Source=ZIP-ftp://h/p/\r\n", "archive ftp://h/p/"},
+        {"Source=zip--http://h/b/?\r\n", "archive-composed http://h/b/?"},
+        {"Source=x\\y\r\nUseMethod=1\r\n", "mirror x\\y"},
+        {"Source=\r\nUseMethod=0\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        CycleFixture f;
+        f.settings(std::string(c.settings) + "Destination=" + f.dir.path() + "\r\n");
+        EXPECT_EQ(runUpdateCycle(false), 1) << c.settings;
+        std::string call = f.methods.calls.empty() ? "" : f.methods.calls[0];
+        EXPECT_EQ(call, c.call) << c.settings;
+        EXPECT_EQ(trayState(), TRAY_IDLE) << c.settings;
+    }
+}
+
+TEST(Cycle, StartupUpdateWithoutSettingsUsesTheFirstBuiltinSource) {
+    CycleFixture f(" /GO");
+    // No settings file: the destination defaults to the configuration folder.
+    EXPECT_EQ(runUpdateCycle(true), 1);
+    ASSERT_EQ(f.methods.calls.size(), 1u);
+    EXPECT_EQ(f.methods.calls[0].rfind("network http://", 0), 0u) << f.methods.calls[0];
+    EXPECT_FALSE(platform::fileExists(f.dir.file("Zolk.log").c_str())); // /GO without a file: no log
+    EXPECT_EQ(f.host.exitCode, 0);
+}
+
+TEST(Cycle, FailureAndExitCodes) {
+    struct Case {
+        const char* switches;
+        bool startup;
+        int methodResult;
+        int exitCode;
+    } cases[] = {{" /GO", true, 1, 0}, {" /GO", true, 0, 1}, {" /GO", false, 0, -1}, {"", true, 0, -1}};
+    for (const auto& c : cases) {
+        CycleFixture f(c.switches);
+        f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
+        f.methods.action = [&] { return c.methodResult; };
+        EXPECT_EQ(runUpdateCycle(c.startup), c.methodResult);
+        EXPECT_EQ(f.host.exitCode, c.exitCode) << c.switches << c.startup << c.methodResult;
+        EXPECT_EQ(trayState(), c.methodResult ? TRAY_IDLE : TRAY_ERROR);
+        bool failedLine = f.log().find(messageUpdateFailed) != std::string::npos;
+        EXPECT_EQ(failedLine, c.methodResult == 0);
+    }
+}
+
+TEST(Cycle, StopDuringAMethodEndsInSuccessWithoutAFailureLine) {
+    CycleFixture f(" /GO");
+    f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");
+    f.methods.action = [] {
+        stopUpdate(); // as the window thread would
+        return 0;
+    };
+    EXPECT_EQ(runUpdateCycle(true), 1);
+    std::string log = f.log();
+    EXPECT_NE(log.find(messageStopped), std::string::npos);
+    EXPECT_EQ(log.find(messageUpdateFailed), std::string::npos);
+    EXPECT_EQ(trayState(), TRAY_IDLE);
+    EXPECT_EQ(f.host.exitCode, 0);
+}
+
+TEST(Cycle, WaitingForTheInternetNeitherExitsNorSetsTheTray) {
+    CycleFixture f(" /GO");
+    f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");
+    f.methods.action = [] {
+        setTrayState(TRAY_WAITING);
+        return 0;
+    };
+    runUpdateCycle(true);
+    EXPECT_TRUE(lastCycleWaiting());
+    EXPECT_EQ(trayState(), TRAY_WAITING);
+    EXPECT_EQ(f.host.exitCode, -1);
+}
+
+TEST(Cycle, ASecondStartWhileRunningDoesNothing) {
+    CycleFixture f;
+    f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
+    std::atomic<bool> release{false};
+    f.methods.action = [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    };
+    startUpdate(false);
+    while (f.methods.calls.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    startUpdate(false);
+    startUpdate(true);
+    release = true;
+    waitForUpdateThread();
+    EXPECT_EQ(f.methods.calls.size(), 1u);
+    EXPECT_EQ(updateRunning, 0);
+}
+
+TEST(Cycle, DelayBeforeUpdateIsCappedAt60Seconds) {
+    struct Case {
+        const char* value;
+        unsigned seconds;
+    } cases[] = {{"90", 60}, {"60", 60}, {"5s", 5}, {"abc", 0}, {"", 0}, {"-5", 0}, {"4294967297", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(delayBeforeUpdateSeconds(fromText(c.value, false)), c.seconds) << c.value;
+}
