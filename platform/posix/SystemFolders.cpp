@@ -1,0 +1,13 @@
+#include "platform/SystemFolders.h"
+
+namespace platform {
+
+std::string windowsDirectory() {
+    return {};
+}
+
+std::string systemDirectory() {
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/Str.h"
+
+// Line editing of update lists and the lists derived from them: CR LF separated
+// lines (LF or CR alone are accepted when reading; blank lines are ignored).
+
+enum class MergeMode {
+    AddOrReplace, // each source entry replaces the lines with its head, or is appended
+    Remove,       // the lines with each source entry's head are deleted
+    UpdateCrc     // the CRC column of every line naming each source entry is rewritten
+};
+
+// Appends CR LF and `line` unless the list is empty (it becomes the line), equals
+// the line, or holds CR LF followed by the line anywhere after its start (exact
+// case; a longer line that begins with the same text counts as present).
+void appendLineUnlessPresent(Str& list, const Str& line);
+
+// Cuts the first line equal to `line` without regard to case, with its line break
+// and the next line's leading blanks. 1 when a line was removed.
+int removeLine(Str& list, const char* line);
+
+// Position of the first occurrence of `key` (without regard to case) at or after
+// `from` that is followed by a character of code 32 or below, the end of the
+// text, "," or "|"; -1 when none (always for an empty key).
+std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from = 0);
+
+// Merges every non-empty line of `source` into `target`. AddOrReplace also drops
+// target lines holding the same name with the opposite marker and appends ";"
+// comment lines as they are; lines with an unclosed condition or macro are
+// skipped, as are lines without a CRC in UpdateCrc mode.
+void mergeEntryLines(Str& target, const Str& source, MergeMode mode);
+
+// False only when the first entry of that name (without regard to case) in the
+// list carries that CRC.
+bool entryDiffers(const Str& list, const char* name, std::uint32_t crc);
+
+// Builds a list line by line as appendLineUnlessPresent would from an empty
+// list, with each presence test a lookup instead of a search through the text.
+// Lines must hold no CR or LF.
+class LineCollector {
+  public:
+    void add(std::string_view line);
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+    std::set<std::string, std::less<>> laterLines_; // every line but the first
+};
