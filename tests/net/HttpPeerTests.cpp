@@ -1,7 +1,9 @@
 // The HTTP client against nginx and against the scripted server's bad replies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "NetTestSupport.h"
 #include "net/HttpConnection.h"
@@ -39,6 +41,15 @@ class HttpPeer : public ::testing::Test {
              at = log.find(needle, at + 1))
             ++count;
         return count;
+    }
+    // nginx logs a request after answering it: waits (up to 2 s) until the log
+    // holds `expected` more lines than `before`, and a little longer for any
+    // more, then tells how many more there are.
+    int newLogLines(const Peer& nginx, const std::string& needle, int before, int expected) {
+        for (int i = 0; i < 100 && accessLogCount(nginx, needle) - before < expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return accessLogCount(nginx, needle) - before;
     }
 
     HttpConnection http;
@@ -132,7 +143,7 @@ TEST_F(HttpPeer, BasicAuthAnsweredOnceAndWrongCredentialsDoNotLoop) {
     url.insert(7, "zolk:bad@");
     EXPECT_EQ(get(url, body), -1);
     // One request without, one with the credentials: then it gives up.
-    EXPECT_EQ(accessLogCount(nginx, "GET /auth/file.bin?wrong") - before, 2);
+    EXPECT_EQ(newLogLines(nginx, "GET /auth/file.bin?wrong", before, 2), 2);
 
     EXPECT_EQ(get(nginx.url("/auth/file.bin"), body), -1); // no credentials at all
 }
@@ -165,7 +176,8 @@ TEST_F(HttpPeer, FollowsRedirectsWithinALimit) {
 
     int before = accessLogCount(nginx, "GET /loop ");
     EXPECT_EQ(get(nginx.url("/loop"), body), -1);
-    EXPECT_EQ(accessLogCount(nginx, "GET /loop ") - before, 1 + HttpConnection::maxFollowUps);
+    EXPECT_EQ(newLogLines(nginx, "GET /loop ", before, 1 + HttpConnection::maxFollowUps),
+              1 + HttpConnection::maxFollowUps);
 
     EXPECT_EQ(get(nginx.url("/files/missing.bin"), body), -2);
 }
