@@ -19,8 +19,4 @@ void ConsoleHost::showTrayState(int state) {
 
 void ConsoleHost::exitAfterStartupUpdate(int code) { exitCode_ = code; }
 
-void ConsoleHost::waitForInternet(bool startupUpdate) {
-    // The first retry of a start-up update comes after 5 s, every later one after 15 s.
-    bool first = startupUpdate && !retriedOnce_.exchange(true);
-    retryDelay_ = first ? 5 : 15;
-}
+void ConsoleHost::armRetryTimer(int, int seconds) { retryDelay_ = seconds; }

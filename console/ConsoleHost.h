@@ -9,16 +9,16 @@ class ConsoleHost : public CycleHost {
 public:
     void showTrayState(int state) override;
     void exitAfterStartupUpdate(int code) override;
-    void waitForInternet(bool startupUpdate) override;
+    void armRetryTimer(int timerId, int seconds) override;
+    void stopRetryTimer() override { retryDelay_ = 0; }
+    bool retryTimerRunning() override { return retryDelay_ > 0; }
 
     // -1 until a start-up update asked the program to end.
     int exitCode() const { return exitCode_.load(); }
     // Seconds until the cycle should be tried again; 0 when no retry is due.
     int retryDelaySeconds() const { return retryDelay_.load(); }
-    void clearRetry() { retryDelay_ = 0; }
 
 private:
     std::atomic<int> exitCode_{-1};
     std::atomic<int> retryDelay_{0};
-    std::atomic<bool> retriedOnce_{false};
 };

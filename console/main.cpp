@@ -43,7 +43,6 @@ bool sleepInterruptibly(long long seconds) {
 // Runs one cycle and its retries while it ends waiting for the Internet.
 void runWithRetries(ConsoleHost& host, bool startup) {
     for (;;) {
-        host.clearRetry();
         startUpdate(startup);
         waitForCycle();
         if (!lastCycleWaiting() || platform::interruptRequested()) return;

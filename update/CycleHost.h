@@ -13,8 +13,10 @@ public:
     virtual void restartUpdateTimer() {}
     // The cycle no longer waits for the Internet.
     virtual void stopRetryTimer() {}
-    // No network: arm the retry that starts the cycle again later.
-    virtual void waitForInternet(bool /*startupUpdate*/) {}
+    // No network: start the cycle again every `seconds` with timer `timerId`
+    // (the start-up retry or the other one) until the retry timer is stopped.
+    virtual void armRetryTimer(int /*timerId*/, int /*seconds*/) {}
+    virtual bool retryTimerRunning() { return false; }
     virtual void hideMainWindow() {}
     virtual void closeProgressWindow() {}
     virtual void setLogPageBusy(bool /*busy*/) {}

@@ -1,19 +1,44 @@
 #include <atomic>
 
+#include "core/Paths.h"
+#include "net/NetContext.h"
+#include "settings/Settings.h"
+#include "update/ArchivePrefix.h"
+#include "update/CycleNetContext.h"
+#include "update/FolderListUpdate.h"
+#include "update/MirrorListUpdate.h"
+#include "update/NetworkListUpdate.h"
+#include "update/Unpacker.h"
 #include "update/UpdateMethods.h"
 
 namespace {
 
-// The engine's methods. Those not built yet fail, so a cycle never reports an
-// update it did not make.
+// The archive method is not built yet: it fails rather than claim an update.
+int archiveUpdate(Settings&, bool) { return 0; }
+
+// One source of a mirror list, by its kind.
+int runMirrorSource(NetContext& context, Settings& s, bool moreSources) {
+    bool composed = false;
+    if (parseArchivePrefix(s, composed)) return archiveUpdate(s, composed);
+    if (looksLikeUrl(s.Source)) return networkListUpdate(context, s, moreSources);
+    return folderListUpdate(s, false, moreSources);
+}
+
+// The engine's own methods, run on the cycle's network context.
 class EngineMethods : public UpdateMethods {
 public:
-    void loadUnpacker() override {}
-    void unloadUnpacker() override {}
-    int mirrorListUpdate(Settings&) override { return 0; }
-    int runArchiveUpdate(Settings&, bool) override { return 0; }
-    int networkListUpdate(Settings&, bool) override { return 0; }
-    int folderListUpdate(Settings&, bool, bool) override { return 0; }
+    void loadUnpacker() override { ::loadUnpacker(); }
+    void unloadUnpacker() override { ::unloadUnpacker(); }
+    int mirrorListUpdate(Settings& s) override {
+        return ::mirrorListUpdate(*currentNetContext(), s, runMirrorSource);
+    }
+    int runArchiveUpdate(Settings& s, bool composed) override { return archiveUpdate(s, composed); }
+    int networkListUpdate(Settings& s, bool moreSources) override {
+        return ::networkListUpdate(*currentNetContext(), s, moreSources);
+    }
+    int folderListUpdate(Settings& s, bool distribution, bool moreSources) override {
+        return ::folderListUpdate(s, distribution, moreSources);
+    }
 };
 
 EngineMethods engineMethods;

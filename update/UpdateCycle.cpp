@@ -13,11 +13,14 @@
 #include "update/AntivirusDetection.h"
 #include "update/ArchivePrefix.h"
 #include "update/BuiltinSources.h"
+#include "net/NetContext.h"
 #include "update/CycleHost.h"
+#include "update/CycleNetContext.h"
 #include "update/Distribution.h"
 #include "update/FolderIdentity.h"
 #include "update/Log.h"
 #include "update/ProgramList.h"
+#include "update/Scheduling.h"
 #include "update/TrayState.h"
 #include "update/UpdateMethods.h"
 #include "update/UpdateReport.h"
@@ -88,6 +91,7 @@ int runUpdateCycle(bool startup) {
     updateRunning = 1;
     Settings s;
     initSettings(s);
+    NetContext context;
     listedFiles.release();
     updatedFiles.release();
     startupUpdate = startup ? 1 : 0;
@@ -124,6 +128,8 @@ int runUpdateCycle(bool startup) {
     } else {
         // 11-12. Prepare and run the method.
         host.setLogPageBusy(true);
+        fillNetContext(context, s);
+        publishNetContext(&context);
         stopRequested = 0;
         setTrayState(TRAY_BUSY);
         result = runMethod(s);
@@ -137,18 +143,19 @@ int runUpdateCycle(bool startup) {
 
         // 14-16. Outcome.
         host.setLogPageBusy(false);
+        publishNetContext(nullptr);
         host.closeProgressWindow();
         if (newVersionFound)
             setTrayState(TRAY_NEW_VERSION);
         else if (!waiting)
             setTrayState(result ? TRAY_IDLE : TRAY_ERROR);
         if (!result) logEvent(0, messageText(messageUpdateFailed), 0, nullptr);
-        host.restartUpdateTimer();
+        restartUpdateTimer();
         host.checkSelfReplacement();
     }
 
     // 17-21. Timers, exit after the start-up update, clean-up.
-    if (!waiting) host.stopRetryTimer();
+    if (!waiting) stopRetryTimer();
     lastResult = result;
     lastWaiting = waiting;
     if (startup && s.Autostart && s.ExitAfterUpdate && !host.runningAsService() && !waiting)
@@ -184,6 +191,7 @@ void waitForUpdateThread() {
 void stopUpdate() {
     logEvent(0, messageText(messageStopped), 0, nullptr);
     stopRequested = 1;
+    closeCurrentNetContext();
 }
 
 int lastCycleResult() { return lastResult; }

@@ -30,7 +30,7 @@ public:
     std::atomic<int> waits{0};
     void showTrayState(int) override { ++states; }
     void exitAfterStartupUpdate(int code) override { exitCode = code; }
-    void waitForInternet(bool) override { ++waits; }
+    void armRetryTimer(int, int) override { ++waits; }
 };
 
 // A method double: records which method ran with which source, and does `action`.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Str.h"
+
+class NetContext;
+struct Settings;
+
+// The network method: fetches "drweb32.lst" from the HTTP or FTP `Source`,
+// installs it in `Destination` and fetches every listed file whose installed
+// CRC-32 differs. Without the Internet it arms the retry and returns 1 with the
+// cycle waiting. With `moreSources` a list that cannot be fetched fails
+// silently, since another source follows. 1 on success.
+int networkListUpdate(NetContext& context, Settings& settings, bool moreSources);
+
+// Fetches one file of the opened source into context.localFolder (`memory`
+// null) or into `memory`; packed as name + ".lzma" when the unpacking library
+// is loaded and the file is no "vdb" base. A file fetched to the folder must
+// carry `expectedCrc` (when `checkCrc`) before it replaces the installed copy.
+// 1 fetched; 0 failed (a partial download stays for a later resume); -1 the
+// fetched file had the wrong CRC and was thrown away.
+int fetchListedFile(NetContext& context, const char* name, Str* memory, bool checkCrc = false,
+                    std::uint32_t expectedCrc = 0);
