@@ -103,8 +103,9 @@ int prepareList(Settings& settings, const char* installedPath, Str& list, Str& n
     wrapBareList(list);
     if (haveInstalled) wrapBareList(installed);
 
-    while (haveInstalled && cutSection(installed, "Zolk.lst").length > 0) {
-    }
+    // The installed list's program sections are stale; the fetched list brings its own.
+    for (bool cut = haveInstalled; cut;)
+        cut = cutSection(installed, "Zolk.lst").length > 0;
     Str ownSection = cutSection(list, "Zolk.lst");
 
     ListParts parts;

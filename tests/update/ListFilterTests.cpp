@@ -30,6 +30,8 @@ std::string accepted(const std::string& list, const Settings& settings) {
 const char* const sampleList = "[DrWebUpdateList]\r\n"
                                "[444]\r\n"
                                "+drw44401.vdb, 1\r\n"
+                               "+<broken.vdb, 1\r\n"
+                               "+%windir\\x.vdb, 1\r\n"
                                "+drw43301.vdb, 2\r\n"
                                "=drw45002.vdb, 3\r\n"
                                "!drw45007.vdb, 4\r\n"
