@@ -2,12 +2,14 @@
 # Downloads a 256 MiB file from a local nginx into a file, with Zolk's HTTP
 # client (4,096-byte blocks, resume trailer kept current) and with curl, in
 # the same run, and reports Zolk's throughput as a ratio to curl's.
-#   bench/http_download.sh [BUILD_DIR] [ROUNDS]
-# BUILD_DIR (default build/native) must be configured with -DZOLK_BENCH=ON.
+#   bench/http_download.sh [BUILD_DIR] [ROUNDS] [BLOCK]
+# BUILD_DIR (default build/native) must be configured with -DZOLK_BENCH=ON;
+# BLOCK (default 4096) is the pump's block size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-5}
+block=${3:-4096}
 program=$build/bench/http_download
 [ -x "$program" ] || cmake --build "$build" --target http_download >/dev/null
 command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
@@ -31,7 +33,7 @@ best_zolk=0
 best_curl=0
 for ((i = 1; i <= rounds; i++)); do
     rm -f "$work/zolk.bin" "$work/curl.bin"
-    read -r bytes zolk_s < <("$program" "$url" "$work/zolk.bin")
+    read -r bytes zolk_s < <("$program" "$url" "$work/zolk.bin" "$block")
     [ "$bytes" = "$size" ] || { echo "zolk got $bytes of $size bytes" >&2; exit 1; }
     curl_s=$(curl -s -o "$work/curl.bin" -w '%{time_total}' "$url")
     cmp -s "$work/zolk.bin" "$big" || { echo "zolk's copy differs" >&2; exit 1; }
@@ -42,4 +44,4 @@ for ((i = 1; i <= rounds; i++)); do
     best_curl=$(awk -v a="$best_curl" -v b="$curl_rate" 'BEGIN { print (b > a ? b : a) }')
 done
 ratio=$(awk -v z="$best_zolk" -v c="$best_curl" 'BEGIN { printf "%.2f", z / c }')
-echo "best of $rounds: zolk $best_zolk GB/s, curl $best_curl GB/s, ratio zolk/curl $ratio"
+echo "block $block, best of $rounds: zolk $best_zolk GB/s, curl $best_curl GB/s, ratio zolk/curl $ratio"
