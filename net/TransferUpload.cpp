@@ -31,7 +31,9 @@ std::int32_t NetContext::sendFile(const char* path) {
     platform::File file;
     std::uint64_t size = 0;
     if (!file.openRead(path, platform::Share::none) || !file.size(size)) {
-        closeDataSockets();
+        // The server waits for data and will answer the aborted STOR later:
+        // a new control connection keeps that reply from the next command.
+        closeAll();
         return 0;
     }
     // Only the server's "transfer complete" reply makes the upload a success.

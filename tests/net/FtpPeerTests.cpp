@@ -172,7 +172,10 @@ TEST_F(FtpPeer, UploadsWithTime) {
     EXPECT_EQ(readAll(uploads + "forced.txt"), "c\r\nd\r\n");
     EXPECT_EQ(net.setTimeAllowed, 1);
 
+    // A local file that cannot be read fails alone; the next file goes up.
     EXPECT_EQ(net.storeFile("missing.bin", nullptr), 0);
+    EXPECT_EQ(net.storeFile("up.bin", "after.bin"), 1);
+    EXPECT_EQ(readAll(uploads + "after.bin"), binary);
 }
 
 TEST_F(FtpPeer, RefusedRestStartsOver) {

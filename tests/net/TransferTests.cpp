@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/NetContext.h"
@@ -144,6 +146,39 @@ TEST(Transfer, SkipIfSameSize) {
     EXPECT_FALSE(net.socket.isOpen());
 }
 
+// A partial file is resumed with a Range; a server whose total is no longer
+// the recorded one makes the download start over without it.
+TEST(Transfer, HttpResumeAndChangedTotal) {
+    std::vector<std::string> heads;
+    const std::string fresh(1200, 'n');
+    auto server = std::make_unique<CannedPeer>(
+        [&](platform::Socket& s) {
+            heads.push_back(receiveHead(s));
+            if (heads.size() == 1)
+                sendText(s, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 300-1199/1200\r\n"
+                            "Content-Length: 900\r\n\r\n" +
+                                std::string(900, 'r'));
+            else
+                sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: 1200\r\n\r\n" + fresh);
+        },
+        2);
+    TempFolder temp;
+    temp.write("f.bin", withTrailer(std::string(300, 'o'), 1000, 300));
+    NetContext net;
+    net.keepAliveWanted = 0;
+    net.localFolder = str(folderOf(temp));
+    ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server->port()) + "/d/")), 1);
+    EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 1);
+    EXPECT_EQ(net.errorFlag, 0);
+    EXPECT_EQ(TempFolder::read(temp.file("f.bin")), fresh);
+    net.closeAll();
+    server.reset(); // the server's thread has ended: its record is complete
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].find("GET /d/f.bin HTTP/1.1\r\n"), 0u);
+    EXPECT_NE(heads[0].find("\r\nRange: bytes=300-\r\n"), std::string::npos);
+    EXPECT_EQ(heads[1].find("Range:"), std::string::npos);
+}
+
 TEST(Transfer, LineEnds) {
     struct Case {
         const char* in;
@@ -203,13 +238,14 @@ TEST_F(InternetCheck, Modes) {
 
 TEST_F(InternetCheck, ThroughHttpProxy) {
     std::string head;
-    CannedPeer proxy([&](platform::Socket& s) {
+    auto proxy = std::make_unique<CannedPeer>([&](platform::Socket& s) {
         head = receiveHead(s);
         sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     });
-    net.proxyList = str("127.0.0.1:" + std::to_string(proxy.port()));
+    net.proxyList = str("127.0.0.1:" + std::to_string(proxy->port()));
     net.checkUrl = str("localhost:8080");
     EXPECT_EQ(net.checkInternetWithLimit(1), 1);
+    proxy.reset();
     EXPECT_EQ(head.find("HEAD http://localhost:8080/ HTTP/1.1\r\n"), 0u);
 }
 
