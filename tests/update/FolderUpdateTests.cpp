@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/CommandLine.h"
+#include "core/Crc32.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "settings/Settings.h"
+#include "tests/support/Cp1251.h"
+#include "tests/support/CycleFixture.h"
+#include "tests/support/TempFolder.h"
+#include "update/FolderListUpdate.h"
+#include "update/ListEntry.h"
+#include "update/ListInstall.h"
+#include "update/Log.h"
+#include "update/UpdateCycle.h"
+#include "update/UpdateReport.h"
+
+namespace {
+
+// A source folder, an anti-virus folder and a configuration folder, with the
+// engine's own methods (only the host is recorded).
+class FolderUpdate {
+public:
+    TempFolder root;
+    RecordingHost host;
+    std::string source, bases;
+
+    FolderUpdate() : savedArgs_(programArgumentsText) {
+        source = root.file("source");
+        bases = root.file("bases");
+        std::filesystem::create_directory(source);
+        std::filesystem::create_directory(bases);
+        std::strcpy(savedConfig_, configDirectory);
+        std::string config = root.path() + platform::pathSeparator();
+        std::strcpy(configDirectory, config.c_str());
+        programArgumentsText.assignText("");
+        setCycleHost(&host);
+        settings("");
+    }
+    ~FolderUpdate() {
+        setCycleHost(nullptr);
+        programArgumentsText = savedArgs_;
+        std::strcpy(configDirectory, savedConfig_);
+    }
+
+    void settings(const std::string& extra) {
+        root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
+                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n" + extra);
+    }
+    // A file in the source folder; returns its list line.
+    std::string offer(const std::string& name, const std::string& bytes) {
+        root.write("source/" + name, bytes);
+        return listLine(name, bytes);
+    }
+    static std::string listLine(const std::string& name, const std::string& bytes) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", crc32Of(bytes.data(), bytes.size()));
+        return "+" + name + ", " + crc;
+    }
+    void list(const std::string& entries) {
+        root.write("source/drweb32.lst",
+                   "[DrWebUpdateList]\r\n[444]\r\n" + entries + "[DrWebUpdateListEnd]\r\n");
+    }
+    std::string installed(const std::string& name) const { return TempFolder::read(bases + sep() + name); }
+    bool has(const std::string& name) const { return platform::fileExists((bases + sep() + name).c_str()); }
+    std::string log() const { return TempFolder::read(root.file("Zolk.log")); }
+    static std::string sep() { return std::string(1, platform::pathSeparator()); }
+
+    // A virus base with a record count at offset 256.
+    static std::string base(const char* tag, unsigned records) {
+        std::string bytes(300, '\0');
+        std::memcpy(bytes.data(), tag, std::strlen(tag));
+        bytes[256] = static_cast<char>(records & 0xFF);
+        bytes[257] = static_cast<char>(records >> 8);
+        return bytes;
+    }
+
+private:
+    Str savedArgs_;
+    char savedConfig_[pathBufferSize];
+};
+
+} // namespace
+
+TEST(FolderUpdate, FirstInstallThenNothingChanges) {
+    FolderUpdate f;
+    std::string a = FolderUpdate::base("base one", 512);
+    std::string lines = f.offer("drwebase.vdb", a) + "\r\n" + f.offer("drw44401.vdb", "second") +
+                        "\r\n" + f.offer("news.txt", "text") + "\r\n; a comment the filter drops\r\n";
+    f.list(lines);
+    f.settings("SkipMainBase=0\r\n");
+
+    ASSERT_EQ(runUpdateCycle(false), 1);
+    EXPECT_EQ(f.installed("drwebase.vdb"), a);
+    EXPECT_EQ(f.installed("drw44401.vdb"), "second");
+    EXPECT_EQ(f.installed("news.txt"), "text");
+    EXPECT_FALSE(f.has("drwebase.vdb.Zolk"));
+    // The filter changed the list (the comment went), so the fetched one is kept as .bak.
+    EXPECT_TRUE(f.has("drweb32.lst.bak"));
+    EXPECT_EQ(f.installed("drweb32.lst").find("; a comment"), std::string::npos);
+    std::string log = f.log();
+    EXPECT_NE(log.find("drwebase.vdb - OK, " + cp1251(u8"записей ") + "512\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("news.txt - OK\r\n"), std::string::npos);
+
+    // Second run: nothing is copied and nothing logged.
+    platform::FileTime old = 130000000000000000ULL;
+    Str keep = fromBytes(a.data(), static_cast<std::int32_t>(a.size()), true);
+    keep.writeFile((f.bases + FolderUpdate::sep() + "drwebase.vdb").c_str(), &old);
+    std::size_t logSize = f.log().size();
+    ASSERT_EQ(runUpdateCycle(false), 1);
+    platform::FileTime now = 0;
+    platform::fileLastWriteTime((f.bases + FolderUpdate::sep() + "drwebase.vdb").c_str(), now);
+    EXPECT_EQ(now / 10000000, old / 10000000);
+    EXPECT_EQ(f.log().size(), logSize);
+}
+
+TEST(FolderUpdate, ReportsListedAndReplacedFiles) {
+    FolderUpdate f;
+    f.list(f.offer("drw44401.vdb", "new") + "\r\n" + f.offer("drw44402.vdb", "same") + "\r\n");
+    f.root.write("bases/drw44402.vdb", "same");
+    Settings s;
+    initSettings(s);
+    loadSettings(s, 1, nullptr);
+    ASSERT_EQ(folderListUpdate(s, false, false), 1);
+    EXPECT_STREQ(listedFiles.chars, "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb");
+    EXPECT_STREQ(updatedFiles.chars, "drweb32.lst\r\ndrw44401.vdb");
+    freeSettings(s);
+}
+
+TEST(FolderUpdate, ADamagedSourceFileNeverReplacesTheInstalledBase) {
+    FolderUpdate f;
+    std::string good = FolderUpdate::base("good", 7);
+    f.root.write("bases/drw44401.vdb", "installed");
+    // The list names the good content; the source folder holds a damaged copy.
+    f.list(FolderUpdate::listLine("drw44401.vdb", good) + "\r\n");
+    f.root.write("source/drw44401.vdb", "damaged");
+    f.settings("");
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(f.installed("drw44401.vdb"), "installed");
+    EXPECT_FALSE(f.has("drw44401.vdb.Zolk"));
+    EXPECT_NE(f.log().find("drw44401.vdb - " + cp1251(u8"ошибка CRC")), std::string::npos);
+}
+
+TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {
+    FolderUpdate f;
+    f.root.write("bases/drw43301.vdb", "old");
+    f.root.write("bases/drw43302.vdb", "old");
+    f.root.write("bases/drw44401.vdb", "keep");
+    f.list("-drw433*.vdb,\r\n");
+    ASSERT_EQ(runUpdateCycle(false), 1);
+    EXPECT_FALSE(f.has("drw43301.vdb"));
+    EXPECT_FALSE(f.has("drw43302.vdb"));
+    EXPECT_TRUE(f.has("drw44401.vdb"));
+}
+
+TEST(FolderUpdate, BackupOnlyWhenPreparingChangedTheList) {
+    FolderUpdate f;
+    f.list(f.offer("drw44401.vdb", "x") + "\r\n");
+    ASSERT_EQ(runUpdateCycle(false), 1);
+    // Offer the installed form itself: preparing and filtering leave it unchanged.
+    std::string installedList = f.installed("drweb32.lst");
+    f.root.write("source/drweb32.lst", installedList);
+    f.root.write("bases/drweb32.lst.bak", "stale");
+    ASSERT_EQ(runUpdateCycle(false), 1);
+    EXPECT_FALSE(f.has("drweb32.lst.bak"));
+    EXPECT_EQ(f.installed("drweb32.lst"), installedList);
+}
+
+TEST(FolderUpdate, UnsafeNamesAreNeverWritten) {
+    FolderUpdate f;
+    std::string outside = f.root.file("evil.vdb");
+    f.root.write("source/evil.vdb", "evil");
+    f.list("+..\\evil.vdb, 00000000\r\n+../evil.vdb, 00000000\r\n+..,00000000\r\n"
+           "+C:evil.vdb, 00000000\r\n" + f.offer("drw44401.vdb", "fine") + "\r\n");
+    runUpdateCycle(false);
+    EXPECT_FALSE(platform::fileExists(outside.c_str()));
+    EXPECT_EQ(f.installed("drw44401.vdb"), "fine");
+}
+
+TEST(FolderUpdate, Unreachable) {
+    FolderUpdate f;
+    Settings s;
+    initSettings(s);
+    loadSettings(s, 1, nullptr);
+    // Distribution to a folder that is not there: skipped silently.
+    std::string savedDestination = s.Destination;
+    std::strcpy(s.Destination, f.root.file("missing").c_str());
+    EXPECT_EQ(folderListUpdate(s, true, false), 1);
+    EXPECT_FALSE(platform::fileExists(f.root.file("Zolk.log").c_str()));
+    // An unreachable source logs the connection error with the source.
+    std::strcpy(s.Destination, savedDestination.c_str());
+    std::strcpy(s.Source, f.root.file("nowhere").c_str());
+    logEnabled = 1;
+    EXPECT_EQ(folderListUpdate(s, false, false), 0);
+    EXPECT_NE(f.log().find(cp1251(u8"ошибка соединения c ") + f.root.file("nowhere")),
+              std::string::npos);
+    logEnabled = 0;
+    freeSettings(s);
+}
+
+TEST(FolderUpdate, AFileHeldOpenWithoutSharingCountsAsChanged) {
+    TempFolder dir;
+    std::string path = dir.write("drwebase.vdb", "bytes");
+    UpdateListEntry entry;
+    entry.crc = crc32Of("bytes", 5);
+    EXPECT_FALSE(isFileNeeded(path.c_str(), entry));
+    platform::File holder;
+    ASSERT_TRUE(holder.openReadWrite(path.c_str(), false, platform::Share::none));
+    // Windows refuses the checksum's open; POSIX has no such sharing rule.
+    EXPECT_EQ(isFileNeeded(path.c_str(), entry), platform::pathSeparator() == '\\');
+    EXPECT_TRUE(isFileNeeded(dir.file("missing").c_str(), entry));
+}
