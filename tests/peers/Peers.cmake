@@ -3,8 +3,9 @@
 # after. Include this file, then mark a test with zolk_peer_test().
 #
 # Each build folder gets its own block of 20 ports, chosen from the folder's
-# path, so folders whose tests run side by side do not collide. A test learns
-# a peer's ports from ZOLK_PEER_<NAME> ("port,port,...") and finds the peer's
+# path, so folders whose tests run side by side do not collide. The blocks lie
+# between 10000 and 32000, below the system's range of outgoing ports. A test
+# learns a peer's ports from ZOLK_PEER_<NAME> ("port,port,...") and finds the peer's
 # run folder (its files, logs and the "ready" or "skipped" marker) under
 # ZOLK_PEERS_DIR.
 include_guard(GLOBAL)
@@ -12,8 +13,8 @@ include_guard(GLOBAL)
 set(ZOLK_PEERS_DIR ${CMAKE_BINARY_DIR}/peers)
 string(MD5 _zolk_peer_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_zolk_peer_hash}" 0 4 _zolk_peer_hex)
-math(EXPR _zolk_peer_slot "0x${_zolk_peer_hex} % 1900")
-math(EXPR ZOLK_PEER_PORT_BASE "21000 + ${_zolk_peer_slot} * 20")
+math(EXPR _zolk_peer_slot "0x${_zolk_peer_hex} % 1100")
+math(EXPR ZOLK_PEER_PORT_BASE "10000 + ${_zolk_peer_slot} * 20")
 
 # zolk_peer(NAME OFFSET...): the fixture peer_NAME that runs tests/peers/NAME.sh
 # on the ports base + OFFSET.
