@@ -35,7 +35,9 @@ int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
         *size = bytes;
     }
 
-    std::unique_ptr<unsigned char[]> block(new unsigned char[blockSize]);
+    // One buffer per thread, reused: a fresh 256 KiB allocation per file costs a
+    // mapping and its page faults every time.
+    thread_local std::unique_ptr<unsigned char[]> block(new unsigned char[blockSize]);
     unsigned char* buffer = block.get();
     long long got = 0;
     do {

@@ -14,5 +14,5 @@ case "$kind" in
                 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake") ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-[ -f "$root/build/$kind/build.ninja" ] || cmake "${args[@]}" >/dev/null
+cmake "${args[@]}" >/dev/null
 cmake --build "$root/build/$kind"

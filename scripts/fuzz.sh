@@ -7,7 +7,7 @@ seconds=${1:-20}
 build="$root/build/fuzz"
 [ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLK_TESTS=OFF -DZOLK_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
 cmake --build "$build" --target zolk_fuzzers
 for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")

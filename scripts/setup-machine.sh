@@ -9,7 +9,7 @@ packages=(
     wine wine64 xvfb x11-apps imagemagick
     googletest libgtest-dev libbenchmark-dev
     zlib1g-dev libz-mingw-w64-dev libssl-dev lzma-dev xz-utils
-    locales
+    locales bc
     nginx-light vsftpd python3-pyftpdlib tinyproxy dante-server microsocks socat curl
     openssh-server
 )
