@@ -44,8 +44,7 @@ function(zolk_peer_test test)
     endforeach()
 endfunction()
 
-# The peers and their port offsets within the block. Offsets 13-19 are free
-# for the FTP servers.
+# The peers and their port offsets within the block. Offsets 16-19 are free.
 zolk_peer(nginx 0 1)          # HTTP server; second server for redirects to another port
 zolk_peer(tinyproxy 2 3)      # HTTP proxy with CONNECT; second instance with Basic auth
 zolk_peer(dante 4 5)          # SOCKS4; SOCKS5 with a system user
