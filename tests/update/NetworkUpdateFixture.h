@@ -1,0 +1,118 @@
+#pragma once
+// A configuration folder and an anti-virus folder for cycles that update from
+// the mirrors of tests/peers/make_mirror.py, served by the real test peers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/CommandLine.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/Cp1251.h"
+#include "tests/support/CycleFixture.h"
+#include "tests/support/TempFolder.h"
+#include "update/UpdateMethods.h"
+
+namespace netupdate {
+
+// The files of every test mirror, in list order.
+inline const std::vector<std::string> mirrorFiles = {"drw44401.vdb", "drw44402.vdb", "drwtoday.vdb",
+                                                     "drwnews.txt",  "readme.txt",   "empty.txt"};
+
+// A host that also records the retry timers armed: (timer, seconds).
+class RetryRecordingHost : public RecordingHost {
+  public:
+    std::mutex lock;
+    std::vector<std::pair<int, int>> retries;
+    void armRetryTimer(int timer, int seconds) override {
+        RecordingHost::armRetryTimer(timer, seconds);
+        std::lock_guard<std::mutex> guard(lock);
+        retries.emplace_back(timer, seconds);
+    }
+};
+
+// The engine's own methods; only the host is recorded.
+class NetworkUpdate : public ::testing::Test {
+  protected:
+    TempFolder root;
+    RetryRecordingHost host;
+    std::string bases;
+
+    NetworkUpdate() : savedArgs_(programArgumentsText) {
+        bases = root.file("bases");
+        std::filesystem::create_directory(bases);
+        std::strcpy(savedConfig_, configDirectory);
+        std::string config = root.path() + platform::pathSeparator();
+        std::strcpy(configDirectory, config.c_str());
+        programArgumentsText.assignText("");
+        // As a program does at start: the unpacking library is looked for beside it.
+        std::snprintf(moduleFileName, pathBufferSize, "%s", platform::moduleFileName().c_str());
+        setCycleHost(&host);
+        setUpdateMethods(nullptr);
+    }
+    ~NetworkUpdate() override {
+        setCycleHost(nullptr);
+        programArgumentsText = savedArgs_;
+        std::strcpy(configDirectory, savedConfig_);
+    }
+
+    void switches(const char* text) { programArgumentsText.assignText(text); }
+    // A settings file updating `bases` from `source`, by default without an
+    // internet check.
+    void settings(const std::string& source, const std::string& extra = "",
+                  const char* waitInet = "0") {
+        root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
+                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nWaitInet=" + waitInet +
+                                   "\r\n" + extra);
+    }
+
+    static std::string nginxUrl(const nettest::Peer& nginx, const std::string& tree) {
+        return nginx.url("/mirrors/" + tree + "/");
+    }
+    // A file of a mirror tree as generated.
+    static std::string served(const std::string& tree, const std::string& name) {
+        return nettest::readAll(nettest::peer("mirrors").dir + "/www/" + tree + "/" + name);
+    }
+    std::string baseFile(const std::string& name) const { return bases + sep() + name; }
+    std::string installed(const std::string& name) const {
+        return TempFolder::read(baseFile(name));
+    }
+    bool has(const std::string& name) const { return platform::fileExists(baseFile(name).c_str()); }
+    void install(const std::string& name, const std::string& bytes) const {
+        root.write("bases/" + name, bytes);
+    }
+    std::string log() const { return TempFolder::read(root.file("Zolk.log")); }
+    bool logs(const std::string& text) const { return log().find(text) != std::string::npos; }
+    static std::string sep() { return std::string(1, platform::pathSeparator()); }
+
+    // Every listed file of `tree` installed byte-exact, its list installed,
+    // nothing temporary or packed left behind.
+    void expectInstalled(const std::string& tree) const {
+        for (const std::string& name : mirrorFiles) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(has(name));
+            nettest::expectSameFile(installed(name), served("plain", name));
+        }
+        EXPECT_TRUE(has("drweb32.lst")) << tree;
+        expectNoLeftovers();
+    }
+    void expectNoLeftovers() const {
+        for (const auto& file : std::filesystem::directory_iterator(bases)) {
+            std::string ext = file.path().extension().string();
+            EXPECT_TRUE(ext != ".Zolk" && ext != ".lzma") << file.path().string();
+        }
+    }
+
+  private:
+    Str savedArgs_;
+    char savedConfig_[pathBufferSize];
+};
+
+} // namespace netupdate

@@ -1,0 +1,309 @@
+// The network update and the mirror lists against the real test peers: nginx,
+// tinyproxy, microsocks, vsftpd and mirrorcut.py serving the mirrors of
+// tests/peers/make_mirror.py.
+#include "tests/update/NetworkUpdateFixture.h"
+
+#include "net/NetContext.h"
+#include "settings/Settings.h"
+#include "update/CycleNetContext.h"
+#include "update/Log.h"
+#include "update/NetworkListUpdate.h"
+#include "update/TrayState.h"
+#include "update/UpdateCycle.h"
+#include "update/UpdateReport.h"
+#include "update/UpdateState.h"
+
+using namespace netupdate;
+
+namespace {
+
+const std::string failedLine = cp1251(u8"обновление завершено неудачно");
+const std::string connectFailed = cp1251(u8"ошибка соединения c ");
+const std::string listNotFetched = "drweb32.lst - " + cp1251(u8"ошибка загрузки");
+const std::string records = cp1251(u8"записей ");
+
+std::string proxyUrl(const nettest::Peer& peer, const char* scheme, const char* credentials = "") {
+    return std::string(scheme) + "://" + credentials + "127.0.0.1:" + std::to_string(peer.port());
+}
+
+TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    nettest::Peer tinyproxy = nettest::peer("tinyproxy");
+    nettest::Peer microsocks = nettest::peer("microsocks");
+    nettest::Peer vsftpd = nettest::peer("vsftpd");
+    struct Case {
+        const char* name;
+        bool ready;
+        std::string source, extra;
+    } cases[] = {
+        {"direct", true, nginxUrl(nginx, "plain"), ""},
+        {"tinyproxy", tinyproxy.ready, nginxUrl(nginx, "plain"),
+         "UseProxy=1\r\nProxy=" + proxyUrl(tinyproxy, "http") + "\r\n"},
+        {"microsocks", microsocks.ready, nginxUrl(nginx, "plain"),
+         "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n"},
+        {"vsftpd", vsftpd.ready,
+         "ftp://127.0.0.1:" + std::to_string(vsftpd.port()) + "/mirrors/plain/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ready) {
+            std::printf("skipped %s: the peer is not running\n", c.name);
+            continue;
+        }
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        std::filesystem::remove(root.file("Zolk.log"));
+        install("drwtoday.vdb", "an old base");
+        settings(c.source, c.extra);
+        EXPECT_EQ(runUpdateCycle(false), 1) << log();
+        expectInstalled("plain");
+        // Preparing the list moved "drwtoday.vdb" last, so the list as fetched is kept.
+        EXPECT_EQ(installed("drweb32.lst.bak"), served("plain", "drweb32.lst"));
+        std::string text = log();
+        EXPECT_NE(text.find("drw44401.vdb - OK, " + records), std::string::npos) << text;
+        EXPECT_NE(text.find("drwtoday.vdb - OK, " + records), std::string::npos) << text;
+        EXPECT_NE(text.find("drwnews.txt - OK\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("empty.txt - OK\r\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find(failedLine), std::string::npos) << text;
+        EXPECT_EQ(trayState(), TRAY_IDLE);
+    }
+    // The proxies were really asked.
+    if (tinyproxy.ready) {
+        EXPECT_NE(nettest::readAll(tinyproxy.dir + "/tinyproxy-open.log").find("/mirrors/plain/"),
+                  std::string::npos);
+    }
+}
+
+// The method itself, for its report: every listed name, and the replaced ones.
+TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    settings(nginxUrl(nginx, "plain"), "LogEmptyUpdates=1\r\n");
+    Settings s;
+    initSettings(s);
+    loadSettings(s, 0, nullptr);
+    stopRequested = 0;
+    logEnabled = 1;
+    // In the order of the prepared list, which puts "drwtoday.vdb" last.
+    const std::string listed = "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb\r\ndrwnews.txt\r\n"
+                               "readme.txt\r\nempty.txt\r\ndrwtoday.vdb";
+
+    struct Run {
+        const char* stale; // installed with other bytes before the run
+        std::string updated;
+    } runs[] = {
+        {nullptr, listed},
+        {nullptr, ""},
+        {"readme.txt", "drweb32.lst\r\nreadme.txt"},
+    };
+    for (const Run& run : runs) {
+        if (run.stale) install(run.stale, "stale");
+        NetContext context;
+        fillNetContext(context, s);
+        EXPECT_EQ(networkListUpdate(context, s, false), 1) << log();
+        EXPECT_EQ(nettest::text(listedFiles), listed);
+        EXPECT_EQ(nettest::text(updatedFiles), run.updated);
+    }
+    expectInstalled("plain");
+    // LogEmptyUpdates: the list's own line on every run.
+    std::string text = log();
+    std::size_t count = 0;
+    for (std::size_t at = text.find("drweb32.lst - OK\r\n"); at != std::string::npos;
+         at = text.find("drweb32.lst - OK\r\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << text;
+    listedFiles.release();
+    updatedFiles.release();
+    freeSettings(s);
+}
+
+// The unpacking library lies beside this program, so the cycle loads it.
+TEST_F(NetworkUpdate, PackedFilesAreUnpackedButBasesNeverFetchedPacked) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    // packed/: the list and the texts only packed; the bases plain, their
+    // packed companions holding other bytes.
+    settings(nginxUrl(nginx, "packed"));
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectInstalled("packed");
+    EXPECT_EQ(installed("drweb32.lst.bak"), served("plain", "drweb32.lst"));
+}
+
+TEST_F(NetworkUpdate, WithoutAPackedListEveryFileIsFetchedPlain) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    // nopacklist/: packed companions of the texts hold other bytes.
+    settings(nginxUrl(nginx, "nopacklist"));
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectInstalled("nopacklist");
+    EXPECT_EQ(log().find(cp1251(u8"ошибка CRC")), std::string::npos) << log();
+}
+
+TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    install("drwnews.txt", "yesterday's news");
+    switches(" /GO");
+    settings(nginxUrl(nginx, "badcrc"));
+    EXPECT_EQ(runUpdateCycle(true), 0);
+    EXPECT_EQ(host.exitCode, 1);
+    EXPECT_EQ(trayState(), TRAY_ERROR);
+    std::string text = log();
+    EXPECT_NE(text.find("drwnews.txt - " + cp1251(u8"ошибка CRC")), std::string::npos) << text;
+    EXPECT_NE(text.find(failedLine), std::string::npos) << text;
+    EXPECT_EQ(installed("drwnews.txt"), "yesterday's news");
+    EXPECT_FALSE(has("drwnews.txt.Zolk"));
+    // The walk went on past it.
+    nettest::expectSameFile(installed("readme.txt"), served("plain", "readme.txt"));
+    expectNoLeftovers();
+}
+
+TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    install("drw44401.vdb", "the installed base");
+    settings(mirrors.url("/cut/"));
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_TRUE(logs("drw44401.vdb - " + cp1251(u8"ошибка загрузки"))) << log();
+    EXPECT_EQ(installed("drw44401.vdb"), "the installed base");
+    ASSERT_TRUE(has("drw44401.vdb.Zolk"));
+    std::string partial = installed("drw44401.vdb.Zolk");
+    std::string whole = served("cut", "drw44401.vdb");
+    ASSERT_GT(partial.size(), whole.size() / 2); // the half received and the resume trailer
+    EXPECT_EQ(partial.substr(0, whole.size() / 2), whole.substr(0, whole.size() / 2));
+    // The smaller files came whole.
+    nettest::expectSameFile(installed("readme.txt"), served("plain", "readme.txt"));
+
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectInstalled("cut");
+    std::string requests = nettest::readAll(mirrors.dir + "/requests.log");
+    EXPECT_NE(
+        requests.find("GET /cut/drw44401.vdb bytes=" + std::to_string(whole.size() / 2) + "-\n"),
+        std::string::npos)
+        << requests;
+}
+
+// A cut packed download is resumed packed by the next cycle; the plain form
+// must not continue the packed part with its own bytes.
+TEST_F(NetworkUpdate, ACutPackedDownloadIsResumedPacked) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    settings(mirrors.url("/cutpacked/"));
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    std::string text = log();
+    EXPECT_NE(text.find("drwnews.txt - " + cp1251(u8"ошибка загрузки")), std::string::npos) << text;
+    EXPECT_EQ(text.find(cp1251(u8"ошибка CRC")), std::string::npos) << text;
+    EXPECT_FALSE(has("drwnews.txt"));
+    ASSERT_TRUE(has("drwnews.txt.Zolk"));
+
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectInstalled("cutpacked");
+    std::string packed = served("cutpacked", "drwnews.txt.lzma");
+    std::string requests = nettest::readAll(mirrors.dir + "/requests.log");
+    EXPECT_NE(requests.find("GET /cutpacked/drwnews.txt.lzma bytes=" +
+                            std::to_string(packed.size() / 2) + "-\n"),
+              std::string::npos)
+        << requests;
+    EXPECT_EQ(requests.find("GET /cutpacked/drwnews.txt bytes="), std::string::npos) << requests;
+}
+
+TEST_F(NetworkUpdate, OwnMirrorListTriesEachSourceUntilOneWorks) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    const std::string unreachable = "http://127.0.0.1:1/";
+    struct Case {
+        std::vector<std::string> mirrors;
+        int result;
+        int connectLines, listLines;
+    } cases[] = {
+        // The unreachable one logs its connection error, the one without a
+        // list is silent while another follows.
+        {{unreachable, nginxUrl(nginx, "nolist"), nginxUrl(nginx, "plain")}, 1, 1, 0},
+        // The last logs whichever kind it fails with.
+        {{nginxUrl(nginx, "nolist"), unreachable}, 0, 1, 0},
+        // An entry beginning with a blank is passed over.
+        {{" " + nginxUrl(nginx, "plain"), unreachable, nginxUrl(nginx, "nolist")}, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        std::filesystem::remove(root.file("Zolk.log"));
+        std::string list;
+        for (const std::string& m : c.mirrors)
+            list += m + "\r\n";
+        root.write("Zolk.drl", list);
+        settings("", "UseMethod=1\r\nUpdateMethod=1\r\n");
+        EXPECT_EQ(runUpdateCycle(false), c.result) << log();
+        std::string text = log();
+        auto count = [&](const std::string& needle) {
+            int n = 0;
+            for (std::size_t at = text.find(needle); at != std::string::npos;
+                 at = text.find(needle, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count(connectFailed + unreachable + "\r\n"), c.connectLines) << text;
+        EXPECT_EQ(count(connectFailed), c.connectLines) << text;
+        EXPECT_EQ(count(listNotFetched), c.listLines) << text;
+        if (c.result) {
+            expectInstalled("plain");
+        } else {
+            EXPECT_FALSE(has("drw44401.vdb"));
+        }
+    }
+}
+
+TEST_F(NetworkUpdate, AntivirusMirrorListAddsWindowsToEachAddress) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string good = nginx.url("/mirrors/plain");
+    root.write("bases/update.drl", "url=http://127.0.0.1:1/mirrors/plain\r\nname url=" + good +
+                                       "\r\nno address here\r\nurl=http://127.0.0.1:1/never\r\n");
+    settings("", "UseMethod=1\r\nUpdateMethod=0\r\n");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_TRUE(logs(connectFailed + "http://127.0.0.1:1/mirrors/plain/windows/\r\n")) << log();
+    EXPECT_FALSE(logs("never")) << log();
+    expectInstalled("plain/windows");
+
+    // A missing list is named.
+    std::filesystem::remove(baseFile("update.drl"));
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_TRUE(logs("update.drl - " + cp1251(u8"не найден"))) << log();
+}
+
+// Without the Internet the cycle ends waiting: nothing fetched, nothing run
+// after the method, no exit, and a retry armed (5 s for the first start-up
+// retry in the life of the process, 15 s after). The only test here that lets
+// a start-up cycle wait.
+TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    switches(" /GO");
+    struct Run {
+        const char* waitInet;
+        bool startup;
+        int timer, seconds;
+    } runs[] = {
+        {"1", true, 1127, 5},
+        {"2", true, 1127, 15},
+        {"2", false, 1128, 15},
+    };
+    for (const Run& run : runs) {
+        // A distribution that would fail the cycle if it ran.
+        settings(nginxUrl(nginx, "plain"),
+                 "InetCheckURL=nonexistent.invalid\r\nInetCheckTimeout=5\r\n"
+                 "EnableAdditionalPath=1\r\nAutostart=1\r\nExitAfterUpdate=1\r\n",
+                 run.waitInet);
+        host.retries.clear();
+
+        EXPECT_EQ(runUpdateCycle(run.startup), 1);
+        EXPECT_TRUE(lastCycleWaiting());
+        EXPECT_EQ(trayState(), TRAY_WAITING);
+        EXPECT_EQ(host.exitCode, -1);
+        ASSERT_EQ(host.retries.size(), 1u);
+        EXPECT_EQ(host.retries[0], std::make_pair(run.timer, run.seconds));
+        EXPECT_FALSE(has("drweb32.lst"));
+        EXPECT_FALSE(logs(failedLine)) << log();
+    }
+}
+
+} // namespace
