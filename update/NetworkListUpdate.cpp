@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/FileChecksum.h"
-#include "core/Paths.h"
 #include "core/PathParts.h"
+#include "core/Paths.h"
 #include "net/NetContext.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
@@ -45,7 +45,8 @@ int commitChecked(const std::string& temp, bool checkCrc, std::uint32_t expected
 
 // The packed form: name + ".lzma" fetched into the temporary name, renamed to
 // the packed name and unpacked into the temporary name. 1 done, 0 fall back to
-// the plain form, -1 give up (a stop was requested), -2 wrong CRC.
+// the plain form, -1 give up (a stop was requested, or a cut download whose
+// part is kept for the next run), -2 wrong CRC.
 int fetchPacked(NetContext& c, const char* name, Str* memory, bool checkCrc,
                 std::uint32_t expectedCrc) {
     std::string packedName = std::string(name) + ".lzma";
@@ -55,6 +56,9 @@ int fetchPacked(NetContext& c, const char* name, Str* memory, bool checkCrc,
     std::string packed = folder + packedName;
     int fetched = c.fetchToFile(tempName.c_str(), packedName.c_str());
     if (stopRequested) return -1;
+    // A cut download keeps its packed part under the temporary name: the plain
+    // form must not resume it with its own bytes; the next run resumes it packed.
+    if (fetched && c.errorFlag) return -1;
     if (!fetched || c.errorFlag) {
         // A source without a packed list has no packed files at all.
         if (sameNameNoCase(name, listName)) unloadUnpacker();
@@ -150,7 +154,8 @@ int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
         listedFiles.appendStr(entry.name);
         if (!isFileNeeded(local.chars, entry)) continue;
 
-        int fetched = fetchListedFile(c, entry.name.chars, nullptr, entry.crcPresent != 0, entry.crc);
+        int fetched =
+            fetchListedFile(c, entry.name.chars, nullptr, entry.crcPresent != 0, entry.crc);
         if (stopRequested) break;
         if (fetched == 0) {
             result = 0;
