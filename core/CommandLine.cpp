@@ -13,13 +13,6 @@ char configDirectory[pathBufferSize] = "";
 
 namespace {
 
-void storePath(char* buffer, const char* text) {
-    std::size_t n = std::strlen(text);
-    if (n >= static_cast<std::size_t>(pathBufferSize)) n = pathBufferSize - 1;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-}
-
 bool sameCharacters(const char* a, const char* b, std::size_t n, bool caseSensitive) {
     if (caseSensitive) return std::strncmp(a, b, n) == 0;
     for (std::size_t i = 0; i < n; ++i) {

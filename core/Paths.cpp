@@ -25,6 +25,12 @@ char separatorFor(const char* text) { return looksLikeUrl(text) ? '/' : platform
 
 } // namespace
 
+void storePath(char* buffer, const char* text) { storePath(buffer, text, std::strlen(text)); }
+
+void storePath(char* buffer, const char* text, std::size_t length) {
+    copyTruncated(buffer, pathBufferSize, text, length);
+}
+
 void programDirectory(char* buffer, int bufferSize, bool preferConfig) {
     const char* source = preferConfig && configDirectory[0] ? configDirectory : moduleFileName;
     const char* last = std::strrchr(source, platform::pathSeparator());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 
 #include "core/Str.h"
@@ -8,6 +9,11 @@ constexpr int pathBufferSize = 260;
 
 // The suffix of a file being written before it replaces its final name.
 inline constexpr const char* tempSuffix = ".Zolk";
+
+// Copies `length` characters of `text` (all of it without a length) into a path
+// buffer of pathBufferSize characters, cutting what does not fit.
+void storePath(char* buffer, const char* text);
+void storePath(char* buffer, const char* text, std::size_t length);
 
 // Copies into `buffer` the directory (without its final separator) of
 // configDirectory when `preferConfig` is set and it is not empty, else of the

@@ -90,13 +90,6 @@ const Field fields[] = {
     text("ProxyOverride", &Settings::ProxyOverride, false),
 };
 
-void storePath(char* buffer, const char* text) {
-    std::size_t n = std::strlen(text);
-    if (n > static_cast<std::size_t>(pathBufferSize - 1)) n = pathBufferSize - 1;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-}
-
 void readField(Settings& s, const Str& file, const Field& f) {
     Str value;
     const char* defaultValue = f.defaultValue;

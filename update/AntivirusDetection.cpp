@@ -23,12 +23,6 @@ int readMachineValue(const char* key, const char* name, Str& out) {
                              RegistryView::native);
 }
 
-void storePath(char* buffer, const char* text, std::size_t length) {
-    if (length > static_cast<std::size_t>(pathBufferSize - 1)) length = pathBufferSize - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = 0;
-}
-
 const char* const antivirusExecutables[] = {"drweb32w.exe", "spiderml.exe", "drwebscd.exe",
                                             "spider.exe", "spidernt.exe"};
 

@@ -41,13 +41,6 @@ constexpr int messageUpdateFailed = 9;
 constexpr int messageStopped = 10;
 constexpr int messageNoDestination = 11;
 
-void storePath(char* buffer, const char* text) {
-    std::size_t n = std::strlen(text);
-    if (n > static_cast<std::size_t>(pathBufferSize - 1)) n = pathBufferSize - 1;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-}
-
 // "IncludeList" admits extra files into other folders, never into the installed
 // anti-virus's own folder: drop it when `Destination` is that folder.
 void dropIncludeListForOwnFolder(Settings& s) {
