@@ -168,13 +168,15 @@ int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
             logEvent(logKind::crcError, entry.name, 0, nullptr);
             continue;
         }
+        // A listed CRC was checked on the temporary file before it replaced the
+        // installed one; only an entry without one is checked here.
         std::uint32_t crc = 0;
-        if (!fileCrc32(local.chars, crc, nullptr, nullptr)) {
+        if (!entry.crcPresent && !fileCrc32(local.chars, crc, nullptr, nullptr)) {
             result = 0;
             logEvent(logKind::notFound, entry.name, 0, nullptr);
             continue;
         }
-        if (crc != entry.crc) {
+        if (!entry.crcPresent && crc != entry.crc) {
             result = 0;
             logEvent(logKind::crcError, entry.name, 0, nullptr);
             continue;
