@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Paths.h"
+#include "platform/Files.h"
 #include "settings/Settings.h"
 #include "update/UpdateState.h"
 
@@ -42,6 +43,18 @@ std::int32_t countLines(const Str& text) {
 int rewriteLog(const char* line, int limit, int prepend) {
     char fileName[pathBufferSize];
     logFileName(fileName);
+    // Without a limit a new last line is only appended: rewriting the whole
+    // file for every line makes a cycle's logging grow with the square of it.
+    if (line && limit == 0 && !prepend) {
+        platform::File file;
+        std::uint64_t size = 0;
+        if (!file.openReadWrite(fileName, true, platform::Share::read) || !file.size(size) ||
+            !file.seek(size))
+            return 0;
+        Str text = fromText(line, true);
+        text.appendText("\r\n");
+        return file.write(text.chars, static_cast<std::size_t>(text.length)) ? 1 : 0;
+    }
     Str text;
     if (!text.readFile(fileName) && !line) return 0;
     if (limit != 0) {
