@@ -9,6 +9,7 @@ build="$root/build/fuzz"
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLK_TESTS=OFF -DZOLK_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
 cmake --build "$build" --target zolk_fuzzers
+status=0
 for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")
     work="$build/corpus/$name"
@@ -16,6 +17,11 @@ for target in "$build"/fuzz/fuzz_*; do
     seeds=()
     [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
     echo "== $name (${seconds}s)"
-    "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 \
-        "$work" "${seeds[@]}" 2>&1 | tail -n 2
+    if ! "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 \
+        "$work" "${seeds[@]}" > "$build/$name.log" 2>&1; then
+        tail -n 40 "$build/$name.log"
+        status=1
+    fi
+    tail -n 1 "$build/$name.log"
 done
+exit $status

@@ -18,6 +18,10 @@ for kind in native asan win; do
     echo "== test $kind"
     (cd "$root/build/$kind" && ctest --output-on-failure -j2) || status=1
 done
+# The fuzzers, briefly: the parsers of outside input on fresh random input.
+echo "== fuzz"
+"$root/scripts/fuzz.sh" 10 || status=1
+
 # Keep no wineserver behind.
 WINEPREFIX="$root/build/win/wineprefix" wineserver -k 2>/dev/null || true
 exit $status
