@@ -9,6 +9,7 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Lines.h"
+#include "platform/Files.h"
 #include "settings/Settings.h"
 #include "update/AntivirusDetection.h"
 #include "update/ArchivePrefix.h"
@@ -166,8 +167,7 @@ void startUpdate(bool startup) {
     if (updateRunning) return;
     char settingsFile[pathBufferSize];
     defaultSettingsFileName(settingsFile);
-    Str probe;
-    if (!probe.readFile(settingsFile) && !findSwitch("/GO", false, nullptr))
+    if (!platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr))
         cycleHost().openSettingsDialogFirstRun();
     std::lock_guard<std::mutex> guard(threadLock);
     if (updateRunning) return;
