@@ -1,5 +1,6 @@
 // The network update and the mirror lists against the real test peers: nginx,
-// tinyproxy, microsocks, vsftpd and mirrorcut.py serving the mirrors of
+// tinyproxy (HTTP proxy and CONNECT tunnel), microsocks and dante (SOCKS5, SOCKS4),
+// vsftpd and mirrorcut.py serving the mirrors of
 // tests/peers/make_mirror.py.
 #include "tests/update/NetworkUpdateFixture.h"
 
@@ -31,6 +32,7 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
     REQUIRE_PEER(nginx, "nginx");
     nettest::Peer tinyproxy = nettest::peer("tinyproxy");
     nettest::Peer microsocks = nettest::peer("microsocks");
+    nettest::Peer dante = nettest::peer("dante");
     nettest::Peer vsftpd = nettest::peer("vsftpd");
     struct Case {
         const char* name;
@@ -40,8 +42,12 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         {"direct", true, nginxUrl(nginx, "plain"), ""},
         {"tinyproxy", tinyproxy.ready, nginxUrl(nginx, "plain"),
          "UseProxy=1\r\nProxy=" + proxyUrl(tinyproxy, "http") + "\r\n"},
+        {"tinyproxy tunnel", tinyproxy.ready, nginxUrl(nginx, "plain"),
+         "UseProxy=1\r\nProxy=http=" + proxyUrl(tinyproxy, "https") + "\r\n"},
         {"microsocks", microsocks.ready, nginxUrl(nginx, "plain"),
          "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n"},
+        {"dante socks4", dante.ready, nginxUrl(nginx, "plain"),
+         "UseProxy=1\r\nProxy=socks4://127.0.0.1:" + std::to_string(dante.port(0)) + "\r\n"},
         {"vsftpd", vsftpd.ready,
          "ftp://127.0.0.1:" + std::to_string(vsftpd.port()) + "/mirrors/plain/", ""},
     };
