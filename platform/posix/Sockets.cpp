@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -81,11 +80,6 @@ bool resolveHost(const char* host, std::uint16_t port, SocketAddress& out) {
         return true;
     }
     return false;
-}
-
-void dottedAddress(std::uint32_t a, char* buffer, std::size_t size) {
-    std::snprintf(buffer, size, "%u.%u.%u.%u", (a >> 24) & 255u, (a >> 16) & 255u, (a >> 8) & 255u,
-                  a & 255u);
 }
 
 bool Socket::close() {

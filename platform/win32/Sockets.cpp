@@ -1,6 +1,5 @@
 #include "platform/Sockets.h"
 
-#include <cstdio>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -88,11 +87,6 @@ bool resolveHost(const char* host, std::uint16_t port, SocketAddress& out) {
         return true;
     }
     return false;
-}
-
-void dottedAddress(std::uint32_t a, char* buffer, std::size_t size) {
-    std::snprintf(buffer, size, "%u.%u.%u.%u", (a >> 24) & 255u, (a >> 16) & 255u, (a >> 8) & 255u,
-                  a & 255u);
 }
 
 bool Socket::close() {
