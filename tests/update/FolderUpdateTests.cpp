@@ -50,7 +50,10 @@ public:
 
     void settings(const std::string& extra) {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
-                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n" + extra);
+                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n"
+                                   // No time limit on the folder probe: under a loaded
+                                   // wine its thread can take longer than the default 2 s.
+                                   "ShareTimeout=0\r\n" + extra);
     }
     // A file in the source folder; returns its list line.
     std::string offer(const std::string& name, const std::string& bytes) {

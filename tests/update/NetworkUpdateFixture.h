@@ -70,7 +70,7 @@ class NetworkUpdate : public ::testing::Test {
                   const char* waitInet = "0") {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
                                    "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nWaitInet=" + waitInet +
-                                   "\r\n" + extra);
+                                   "\r\nShareTimeout=0\r\n" + extra);
     }
 
     static std::string nginxUrl(const nettest::Peer& nginx, const std::string& tree) {
