@@ -14,6 +14,8 @@ endif()
 
 if(WIN32)
     add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    # The calling convention of exports that follow the Windows API's (UnZipIt).
+    add_compile_definitions(ZOLK_WINAPI=__stdcall)
     # Programs run under wine as the test emulator, each with the build's private prefix.
     set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
 endif()

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // An open C stream. Owns it; closes it on destruction. Not copyable.
@@ -30,6 +31,18 @@ class StdFile {
         std::size_t got = std::fread(buffer, 1, count, file_);
         if (got < count && std::ferror(file_)) return -1;
         return static_cast<long long>(got);
+    }
+    // Moves to `offset` from the start. The C library takes a long, which is
+    // 32 bits on Windows, so far positions are reached in steps.
+    bool seek(std::uint64_t offset) {
+        if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+        constexpr std::uint64_t step = std::uint64_t{1} << 30;
+        while (offset > 0) {
+            std::uint64_t now = offset < step ? offset : step;
+            if (std::fseek(file_, static_cast<long>(now), SEEK_CUR) != 0) return false;
+            offset -= now;
+        }
+        return true;
     }
     bool write(const void* data, std::size_t count) {
         return file_ && std::fwrite(data, 1, count, file_) == count;
