@@ -1,11 +1,19 @@
 #pragma once
 
+// The kinds of progress message, by the prefix the progress window puts in
+// front of the text: 0 "Загрузка ", 1 "Соединение с ", 2 "Отсылка ", 3 "Поиск
+// обновлений на сервере..." (no text), 4 "Загрузка " with the server folder
+// as the extra text.
+namespace progressKind {
+enum : int { fetching = 0, connecting = 1, sending = 2, searching = 3, fetchingFrom = 4 };
+} // namespace progressKind
+
 // What the update cycle needs from the program around it: the tray icon and its
 // timers, the progress window, the settings dialog and the way the process ends.
 // The Windows shell and the console front end each install their own; the
 // default does nothing, which is what a headless run without a window needs.
 class CycleHost {
-public:
+  public:
     virtual ~CycleHost() = default;
 
     virtual void showTrayState(int /*state*/) {}
@@ -19,6 +27,9 @@ public:
     virtual bool retryTimerRunning() { return false; }
     virtual void hideMainWindow() {}
     virtual void closeProgressWindow() {}
+    // A progress text of `kind` (see progressKind) with the optional `text`
+    // and `extra`, on the update thread; the progress window shows it.
+    virtual void showProgressMessage(const char* /*text*/, int /*kind*/, const char* /*extra*/) {}
     virtual void setLogPageBusy(bool /*busy*/) {}
     virtual void checkSelfReplacement() {}
     virtual bool runningAsService() { return false; }

@@ -4,6 +4,7 @@
 #include "net/NetContext.h"
 #include "settings/Settings.h"
 #include "update/ArchivePrefix.h"
+#include "update/ArchiveUpdate.h"
 #include "update/CycleNetContext.h"
 #include "update/FolderListUpdate.h"
 #include "update/MirrorListUpdate.h"
@@ -13,26 +14,25 @@
 
 namespace {
 
-// The archive method is not built yet: it fails rather than claim an update.
-int archiveUpdate(Settings&, bool) { return 0; }
-
 // One source of a mirror list, by its kind.
 int runMirrorSource(NetContext& context, Settings& s, bool moreSources) {
     bool composed = false;
-    if (parseArchivePrefix(s, composed)) return archiveUpdate(s, composed);
+    if (parseArchivePrefix(s, composed)) return ::runArchiveUpdate(context, s, composed);
     if (looksLikeUrl(s.Source)) return networkListUpdate(context, s, moreSources);
     return folderListUpdate(s, false, moreSources);
 }
 
 // The engine's own methods, run on the cycle's network context.
 class EngineMethods : public UpdateMethods {
-public:
+  public:
     void loadUnpacker() override { ::loadUnpacker(); }
     void unloadUnpacker() override { ::unloadUnpacker(); }
     int mirrorListUpdate(Settings& s) override {
         return ::mirrorListUpdate(*currentNetContext(), s, runMirrorSource);
     }
-    int runArchiveUpdate(Settings& s, bool composed) override { return archiveUpdate(s, composed); }
+    int runArchiveUpdate(Settings& s, bool composed) override {
+        return ::runArchiveUpdate(*currentNetContext(), s, composed);
+    }
     int networkListUpdate(Settings& s, bool moreSources) override {
         return ::networkListUpdate(*currentNetContext(), s, moreSources);
     }
@@ -46,7 +46,9 @@ std::atomic<UpdateMethods*> installedMethods{&engineMethods};
 
 } // namespace
 
-UpdateMethods& updateMethods() { return *installedMethods.load(); }
+UpdateMethods& updateMethods() {
+    return *installedMethods.load();
+}
 
 void setUpdateMethods(UpdateMethods* methods) {
     installedMethods.store(methods ? methods : &engineMethods);

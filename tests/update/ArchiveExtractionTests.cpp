@@ -1,0 +1,196 @@
+// Extraction of single archives through the real unzip library, the archive
+// index, and the work list, on archives Python's zipfile made when the tests
+// started (tests/peers/make_archives.py fixtures).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/Md5.h"
+#include "platform/Process.h"
+#include "settings/Settings.h"
+#include "tests/support/TempFolder.h"
+#include "update/ArchiveExtraction.h"
+#include "update/ArchiveIndex.h"
+#include "update/ArchiveUpdateList.h"
+#include "update/UnzipLibrary.h"
+
+namespace {
+
+std::string text(const Str& s) {
+    return std::string(s.chars, static_cast<std::size_t>(s.length));
+}
+Str str(const std::string& s) {
+    return fromBytes(s.data(), static_cast<std::int32_t>(s.size()), true);
+}
+std::string programFolder() {
+    return std::filesystem::path(platform::moduleFileName()).parent_path().string();
+}
+std::string fixture(const std::string& name) {
+    return (std::filesystem::path(programFolder()) / "zip-fixtures" / name).string();
+}
+
+class ArchiveExtraction : public ::testing::Test {
+  protected:
+    TempFolder root;
+    std::string work = root.file("work");
+    void SetUp() override {
+        std::filesystem::create_directory(work);
+        ASSERT_TRUE(loadUnzipLibraryFrom(programFolder().c_str()));
+    }
+    void TearDown() override { freeUnzipLibrary(); }
+    // A copy of a fixture archive, since a damaged one is deleted.
+    std::string copy(const std::string& name) {
+        std::string to = root.file(name);
+        std::filesystem::copy_file(fixture(name), to);
+        return to;
+    }
+    std::string workFile(const std::string& name) const {
+        return TempFolder::read(work + "/" + name);
+    }
+    std::size_t workCount() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(work))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
+    std::string archive = copy("good.zip");
+    Str lines;
+    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    // 13 characters: no blank after the comma; 14: one.
+    EXPECT_EQ(text(lines), "+stored.txt,   D52AE949\r\n+deflated.bin, 0C4FD6B0\r\n"
+                           "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
+        << text(lines);
+    EXPECT_TRUE(workFile("stored.txt") == TempFolder::read(fixture("stored.txt")));
+    EXPECT_TRUE(workFile("deflated.bin") == TempFolder::read(fixture("deflated.bin")));
+    EXPECT_EQ(workCount(), 4u); // no empty.txt
+    // Everything is in place now: nothing is extracted or listed again.
+    Str again;
+    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), again));
+    EXPECT_EQ(text(again), "");
+    EXPECT_TRUE(std::filesystem::exists(archive));
+}
+
+TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {
+    for (const char* name : {"truncated.zip", "descriptor.zip", "bomb.zip", "nothing.zip",
+                             "method.zip", "badcrc.zip"}) {
+        SCOPED_TRACE(name);
+        std::string archive = copy(name);
+        // A line for stored.txt collected from an earlier archive goes too.
+        Str lines = str("+stored.txt,   00000001\r\n+other.vdb,    00000002");
+        EXPECT_FALSE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+        EXPECT_FALSE(std::filesystem::exists(archive));
+        EXPECT_EQ(workCount(), 0u);
+        if (std::string(name) == "truncated.zip" || std::string(name) == "badcrc.zip") {
+            EXPECT_EQ(text(lines), "+other.vdb,    00000002");
+        }
+    }
+    Str lines;
+    EXPECT_FALSE(extractChangedEntries(root.file("missing.zip").c_str(), work.c_str(), lines));
+}
+
+TEST_F(ArchiveExtraction, UnsafeEntryNamesAreNeitherExtractedNorListed) {
+    std::string archive = copy("unsafe.zip");
+    Str lines;
+    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    EXPECT_EQ(text(lines).substr(0, 8), "+ok.txt,");
+    EXPECT_EQ(text(lines).find("\n"), std::string::npos);
+    EXPECT_EQ(workCount(), 1u);
+    for (const auto& f : std::filesystem::directory_iterator(root.path()))
+        EXPECT_EQ(f.path().filename().string().find("evil"), std::string::npos);
+}
+
+TEST_F(ArchiveExtraction, WithoutTheLibraryNothingIsExtracted) {
+    freeUnzipLibrary();
+    std::string archive = copy("truncated.zip");
+    Str lines;
+    EXPECT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    EXPECT_TRUE(std::filesystem::exists(archive));
+    EXPECT_EQ(workCount(), 0u);
+    EXPECT_FALSE(freeUnzipLibrary());
+}
+
+TEST(ArchiveIndex, ReadsItemsHrefsAndNames) {
+    Str index = str("<html><ul>\r\n"
+                    "<li><a href=\"http://h/a/drw44401.zip\">x</a> MD5: 00</li>\r\n"
+                    "<li><a href=noquotes></li>\r\n"
+                    "<li><a href=\"last.zip\"></li>"
+                    "<LI><A HREF=\"b\\c\\drwtoday.zip\">no end on this line\r\n"
+                    "   \r\n");
+    std::string found;
+    IndexItem item;
+    for (std::int32_t at = 0; (at = nextIndexItem(index, at, item)) >= 0;)
+        found += text(item.href) + "|" + text(item.name) + "|" + text(item.text) + "\n";
+    EXPECT_EQ(found,
+              "http://h/a/drw44401.zip|drw44401.zip|<a href=\"http://h/a/drw44401.zip\">x</a> "
+              "MD5: 00\n"
+              "last.zip|last.zip|<a href=\"last.zip\">\n"
+              "b\\c\\drwtoday.zip|drwtoday.zip|<LI><A HREF=\"b\\c\\drwtoday.zip\">no end on "
+              "this line\n");
+}
+
+TEST(ArchiveIndex, ComparesByDigestOrByDescriptors) {
+    TempFolder folder;
+    std::string path = folder.write("a.zip", "archive bytes");
+    Md5State md5;
+    md5Begin(md5);
+    md5Update(md5, "archive bytes", 13);
+    unsigned char digest[16];
+    md5End(digest, md5);
+    std::string hex;
+    for (unsigned char b : digest) {
+        static const char d[] = "0123456789abcdef";
+        hex += d[b >> 4];
+        hex += d[b & 15];
+    }
+    Str name = str("a.zip");
+    Str none;
+    const std::string old = "<li><a href=\"a.zip\">a.zip</a> (01.01.2026, size: 13)</li>";
+    struct Case {
+        std::string item, old;
+        const char* file;
+        int expected;
+    } cases[] = {
+        {"<a href=\"a.zip\"> MD5:  " + hex + "</a>", "", path.c_str(), 1},
+        {"<a href=\"a.zip\"> md5:" + std::string(32, '0'), "", path.c_str(), 2},
+        {"<a href=\"a.zip\"> MD5: " + hex, "", "missing.zip", 3},
+        {"<a href=\"a.zip\">a.zip</a> (01.01.2026, size: 13)", old, path.c_str(), 1},
+        {"<a href=\"a.zip\">a.zip</a> (02.01.2026, size: 13)", old, path.c_str(), 2},
+        {"<a href=\"a.zip\">a.zip</a> (01.01.2026, size: 14)", old, path.c_str(), 2},
+        {"<a href=\"a.zip\">a.zip</a> no descriptors", old, path.c_str(), 2},
+        {"<a href=\"b.zip\">b.zip</a> (01.01.2026, size: 13)", "", path.c_str(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Str itemName = c.item.find("b.zip") != std::string::npos ? str("b.zip") : str("a.zip");
+        EXPECT_EQ(compareIndexItem(c.file, itemName, str(c.item), str(c.old)), c.expected);
+    }
+}
+
+TEST(ArchiveUpdateList, MergesTheCollectedLinesIntoTheInstalledList) {
+    TempFolder folder;
+    folder.write("drweb32.lst", "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 11111111\r\n"
+                                "+drw44402.vdb, 22222222\r\n[info]\r\nx=1\r\n[Zolk.lst]\r\n"
+                                "+zolk.exe, 1\r\n[DrWebUpdateListEnd]\r\n");
+    Settings s;
+    initSettings(s);
+    std::snprintf(s.Destination, pathBufferSize, "%s", folder.path().c_str());
+    Str lines = str("+drw44402.vdb, 33333333\r\n+drwtoday.vdb, 44444444");
+    buildArchiveUpdateList(s, lines);
+    // The section's own lines go first and are replaced and added to; the
+    // program's section is gone, head, extra section and tail stay.
+    EXPECT_EQ(text(lines), "[DrWebUpdateList]\r\n+drw44401.vdb, 11111111\r\n[444]\r\n"
+                           "+drw44402.vdb, 33333333\r\n+drwtoday.vdb, 44444444\r\n[info]\r\nx=1\r\n"
+                           "[DrWebUpdateListEnd]\r\n");
+    // Without an installed list the lines only get their version section.
+    std::snprintf(s.Destination, pathBufferSize, "%s", folder.file("none").c_str());
+    lines = str("+drw44402.vdb, 33333333");
+    buildArchiveUpdateList(s, lines);
+    EXPECT_EQ(text(lines), "[444]\r\n+drw44402.vdb, 33333333");
+    freeSettings(s);
+}
+
+} // namespace

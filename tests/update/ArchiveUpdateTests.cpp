@@ -1,0 +1,234 @@
+// The archive method end to end against the real test peers: nginx and vsftpd
+// serving the archive trees of tests/peers/make_archives.py, Python's
+// http.server for the folder-listing fall-back, and local folders.
+#include "tests/update/NetworkUpdateFixture.h"
+
+#include "update/TrayState.h"
+#include "update/UpdateCycle.h"
+
+using namespace netupdate;
+
+namespace {
+
+// The bases the trees' archives of version 444 hold.
+const std::vector<std::string> archivedBases = {"drw44401.vdb", "drw44402.vdb", "drwtoday.vdb",
+                                                "drwnews.txt", "drwebase.vdb"};
+
+class ArchiveUpdate : public NetworkUpdate {
+  protected:
+    // Bases of other versions are not kept, so drw45001.zip is left alone; the
+    // main base is taken.
+    void settings(const std::string& source, const std::string& extra = "") {
+        NetworkUpdate::settings(source, "SaveOldBases=0\r\nSkipMainBase=0\r\n" + extra);
+    }
+    static std::string tree(const std::string& path) {
+        return nettest::peer("archives").dir + "/www/" + path;
+    }
+    static std::string original(const std::string& name) {
+        return nettest::readAll(tree("files/" + name));
+    }
+    std::string cached(const std::string& name) const {
+        return bases + sep() + "zip" + sep() + name;
+    }
+    void fresh() {
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        std::filesystem::remove(root.file("Zolk.log"));
+    }
+    void expectBases(const std::vector<std::string>& names) const {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(has(name)) << log() << installed("drweb32.lst");
+            nettest::expectSameFile(installed(name), original(name));
+        }
+        EXPECT_FALSE(has("drw45001.vdb"));
+        EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+        EXPECT_TRUE(has("drweb32.lst"));
+    }
+    // How often nginx served `path`.
+    static std::size_t served(const std::string& path) {
+        std::string log = nettest::readAll(nettest::peer("nginx").dir + "/access.log");
+        std::size_t n = 0;
+        for (std::size_t at = log.find("GET " + path + " "); at != std::string::npos;
+             at = log.find("GET " + path + " ", at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(ArchiveUpdate, UpdatesFromIndexesListingsAndFtp) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    nettest::Peer vsftpd = nettest::peer("vsftpd");
+    std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
+    std::string ftp = "ftp://127.0.0.1:" + std::to_string(vsftpd.port());
+    std::string listing = "http://127.0.0.1:" + std::to_string(archives.port());
+    // "dated" names its archives by absolute URLs, for nginx and for vsftpd.
+    auto datedIndex = [](const std::string& base) {
+        std::string text = nettest::readAll(tree("dated/info.txt"));
+        for (std::size_t at = 0; (at = text.find("href=\"", at)) != std::string::npos;) {
+            at += 6;
+            text.insert(at, base);
+        }
+        return text;
+    };
+    {
+        std::ofstream(tree("dated/abs.txt"), std::ios::binary)
+            << datedIndex(http + "/archives/dated/");
+    }
+    struct Case {
+        const char* name;
+        bool ready;
+        std::string source;
+    } cases[] = {
+        {"info.txt with MD5, composed URLs", true, "zip--" + http + "/archives/md5/"},
+        {"info.txt with MD5, relative hrefs", true, "ZIP-" + http + "/archives/md5"},
+        {"listing, zip--", archives.ready, "zip--" + listing + "/listing/"},
+        {"listing, zip-", archives.ready, "zip-" + listing + "/listing"},
+        {"vsftpd, composed URLs", vsftpd.ready, "zip--" + ftp + "/archives/md5/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ready) continue;
+        fresh();
+        settings(c.source);
+        EXPECT_EQ(runUpdateCycle(false), 1) << log();
+        expectBases(archivedBases);
+        EXPECT_TRUE(platform::fileExists(cached("info.txt").c_str()));
+        EXPECT_TRUE(platform::fileExists(cached("drw44401.zip").c_str()));
+        // The other version's archive is not even fetched.
+        EXPECT_FALSE(platform::fileExists(cached("drw45001.zip").c_str()));
+        EXPECT_EQ(trayState(), TRAY_IDLE);
+    }
+}
+
+TEST_F(ArchiveUpdate, OnlyChangedArchivesAreFetchedAgain) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
+    for (const char* kind : {"md5", "dated"}) {
+        SCOPED_TRACE(kind);
+        fresh();
+        std::string path = std::string("/archives/") + kind + "/drw44401.zip";
+        settings(std::string("zip--") + http + "/archives/" + kind + "/");
+        std::size_t before = served(path);
+        ASSERT_EQ(runUpdateCycle(false), 1) << log();
+        EXPECT_EQ(served(path), before + 1);
+        // Unchanged: same digest, or same date and size against the index copy.
+        install("drw44402.vdb", "damaged base");
+        ASSERT_EQ(runUpdateCycle(false), 1) << log();
+        EXPECT_EQ(served(path), before + 1);
+        expectBases(archivedBases);
+    }
+}
+
+TEST_F(ArchiveUpdate, ADamagedCachedArchiveIsFetchedAgainOnce) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    fresh();
+    // Same size as on the server, so without an index copy the size check keeps it.
+    std::string good = nettest::readAll(tree("dated/drwtoday.zip"));
+    std::string bad = good;
+    for (std::size_t i = 100; i < 200 && i < bad.size(); ++i)
+        bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+    std::filesystem::create_directory(bases + sep() + "zip");
+    std::ofstream(cached("drwtoday.zip"), std::ios::binary) << bad;
+    std::string path = "/archives/dated/drwtoday.zip";
+    std::size_t before = served(path);
+    settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/dated/");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(served(path), before + 2); // the size check, then the fetch again
+    expectBases(archivedBases);
+    nettest::expectSameFile(nettest::readAll(cached("drwtoday.zip")), good);
+}
+
+TEST_F(ArchiveUpdate, AFailedDownloadStillInstallsTheCacheAndDropsTheIndexCopy) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
+    fresh();
+    settings("zip--" + http + "/archives/md5/");
+    ASSERT_EQ(runUpdateCycle(false), 1) << log();
+    ASSERT_TRUE(platform::fileExists(cached("info.txt").c_str()));
+    // Now the index names an archive the server does not have, first of all.
+    std::filesystem::remove(baseFile("drwnews.txt"));
+    std::filesystem::remove(baseFile("drweb32.lst"));
+    std::string index = nettest::readAll(tree("md5/info.txt"));
+    std::string missing = "<li><a href=\"" + http + "/archives/md5/drwmiss.zip\">x</a></li>\r\n";
+    std::string withMissing = index;
+    withMissing.insert(withMissing.find("<li>"), missing);
+    // A tree of this test's own, named after its temporary folder.
+    std::string own = tree("broken-" + std::filesystem::path(root.path()).filename().string());
+    std::filesystem::create_directory(own);
+    for (const char* name : {"drw44401.zip", "drwtoday.zip", "drwebase.zip"})
+        std::filesystem::copy_file(tree(std::string("md5/") + name), own + "/" + name);
+    std::ofstream(own + "/info.txt", std::ios::binary) << withMissing;
+    settings("zip-" + http + "/archives/" + std::filesystem::path(own).filename().string() + "/");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_TRUE(has("drwnews.txt")) << log();
+    EXPECT_FALSE(platform::fileExists(cached("info.txt").c_str()));
+    std::filesystem::remove_all(own);
+}
+
+TEST_F(ArchiveUpdate, FiltersSkipArchivesByVersionAndMainBase) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    fresh();
+    NetworkUpdate::settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) +
+                                "/archives/md5/",
+                            "SaveOldBases=0\r\nSkipMainBase=1\r\nIgnoreList=drwtoday.*\r\n");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectBases({"drw44401.vdb", "drw44402.vdb"});
+    for (const char* skipped : {"drwebase.zip", "drwtoday.zip", "drw45001.zip"})
+        EXPECT_FALSE(platform::fileExists(cached(skipped).c_str())) << skipped;
+    EXPECT_FALSE(has("drwebase.vdb"));
+    EXPECT_FALSE(has("drwtoday.vdb"));
+}
+
+// A local folder of archives, read in place; "today" archives come last, so
+// their copy of a file shared with another archive wins.
+TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
+    REQUIRE_PEER(archives, "archives");
+    fresh();
+    std::string folder = root.file("source");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"zzz.zip", "drwtoday.zip"})
+        std::filesystem::copy_file(tree(std::string("overlap/") + name), folder + sep() + name);
+    // drw44412.zip: version 444, number 12, as installed; drw45001.zip: another version.
+    std::filesystem::copy_file(tree("md5/drw44401.zip"), folder + sep() + "drw44412.zip");
+    std::filesystem::copy_file(tree("md5/drw45001.zip"), folder + sep() + "drw45001.zip");
+    root.write("Zolk.ini",
+               "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
+                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nWaitInet=0\r\n"
+                   "ShareTimeout=0\r\n");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    nettest::expectSameFile(installed("shared.vdb"), original("shared.last"));
+    nettest::expectSameFile(installed("same.vdb"), original("same.vdb"));
+    nettest::expectSameFile(installed("drw44401.vdb"), original("drw44401.vdb"));
+    EXPECT_FALSE(has("drw45001.vdb"));
+    std::string list = installed("drweb32.lst");
+    EXPECT_EQ(list.find("shared.vdb"), list.rfind("shared.vdb")) << list;
+    EXPECT_EQ(list.find("same.vdb"), list.rfind("same.vdb")) << list;
+    // The source folder keeps its archives; nothing is cached for it.
+    EXPECT_TRUE(std::filesystem::exists(folder + sep() + "zzz.zip"));
+    EXPECT_FALSE(std::filesystem::exists(baseFile("zip")));
+    EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+
+    // With old bases kept, the other version's archive is taken as well.
+    fresh();
+    root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
+                               "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=1\r\n"
+                               "WaitInet=0\r\nShareTimeout=0\r\n");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_TRUE(has("drw45001.vdb")) << log();
+}
+
+TEST_F(ArchiveUpdate, WithoutAnIndexTheUpdateFails) {
+    REQUIRE_PEER(nginx, "nginx");
+    fresh();
+    settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/no/such/folder/");
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_TRUE(logs("info.txt - " + cp1251(u8"ошибка загрузки"))) << log();
+}
+
+} // namespace

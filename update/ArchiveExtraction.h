@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Str.h"
+
+// Extraction of one ZIP archive into the archive method's work folder.
+
+// Walks the local headers of `archivePath` and extracts, through the unzip
+// library, every non-empty entry whose file in `targetFolder` is missing or
+// carries another CRC-32 than the header's; each extracted file must then carry
+// that CRC. Entries whose names could leave the folder are neither extracted
+// nor listed. The entry lines of the extracted files are merged into
+// `collected` (add or replace) once the walk reached the central directory.
+// True then, and true at once when the unzip library is not loaded; false when
+// the archive cannot be read (nothing deleted) or is damaged or fails to
+// extract (then discardExtraction has run).
+bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected);
+
+// Undoes an archive: deletes the files in `extracted` (CR LF separated paths,
+// read-only cleared first) and the archive itself, and removes the lines
+// `added` for this archive from `collected`, together with any line for the
+// same names collected earlier in the run.
+void discardExtraction(const char* archivePath, const Str& extracted, Str& collected,
+                       const Str& added);
