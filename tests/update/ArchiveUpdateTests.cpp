@@ -223,6 +223,31 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
     EXPECT_TRUE(has("drw45001.vdb")) << log();
 }
 
+// The program's own mirror list: a source that fails, then an archive source.
+TEST_F(ArchiveUpdate, MirrorListEntriesMayBeArchiveSources) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    fresh();
+    std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
+    root.write("Zolk.drl", http + "/no/such/mirror/\r\nzip--" + http + "/archives/md5/\r\n");
+    settings("", "UseMethod=1\r\nUpdateMethod=1\r\n");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    expectBases(archivedBases);
+}
+
+TEST_F(ArchiveUpdate, WithoutTheUnzipLibraryNothingIsInstalled) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    fresh();
+    // The program seems to lie in a folder without the library.
+    std::snprintf(moduleFileName, pathBufferSize, "%s", root.file("zolk").c_str());
+    settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/md5/");
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_TRUE(logs(cp1251(u8"не найден файл Zolknzip.dll"))) << log();
+    EXPECT_FALSE(has("drw44401.vdb"));
+    EXPECT_TRUE(platform::fileExists(cached("drw44401.zip").c_str()));
+}
+
 TEST_F(ArchiveUpdate, WithoutAnIndexTheUpdateFails) {
     REQUIRE_PEER(nginx, "nginx");
     fresh();
