@@ -188,7 +188,7 @@ def bench(root, count, megabytes):
     per_archive = megabytes * 1000000 // count
     names = []
     for i in range(count):
-        name = "drw444%02d.zip" % (i + 1) if i < 99 else "arc%03d.zip" % i
+        name = "drw444%02d.zip" % (i + 1) if i < 99 else "drw444x%03d.zip" % i
         entries = []
         left = per_archive
         j = 0
@@ -196,7 +196,7 @@ def bench(root, count, megabytes):
             size = min(left, rng.randint(per_archive // 40, per_archive // 10) + 1)
             # Bases pack a little: random bytes with runs.
             data = content(rng, size // 2, False) + content(rng, size - size // 2, True)
-            entries.append(("b%03d%03d.vdb" % (i, j), data))
+            entries.append(("drw444%03d%02d.vdb" % (i, j), data))
             left -= size
             j += 1
         make_zip(os.path.join(root, name), entries)

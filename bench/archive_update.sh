@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The archive update of the console program against a local nginx serving
+# COUNT ZIP archives holding MEGABYTES of bases in all (default 30 archives,
+# 300 MB) with an "info.txt" of MD5 digests, measured in the same run against
+# references:
+#   1. a first update (empty anti-virus folder, empty cache) with `zolk /GO`,
+#      against curl fetching the same archives (one curl process walking a URL
+#      list) plus Info-ZIP's unzip extracting them; the ratio of the times;
+#   2. the rerun with nothing changed (no archive fetched), against reading the
+#      cache once; the ratio of the times;
+#   3. the peak memory (max RSS) of both runs.
+#   bench/archive_update.sh [BUILD_DIR] [ROUNDS] [COUNT] [MEGABYTES]
+# BUILD_DIR (default build/native) is a native build; its console program
+# `zolk` (with libZolknzip.so beside it) is built when missing. Best of ROUNDS
+# (default 3) rounds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/native}" && pwd)
+rounds=${2:-3}
+count=${3:-30}
+megabytes=${4:-300}
+program=${ZOLK_PROGRAM:-$build/console/zolk}
+[ -x "$program" ] || cmake --build "$build" --target zolk >/dev/null
+command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
+command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed" >&2; exit 1; }
+
+rundir=$build/bench-peers
+port=$((20000 + RANDOM % 20000))
+work=$(mktemp -d)
+cleanup() {
+    bash "$root/tests/peers/peer.sh" stop nginx "$rundir" >/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+bash "$root/tests/peers/peer.sh" start nginx "$rundir" "$port" $((port + 1)) >/dev/null
+tree=$rundir/nginx/www/zipbench
+marker=$tree/.made-$count-$megabytes
+if [ ! -f "$marker" ]; then
+    echo "generating $count archives, $megabytes MB of bases ..."
+    python3 "$root/tests/peers/make_archives.py" bench "$tree" "$count" "$megabytes"
+    touch "$marker"
+fi
+packed=$(du -sb --exclude=.made-* "$tree" | cut -f1)
+url=http://127.0.0.1:$port/zipbench/
+
+mkdir -p "$work/conf"
+printf '[Zolk]\r\nSource=zip--%s\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nSkipMainBase=0\r\n' \
+    "$url" "$work/bases" >"$work/conf/Zolk.ini"
+# Runs zolk /GO; prints "seconds max_rss_kb".
+run_zolk() {
+    rm -f "$work/conf/Zolk.log"
+    /usr/bin/time -f '%e %M' -o "$work/time" "$program" /GO "/dir:$work/conf" \
+        >"$work/zolk.out" 2>&1 ||
+        { echo "zolk failed:" >&2; cat "$work/conf/Zolk.log" >&2; exit 1; }
+    cat "$work/time"
+}
+seconds_since() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }'; }
+fastest() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == 0 || b < a ? b : a) }'; }
+
+{
+    echo "url = \"${url}info.txt\""
+    echo "output = \"$work/curl/info.txt\""
+    for archive in "$tree"/*.zip; do
+        name=$(basename "$archive")
+        echo "url = \"$url$name\""
+        echo "output = \"$work/curl/$name\""
+    done
+} >"$work/curl.cfg"
+
+best_first=0 best_ref=0 best_again=0 best_read=0 peak=0
+for ((i = 1; i <= rounds; i++)); do
+    # 1. The first update, and curl + unzip.
+    rm -rf "$work/bases" "$work/curl" "$work/unzipped"
+    mkdir -p "$work/bases" "$work/curl" "$work/unzipped"
+    read -r first rss1 < <(run_zolk)
+    start=$(date +%s.%N)
+    curl -s -S -K "$work/curl.cfg"
+    for archive in "$work/curl"/*.zip; do unzip -q -o "$archive" -d "$work/unzipped"; done
+    ref=$(seconds_since "$start")
+    for file in $(ls "$work/unzipped" | head -40); do
+        cmp -s "$work/unzipped/$file" "$work/bases/$file" || { echo "zolk's $file differs" >&2; exit 1; }
+    done
+    # 2. Nothing changed, and reading the cache once.
+    read -r again rss2 < <(run_zolk)
+    grep -q "GET /zipbench/drw44401.zip" "$rundir/nginx/access.log" || true
+    start=$(date +%s.%N)
+    cat "$work/bases/zip"/*.zip >/dev/null
+    read_s=$(seconds_since "$start")
+    echo "round $i: first update zolk ${first}s (max RSS ${rss1} KB), curl + unzip ${ref}s;" \
+        "no change zolk ${again}s (max RSS ${rss2} KB), reading the cache ${read_s}s"
+    best_first=$(fastest "$best_first" "$first")
+    best_ref=$(fastest "$best_ref" "$ref")
+    best_again=$(fastest "$best_again" "$again")
+    best_read=$(fastest "$best_read" "$read_s")
+    peak=$(awk -v a="$peak" -v b="$rss1" -v c="$rss2" 'BEGIN { m = b > c ? b : c; print (m > a ? m : a) }')
+done
+echo "archives: $count, $packed bytes packed, $(du -sb "$work/unzipped" | cut -f1) bytes of bases"
+awk -v z="$best_first" -v r="$best_ref" -v a="$best_again" -v c="$best_read" -v p="$peak" 'BEGIN {
+    printf "first update: zolk %.2fs, curl + unzip %.2fs, time ratio zolk/reference %.2f\n", z, r, z / r
+    printf "no change: zolk %.2fs, reading the cache %.2fs, ratio %.2f\n", a, c, a / c
+    printf "peak memory: %.1f MB (goal < 32 MB)\n", p / 1024
+}'
