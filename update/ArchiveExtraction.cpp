@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "update/ListEditing.h"
 #include "update/ListEntry.h"
+#include "update/ListInstall.h"
 #include "update/UnzipLibrary.h"
 
 namespace {
@@ -36,7 +37,8 @@ void discardExtraction(const char* archivePath, const Str& extracted, Str& colle
     mergeEntryLines(collected, added, MergeMode::Remove);
 }
 
-bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected) {
+bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected,
+                           const char* installedFolder) {
     StdFile archive;
     if (!archive.open(archivePath, "rb")) return false;
     if (!unzipLibraryLoaded()) return true;
@@ -65,8 +67,10 @@ bool extractChangedEntries(const char* archivePath, const char* targetFolder, St
         Str output = concat(folder, name);
         if (carriesCrc(output.chars, header.crc)) continue;
 
-        appendLineUnlessPresent(extracted, output);
         appendLineUnlessPresent(added, entryLineFor(name, header.crc));
+        if (installedFolder && carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc))
+            continue;
+        appendLineUnlessPresent(extracted, output);
         if (!unzipEntry(archivePath, name.chars, bare.chars)) break;
         platform::setReadOnly(output.chars, false);
         if (!carriesCrc(output.chars, header.crc)) break;

@@ -13,7 +13,11 @@
 // True then, and true at once when the unzip library is not loaded; false when
 // the archive cannot be read (nothing deleted) or is damaged or fails to
 // extract (then discardExtraction has run).
-bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected);
+// With `installedFolder`, an entry whose file there already carries the
+// header's CRC-32 is listed without being extracted: the installation will not
+// need it, so a run in which nothing changed extracts nothing.
+bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected,
+                           const char* installedFolder = nullptr);
 
 // Undoes an archive: deletes the files in `extracted` (CR LF separated paths,
 // read-only cleared first) and the archive itself, and removes the lines

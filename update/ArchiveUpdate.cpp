@@ -282,9 +282,9 @@ int runArchiveUpdate(NetContext& c, Settings& s, bool composedUrls) {
             if (item.name.empty()) continue;
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
-            if (extractChangedEntries(item.href.chars, work.chars, lines)) continue;
+            if (extractChangedEntries(item.href.chars, work.chars, lines, s.Destination)) continue;
             if (redownloadArchive(c, item.href.chars, freshIndex, sourceUrl, composedUrls))
-                extractChangedEntries(item.href.chars, work.chars, lines);
+                extractChangedEntries(item.href.chars, work.chars, lines, s.Destination);
         }
     }
 

@@ -74,6 +74,20 @@ TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     EXPECT_TRUE(std::filesystem::exists(archive));
 }
 
+// A file already installed with the header's CRC is listed, not extracted.
+TEST_F(ArchiveExtraction, InstalledFilesAreListedWithoutExtraction) {
+    std::string archive = copy("good.zip");
+    std::string installed = root.file("installed");
+    std::filesystem::create_directory(installed);
+    std::filesystem::copy_file(fixture("deflated.bin"), installed + "/deflated.bin");
+    root.write("installed/stored.txt", "an older copy");
+    Str lines;
+    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines, installed.c_str()));
+    EXPECT_EQ(text(lines).substr(0, 50), "+stored.txt,   D52AE949\r\n+deflated.bin, 0C4FD6B0\r\n");
+    EXPECT_TRUE(std::filesystem::exists(work + "/stored.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work + "/deflated.bin"));
+}
+
 TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {
     for (const char* name : {"truncated.zip", "descriptor.zip", "bomb.zip", "nothing.zip",
                              "method.zip", "badcrc.zip"}) {
