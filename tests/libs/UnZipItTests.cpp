@@ -10,12 +10,9 @@
 #include "platform/DynamicLibrary.h"
 #include "tests/libs/LzmaFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace {
-
-std::string zipFixture(const std::string& name) {
-    return (std::filesystem::path(programFolder()) / "zip-fixtures" / name).string();
-}
 
 class UnZipItTest : public ::testing::Test {
   protected:

@@ -29,15 +29,7 @@ import sys
 import zipfile
 import zlib
 
-
-def content(rng, size, text):
-    if not text:
-        return rng.randbytes(size)
-    words = [b"virus", b"base", b"update", b"record", b"signature", b"zolk"]
-    out = bytearray()
-    while len(out) < size:
-        out += rng.choice(words) + (b"\r\n" if rng.random() < 0.1 else b" ")
-    return bytes(out[:size])
+from make_mirror import content
 
 
 def write(path, data):

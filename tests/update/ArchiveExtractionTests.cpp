@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZipFixtures.h"
 #include "update/ArchiveExtraction.h"
 #include "update/ArchiveIndex.h"
 #include "update/ArchiveUpdateList.h"
@@ -26,9 +27,6 @@ Str str(const std::string& s) {
 std::string programFolder() {
     return std::filesystem::path(platform::moduleFileName()).parent_path().string();
 }
-std::string fixture(const std::string& name) {
-    return (std::filesystem::path(programFolder()) / "zip-fixtures" / name).string();
-}
 
 class ArchiveExtraction : public ::testing::Test {
   protected:
@@ -42,7 +40,7 @@ class ArchiveExtraction : public ::testing::Test {
     // A copy of a fixture archive, since a damaged one is deleted.
     std::string copy(const std::string& name) {
         std::string to = root.file(name);
-        std::filesystem::copy_file(fixture(name), to);
+        std::filesystem::copy_file(zipFixture(name), to);
         return to;
     }
     std::string workFile(const std::string& name) const {
@@ -61,11 +59,11 @@ TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     Str lines;
     ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
     // 13 characters: no blank after the comma; 14: one.
-    EXPECT_EQ(text(lines), "+stored.txt,   D52AE949\r\n+deflated.bin, 0C4FD6B0\r\n"
+    EXPECT_EQ(text(lines), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n"
                            "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
         << text(lines);
-    EXPECT_TRUE(workFile("stored.txt") == TempFolder::read(fixture("stored.txt")));
-    EXPECT_TRUE(workFile("deflated.bin") == TempFolder::read(fixture("deflated.bin")));
+    EXPECT_TRUE(workFile("stored.txt") == TempFolder::read(zipFixture("stored.txt")));
+    EXPECT_TRUE(workFile("deflated.bin") == TempFolder::read(zipFixture("deflated.bin")));
     EXPECT_EQ(workCount(), 4u); // no empty.txt
     // Everything is in place now: nothing is extracted or listed again.
     Str again;
@@ -79,11 +77,11 @@ TEST_F(ArchiveExtraction, InstalledFilesAreListedWithoutExtraction) {
     std::string archive = copy("good.zip");
     std::string installed = root.file("installed");
     std::filesystem::create_directory(installed);
-    std::filesystem::copy_file(fixture("deflated.bin"), installed + "/deflated.bin");
+    std::filesystem::copy_file(zipFixture("deflated.bin"), installed + "/deflated.bin");
     root.write("installed/stored.txt", "an older copy");
     Str lines;
     ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines, installed.c_str()));
-    EXPECT_EQ(text(lines).substr(0, 50), "+stored.txt,   D52AE949\r\n+deflated.bin, 0C4FD6B0\r\n");
+    EXPECT_EQ(text(lines).substr(0, 50), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n");
     EXPECT_TRUE(std::filesystem::exists(work + "/stored.txt"));
     EXPECT_FALSE(std::filesystem::exists(work + "/deflated.bin"));
 }
