@@ -3,8 +3,10 @@
 // http.server for the folder-listing fall-back, and local folders.
 #include "tests/update/NetworkUpdateFixture.h"
 
+#include "update/CycleHost.h"
 #include "update/TrayState.h"
 #include "update/UpdateCycle.h"
+#include "update/UpdateState.h"
 
 using namespace netupdate;
 
@@ -246,6 +248,41 @@ TEST_F(ArchiveUpdate, WithoutTheUnzipLibraryNothingIsInstalled) {
     EXPECT_TRUE(logs(cp1251(u8"не найден файл Zolknzip.dll"))) << log();
     EXPECT_FALSE(has("drw44401.vdb"));
     EXPECT_TRUE(platform::fileExists(cached("drw44401.zip").c_str()));
+}
+
+// The progress texts of the download phase; a stop at the first fetch ends
+// the run at its next check, with nothing installed and no index copy kept.
+class ProgressHost : public RetryRecordingHost {
+  public:
+    std::vector<std::string> messages; // "kind text extra"
+    bool stopAtFetch = false;
+    void showProgressMessage(const char* text, int kind, const char* extra) override {
+        messages.push_back(std::to_string(kind) + " " + (text ? text : "") + " " +
+                           (extra ? extra : ""));
+        if (stopAtFetch && kind == progressKind::fetchingFrom) stopRequested = 1;
+    }
+};
+
+TEST_F(ArchiveUpdate, ShowsProgressAndStopsAtTheNextCheck) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string folder = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/md5/";
+    ProgressHost progress;
+    setCycleHost(&progress);
+    fresh();
+    settings("zip--" + folder);
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    ASSERT_GE(progress.messages.size(), 2u);
+    EXPECT_EQ(progress.messages[0], "3  ");
+    EXPECT_EQ(progress.messages[1], "4 drw44401.zip " + folder);
+
+    fresh();
+    progress.stopAtFetch = true;
+    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_FALSE(has("drw44401.vdb"));
+    EXPECT_FALSE(platform::fileExists(cached("info.txt").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+    setCycleHost(&host);
 }
 
 TEST_F(ArchiveUpdate, WithoutAnIndexTheUpdateFails) {
