@@ -23,15 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One folder for the whole run: the archive and the work folder in it.
+// One folder for the whole run, removed when the run ends: the archive and
+// the work folder in it.
+struct RunFolder {
+    fs::path path;
+    RunFolder()
+        : path(fs::temp_directory_path() /
+               ("zolk-fuzz-zip-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(path / "work");
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& runFolder() {
-    static const fs::path folder = [] {
-        fs::path p =
-            fs::temp_directory_path() / ("zolk-fuzz-zip-" + std::to_string(std::random_device{}()));
-        fs::create_directories(p / "work");
-        return p;
-    }();
-    return folder;
+    static const RunFolder folder;
+    return folder.path;
 }
 
 void require(bool condition) {
