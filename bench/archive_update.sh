@@ -19,21 +19,8 @@ build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-3}
 count=${3:-30}
 megabytes=${4:-300}
-program=${ZOLK_PROGRAM:-$build/console/zolk}
-[ -x "$program" ] || cmake --build "$build" --target zolk >/dev/null
-command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
+source "$root/bench/bench-nginx.sh"
 command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed" >&2; exit 1; }
-
-rundir=$build/bench-peers
-port=$((20000 + RANDOM % 20000))
-work=$(mktemp -d)
-cleanup() {
-    bash "$root/tests/peers/peer.sh" stop nginx "$rundir" >/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-bash "$root/tests/peers/peer.sh" start nginx "$rundir" "$port" $((port + 1)) >/dev/null
 tree=$rundir/nginx/www/zipbench
 marker=$tree/.made-$count-$megabytes
 if [ ! -f "$marker" ]; then
@@ -83,7 +70,6 @@ for ((i = 1; i <= rounds; i++)); do
     done
     # 2. Nothing changed, and reading the cache once.
     read -r again rss2 < <(run_zolk)
-    grep -q "GET /zipbench/drw44401.zip" "$rundir/nginx/access.log" || true
     start=$(date +%s.%N)
     cat "$work/bases/zip"/*.zip >/dev/null
     read_s=$(seconds_since "$start")

@@ -19,20 +19,7 @@ build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-3}
 count=${3:-3000}
 megabytes=${4:-300}
-program=${ZOLK_PROGRAM:-$build/console/zolk}
-[ -x "$program" ] || cmake --build "$build" --target zolk >/dev/null
-command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed" >&2; exit 1; }
-
-rundir=$build/bench-peers
-port=$((20000 + RANDOM % 20000))
-work=$(mktemp -d)
-cleanup() {
-    bash "$root/tests/peers/peer.sh" stop nginx "$rundir" >/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-bash "$root/tests/peers/peer.sh" start nginx "$rundir" "$port" $((port + 1)) >/dev/null
+source "$root/bench/bench-nginx.sh"
 mirror=$rundir/nginx/www/netbench
 marker=$mirror/.made-$count-$megabytes
 if [ ! -f "$marker" ]; then

@@ -8,10 +8,7 @@
 # archives must stay in the cache and the work folder must be gone. A second
 # run fetches no archive again.
 set -eu
-wine_prefix=""
-if [ "$1" = "--wine" ]; then wine_prefix=$2; shift 2; fi
-program=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/go-run.sh"
 : "${ZOLK_PEER_NGINX:?run by ctest with the nginx fixture}" "${ZOLK_PEERS_DIR:?}"
 tree=$ZOLK_PEERS_DIR/archives/www
 [ -f "$ZOLK_PEERS_DIR/nginx/ready" ] && [ -f "$tree/md5/info.txt" ] || {
@@ -19,35 +16,13 @@ tree=$ZOLK_PEERS_DIR/archives/www
     exit 0
 }
 port=${ZOLK_PEER_NGINX%%,*}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/bases"
-
-if [ -n "$wine_prefix" ]; then
-    winedir=$(WINEPREFIX="$wine_prefix" WINEDEBUG=-all winepath -w "$dir")
-    bases="$winedir\\bases"
-else
-    winedir=$dir
-    bases=$dir/bases
-fi
 printf '[Zolk]\r\nSource=zip--http://127.0.0.1:%s/archives/md5/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nSkipMainBase=0\r\n' \
     "$port" "$bases" >"$dir/Zolk.ini"
 
-run() {
-    set +e
-    if [ -n "$wine_prefix" ]; then
-        "$here/../../cmake/wine-run.sh" "$wine_prefix" "$program" /GO "/dir:$winedir"
-    else
-        "$program" /GO "/dir:$dir"
-    fi
-    code=$?
-    set -e
-    [ "$code" -eq 0 ] || { echo "exit code $code, expected 0"; cat "$dir/Zolk.log" 2>/dev/null; exit 1; }
-}
 fetches() { grep -c "GET /archives/md5/drw44401.zip " "$ZOLK_PEERS_DIR/nginx/access.log" || true; }
 
 before=$(fetches)
-run
+run_go
 for name in drw44401.vdb drw44402.vdb drwtoday.vdb drwnews.txt drwebase.vdb; do
     cmp "$tree/files/$name" "$dir/bases/$name" || { echo "$name differs"; exit 1; }
     grep -q "  $name - OK" "$dir/Zolk.log" || { echo "no log line for $name"; cat "$dir/Zolk.log"; exit 1; }
@@ -55,6 +30,6 @@ done
 [ ! -e "$dir/bases/drw45001.vdb" ] || { echo "a base of another version was installed"; exit 1; }
 [ -f "$dir/bases/zip/drw44401.zip" ] && [ -f "$dir/bases/zip/info.txt" ] || { echo "cache missing"; exit 1; }
 [ ! -e "$dir/bases/unzip" ] || { echo "work folder left"; exit 1; }
-run
+run_go
 [ "$(fetches)" -eq $((before + 1)) ] || { echo "an unchanged archive was fetched again"; exit 1; }
 echo "ok: exit code 0, every base byte-exact and logged, unchanged archives not fetched again"

@@ -6,10 +6,7 @@
 # end with exit code 0, every listed file must arrive byte-exact, and the log
 # must name each file with " - OK".
 set -eu
-wine_prefix=""
-if [ "$1" = "--wine" ]; then wine_prefix=$2; shift 2; fi
-program=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/go-run.sh"
 : "${ZOLK_PEER_NGINX:?run by ctest with the nginx fixture}" "${ZOLK_PEERS_DIR:?}"
 mirror=$ZOLK_PEERS_DIR/mirrors/www/plain
 [ -f "$ZOLK_PEERS_DIR/nginx/ready" ] && [ -f "$mirror/drweb32.lst" ] || {
@@ -17,29 +14,10 @@ mirror=$ZOLK_PEERS_DIR/mirrors/www/plain
     exit 0
 }
 port=${ZOLK_PEER_NGINX%%,*}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/bases"
-
-if [ -n "$wine_prefix" ]; then
-    winedir=$(WINEPREFIX="$wine_prefix" WINEDEBUG=-all winepath -w "$dir")
-    bases="$winedir\\bases"
-else
-    winedir=$dir
-    bases=$dir/bases
-fi
 printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
     "$port" "$bases" >"$dir/Zolk.ini"
 
-set +e
-if [ -n "$wine_prefix" ]; then
-    "$here/../../cmake/wine-run.sh" "$wine_prefix" "$program" /GO "/dir:$winedir"
-else
-    "$program" /GO "/dir:$dir"
-fi
-code=$?
-set -e
-[ "$code" -eq 0 ] || { echo "exit code $code, expected 0"; cat "$dir/Zolk.log" 2>/dev/null; exit 1; }
+run_go
 for name in $(sed -n 's/^+\([^,]*\),.*/\1/p' "$mirror/drweb32.lst"); do
     cmp "$mirror/$name" "$dir/bases/$name" || { echo "$name differs"; exit 1; }
     grep -q "  $name - OK" "$dir/Zolk.log" || { echo "no log line for $name"; cat "$dir/Zolk.log"; exit 1; }
