@@ -185,6 +185,7 @@ void stopUpdate() {
     logEvent(0, messageText(messageStopped), 0, nullptr);
     stopRequested = 1;
     closeCurrentNetContext();
+    stopProgramList();
 }
 
 int lastCycleResult() { return lastResult; }
