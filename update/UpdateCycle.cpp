@@ -132,7 +132,7 @@ int runUpdateCycle(bool startup) {
         // 13. Program list and distribution after success.
         host.closeProgressWindow();
         if (!waiting && !stopRequested && result) runProgramList(s, listedFiles, updatedFiles, intact);
-        if (result && !waiting) result = distributeUpdate(s);
+        if (result && !waiting) result = distributeUpdate(context, s);
         if (stopRequested) result = 1;
 
         // 14-16. Outcome.
