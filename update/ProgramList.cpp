@@ -5,7 +5,6 @@
 #include "core/FileChecksum.h"
 #include "core/FileReplace.h"
 #include "core/Lines.h"
-#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -16,9 +15,9 @@
 #include "update/ListEntry.h"
 #include "update/ListInstall.h"
 #include "update/ProgramCommands.h"
+#include "update/ProgramListLines.h"
 #include "update/UpdateList.h"
 #include "update/UpdateListSections.h"
-#include "update/VariableExpansion.h"
 
 namespace {
 
@@ -28,25 +27,6 @@ const char* const sectionLine = "[Zolk.lst]";
 platform::ProgramRunner& runner() {
     static platform::ProgramRunner instance;
     return instance;
-}
-
-bool startsWith(const Str& line, const char* prefix) {
-    std::size_t n = std::strlen(prefix);
-    return static_cast<std::size_t>(line.length) >= n && std::memcmp(line.chars, prefix, n) == 0;
-}
-
-// The argument of a file command: the trimmed rest, or the text between its
-// double quotes. False for an unclosed quote.
-bool commandArgument(const Str& line, std::int32_t skip, Str& argument) {
-    argument = line.substring(skip, -1, true);
-    argument.trimLeft();
-    argument.trimRight();
-    if (argument.length == 0 || argument.chars[0] != '"') return true;
-    const char* close = std::strchr(argument.chars + 1, '"');
-    if (!close) return false;
-    argument =
-        fromBytes(argument.chars + 1, static_cast<std::int32_t>(close - argument.chars - 1), true);
-    return true;
 }
 
 void setProgramEnvironment(const Settings& s) {
@@ -64,50 +44,45 @@ void setProgramEnvironment(const Settings& s) {
     platform::setEnvironmentVariable("PROXY", s.Proxy);
 }
 
-void runCommandLine(const Settings& s, const Str& line, std::uint32_t& limitSeconds, Str& listed,
-                    Str& updated, Str& section, const Str& intact, bool& noBackup) {
-    const char* folder = s.Destination;
-    Str argument;
-    if (startsWith(line, "!")) {
-        bool hidden = startsWith(line, "!!");
-        Str rest = line.substring(hidden ? 2 : 1, -1, true);
-        rest.trimLeft();
-        Str program;
-        const char* after = firstToken(program, rest.chars);
-        if (!after || program.empty()) return;
-        Str parameters = fromText(after, true);
-        parameters.trimLeft();
+// The program list's own target: the commands work on the anti-virus folder
+// and the cycle's reports.
+class FolderTarget : public ListCommandTarget {
+  public:
+    FolderTarget(const Settings& s, Str& listed, Str& updated, const Str& intact)
+        : folder_(s.Destination), listed_(listed), updated_(updated), intact_(intact) {}
+
+    void runProgram(const Str& program, const Str& parameters, bool visible,
+                    std::uint32_t limitSeconds) override {
         Str path;
-        fullPath(path, program.chars, folder, true);
+        fullPath(path, program.chars, folder_, true);
         if (path.empty() || !platform::fileExists(path.chars)) return;
-        Str workFolder = fromText(folder, true);
+        Str workFolder = fromText(folder_, true);
         addSeparator(workFolder);
-        runner().run(path.chars, parameters.chars, workFolder.chars, !hidden, limitSeconds);
-    } else if (startsWith(line, ">")) {
-        bool updatedReport = startsWith(line, ">>");
-        if (!commandArgument(line, updatedReport ? 2 : 1, argument) || argument.empty()) return;
-        Str path;
-        fullPath(path, argument.chars, folder, false);
-        if (!path.empty()) (updatedReport ? updated : listed).writeFile(path.chars);
-    } else if (line.equalsText("*")) {
-        copyByMask(platform::moduleFileName().c_str(), folder, listed, updated, section, intact);
-    } else if (startsWith(line, "+")) {
-        if (commandArgument(line, 1, argument) && !argument.empty())
-            copyByMask(argument.chars, folder, listed, updated, section, intact);
-    } else if (startsWith(line, "-")) {
-        if (!commandArgument(line, 1, argument) || argument.empty()) return;
-        deleteByMask(argument.chars, folder, listed, updated, section);
-        if (!noBackup && matchesMask("drweb32.lst.bak", argument.chars)) noBackup = true;
-    } else if (startsWith(line, ".")) {
-        Str rest = line.substring(1, -1, true);
-        rest.trimLeft();
-        if (rest.length > 0 && rest.chars[0] >= '0' && rest.chars[0] <= '9')
-            parseNumber(rest.chars, limitSeconds, 10);
-    } else {
-        if (commandArgument(line, 0, argument) && !argument.empty())
-            copyByMask(argument.chars, folder, listed, updated, section, intact);
+        runner().run(path.chars, parameters.chars, workFolder.chars, visible, limitSeconds);
     }
-}
+    void writeReport(const Str& file, bool updated) override {
+        Str path;
+        fullPath(path, file.chars, folder_, false);
+        if (!path.empty()) (updated ? updated_ : listed_).writeFile(path.chars);
+    }
+    void copy(const Str& mask, Str& section) override {
+        copyByMask(mask.chars, folder_, listed_, updated_, section, intact_);
+    }
+    void copySelf(Str& section) override {
+        copyByMask(platform::moduleFileName().c_str(), folder_, listed_, updated_, section,
+                   intact_);
+    }
+    void remove(const Str& mask, Str& section) override {
+        deleteByMask(mask.chars, folder_, listed_, updated_, section);
+    }
+    bool stopped() override { return runner().stopped(); }
+
+  private:
+    const char* folder_;
+    Str& listed_;
+    Str& updated_;
+    const Str& intact_;
+};
 
 // Records a block's section text in the installed list `installed`: in its
 // own section and as the CRC of every entry naming a copied file.
@@ -145,41 +120,8 @@ void readIntactEntries(const Settings& s, Str& intact) {
 Str runListBlock(Settings& s, const char*& remaining, std::uint32_t& limitSeconds, Str& listed,
                  Str& updated, const Str& intact, bool& noBackup) {
     runner().reset();
-    Str section;
-    bool raw = false;
-    Str line;
-    const char* p = remaining;
-    const char* next = nullptr;
-    bool ended = false;
-    for (; (next = nextLine(p, line, true)); p = next) {
-        line.trimLeft();
-        line.trimRight();
-        expandVariables(line);
-        if (startsWith(line, "---")) {
-            raw = !raw;
-            continue;
-        }
-        if (raw) {
-            if (!section.empty()) section.appendText("\r\n");
-            section.appendStr(line);
-            continue;
-        }
-        if (startsWith(line, "===")) {
-            remaining = next;
-            ended = true;
-            break;
-        }
-        runCommandLine(s, line, limitSeconds, listed, updated, section, intact, noBackup);
-        if (runner().stopped()) return Str();
-    }
-    if (!ended) remaining = nullptr;
-    section.trimLeft();
-    section.trimRight();
-    if (section.empty()) return section;
-    Str out = fromText(sectionLine, true);
-    out.appendText("\r\n");
-    out.appendStr(section);
-    return out;
+    FolderTarget target(s, listed, updated, intact);
+    return interpretBlock(remaining, limitSeconds, noBackup, target);
 }
 
 void runProgramList(Settings& s, Str& listed, Str& updated, const Str& intact) {
