@@ -64,9 +64,12 @@ class ProgramListRun {
     }
 
     void program(const std::string& lines) { root.write("Zolk.lst", lines); }
+    static void write(const std::string& path, const std::string& bytes, platform::FileTime time) {
+        Str text = fromBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()), true);
+        text.writeFile(path.c_str(), &time);
+    }
     void installedList(const std::string& text, platform::FileTime time) {
-        Str t = fromText(text.c_str(), true);
-        t.writeFile(base("drweb32.lst").c_str(), &time);
+        write(base("drweb32.lst"), text, time);
     }
     void run() {
         Str intact;
@@ -302,4 +305,32 @@ TEST(ProgramList, StopEndsTheProgramAndTheRun) {
     f.program("+" + f.upd + sep() + "b.vdb\r\n");
     f.run();
     EXPECT_TRUE(f.has("b.vdb"));
+}
+
+TEST(ProgramList, SelfUpdateWeighsProductVersions) {
+    // Beside the Windows test program: fake programs of known product versions
+    // (the test program itself is 4.44.0.1). Native executables carry none.
+    std::filesystem::path beside = std::filesystem::path(platform::moduleFileName()).parent_path();
+    std::string higher = (beside / "fake_av_444_1_0.exe").string();
+    std::string lower = (beside / "fake_av_433.exe").string();
+    if (!platform::fileExists(higher.c_str())) GTEST_SKIP() << "no executables with versions here";
+    std::string self = TempFolder::read(platform::moduleFileName());
+    struct Case {
+        const std::string* upd;
+        platform::FileTime time;
+        bool replaced;
+    } cases[] = {
+        {&higher, listTime, false}, // a higher version stays
+        {&lower, listTime, true},   // a lower, older one is replaced
+        {&lower, platform::currentFileTime() + 36000000000ULL, false}, // ... unless it is newer
+    };
+    for (const auto& c : cases) {
+        ProgramListRun f;
+        std::string bytes = TempFolder::read(*c.upd);
+        ProgramListRun::write(f.base("Zolk.upd"), bytes, c.time);
+        f.program("*\r\n");
+        f.run();
+        EXPECT_EQ(f.read("Zolk.upd") == self, c.replaced) << *c.upd;
+        EXPECT_NE(f.read("drweb32.lst").find("+Zolk.upd,"), std::string::npos);
+    }
 }
