@@ -36,7 +36,9 @@ int uploadIfNewer(NetContext& context, const char* localName, const char* remote
     remotePath.appendText(remoteName);
     platform::FileTime serverTime = 0;
     std::int32_t known = 0;
-    bool failed = context.ftpGetTime(remotePath, serverTime, known) != 0;
+    // Through an HTTP proxy there is no FTP conversation to ask in.
+    bool failed = context.transport != TransportKind::Ftp ||
+                  context.ftpGetTime(remotePath, serverTime, known) != 0;
     if (!failed && !force && known && localTime / twoSeconds * twoSeconds <= serverTime) return 1;
 
     upToDate = false;
@@ -91,6 +93,7 @@ int distributeUpdate(NetContext& context, Settings& s) {
         Str item = fromBytes(p, static_cast<std::int32_t>(n), true);
         p += bar ? n + 1 : n;
         if (item.empty()) continue;
+        if (stopRequested) break;
         // Only a hand-edited settings file holds a longer item: it cannot be the
         // cycle's destination whole, so it is not served in part either.
         if (item.length >= pathBufferSize) {

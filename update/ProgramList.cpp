@@ -108,7 +108,7 @@ void readIntactEntries(const Settings& s, Str& intact) {
     UpdateListEntry entry;
     Str line;
     for (const char* p = nextLine(section.chars, line, true); p; p = nextLine(p, line, true)) {
-        if (!parseEntryLine(line, entry) || !isSafeListFileName(entry.name)) continue;
+        if (!parseEntryLine(line, entry)) continue;
         std::uint32_t crc = 0;
         Str path = joinPath(s.Destination, entry.name.chars);
         if (!fileCrc32(path.chars, crc, nullptr, nullptr) || crc != entry.crc) continue;
