@@ -14,10 +14,12 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
+#include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/fixtures/Recorder.h"
 #include "update/Log.h"
 #include "update/ProgramList.h"
+#include "update/UpdateCycle.h"
 #include "update/VariableExpansion.h"
 
 namespace {
@@ -333,4 +335,34 @@ TEST(ProgramList, SelfUpdateWeighsProductVersions) {
         EXPECT_EQ(f.read("Zolk.upd") == self, c.replaced) << *c.upd;
         EXPECT_NE(f.read("drweb32.lst").find("+Zolk.upd,"), std::string::npos);
     }
+}
+
+TEST(ProgramList, StoppingTheCycleEndsTheWaitedForProgram) {
+    CycleFixture f;
+    setUpdateMethods(nullptr); // the engine's own folder method
+    std::string source = f.dir.file("source"), bases = f.dir.file("bases");
+    std::filesystem::create_directory(source);
+    std::filesystem::create_directory(bases);
+    installRecorder(bases);
+    f.dir.write("source/a.vdb", "a");
+    f.dir.write("source/drweb32.lst", "[DrWebUpdateList]\r\n[444]\r\n+a.vdb, " + crcOf("a") +
+                                          "\r\n[DrWebUpdateListEnd]\r\n");
+    f.dir.write("extra.txt", "extra");
+    f.dir.write("Zolk.lst",
+                "!recorder.exe sleep 60\r\n===\r\n+" + f.dir.file("extra.txt") + "\r\n");
+    f.settings("Source=" + source + "\r\nDestination=" + bases +
+               "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShareTimeout=0\r\nUseZolkLst=1\r\n");
+
+    auto start = std::chrono::steady_clock::now();
+    std::thread cycle([] { runUpdateCycle(false); });
+    std::string record = bases + sep() + "record.txt";
+    while (!platform::fileExists(record.c_str()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stopUpdate();
+    cycle.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    EXPECT_EQ(TempFolder::read(record), bases + "|[sleep][60]\n");
+    EXPECT_EQ(TempFolder::read(bases + sep() + "a.vdb"), "a"); // the update itself was done
+    EXPECT_FALSE(platform::fileExists((bases + sep() + "extra.txt").c_str()));
 }
