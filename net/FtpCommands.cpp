@@ -1,4 +1,4 @@
-// SIZE, MDTM (read and set), and the command sequences that start a download
+// SIZE, MDTM (read and set), RNFR/RNTO, DELE, and the command sequences that start a download
 // (SIZE, MDTM, TYPE I, REST, PASV/PORT, RETR) and an upload (TYPE, REST 0,
 // PASV/PORT, STOR).
 #include <cstdio>
@@ -79,6 +79,15 @@ std::int32_t FtpConnection::ftpSetTime(const Str& path, platform::FileTime time,
     if (r < 0) return -1;
     if (r == 2) accepted = 1;
     return 0;
+}
+
+std::int32_t FtpConnection::ftpRename(const Str& from, const Str& to) {
+    if (sendFormatted("RNFR", from) != 3) return -1;
+    return sendFormatted("RNTO", to) == 2 ? 0 : -1;
+}
+
+std::int32_t FtpConnection::ftpDelete(const Str& path) {
+    return sendFormatted("DELE", path) == 2 ? 0 : -1;
 }
 
 std::int32_t FtpConnection::ftpStartRetrieve(const Str& url) {

@@ -54,6 +54,10 @@ class FtpConnection : public HttpConnection {
     std::int32_t ftpGetTime(const Str& path, platform::FileTime& time, std::int32_t& valid);
     // Sets the remote file's time: 0 (`accepted` 1 when the server took it) or -1.
     std::int32_t ftpSetTime(const Str& path, platform::FileTime time, std::int32_t& accepted);
+    // Renames a file on the server (RNFR, RNTO): 0 when the server did, else -1.
+    std::int32_t ftpRename(const Str& from, const Str& to);
+    // Deletes a file on the server (DELE): 0 when the server did, else -1.
+    std::int32_t ftpDelete(const Str& path);
     // Prepares the data connection of the next transfer: 2, or negative.
     std::int32_t openDataChannel();
     // Moves the data of one RETR or STOR, closes the data connection and reads

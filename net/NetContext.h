@@ -46,6 +46,12 @@ class NetContext : public FtpConnection {
     std::int32_t fetchUrlToMemory(const Str& url, Str& out);
     // Uploads localFolder + name to baseUrl + remote name (null: `name`). 1 or 0.
     std::int32_t storeFile(const char* name, const char* remoteName);
+    // As storeFile, but by FTP the file goes to the remote name + ".Zolk" first
+    // and is then renamed over the remote name, so that nobody fetching from
+    // the server meanwhile reads half a file. A server that refuses the
+    // temporary name or the rename gets the direct store; a lost connection
+    // (a stop, for one) ends the upload. 1 or 0.
+    std::int32_t storeFileReplacing(const char* name, const char* remoteName);
 
     // The internet check in mode 0 (none: available), 1 (full) or 2 (the check
     // host's name resolves), within checkTimeout seconds. Runs on a thread of

@@ -1,5 +1,8 @@
 // Uploads: by FTP (STOR, then MDTM with the file's time where the server
 // allows it) or as a file copy. HTTP has no uploads.
+#include <cstring>
+
+#include "core/Paths.h"
 #include "net/NetContext.h"
 #include "platform/Files.h"
 
@@ -51,4 +54,22 @@ std::int32_t NetContext::storeFile(const char* name, const char* remoteName) {
     Str path = fromStr(localFolder, true);
     path.appendText(name);
     return sendFile(path.text());
+}
+
+std::int32_t NetContext::storeFileReplacing(const char* name, const char* remoteName) {
+    const char* target = remoteName ? remoteName : name;
+    if (transport != TransportKind::Ftp) return storeFile(name, target);
+    Str temp = fromText(target, true);
+    temp.appendText(tempSuffix);
+    if (storeFile(name, temp.chars)) {
+        Str tempPath = fromStr(remotePath, true);
+        Str targetPath = tempPath.substring(
+            0, tempPath.length - static_cast<std::int32_t>(std::strlen(tempSuffix)), true);
+        if (ftpRename(tempPath, targetPath) == 0) return 1;
+        if (!socket.isOpen()) return 0;
+        ftpDelete(tempPath);
+    }
+    // Only a server's refusal falls back; a closed connection stays closed.
+    if (!socket.isOpen()) return 0;
+    return storeFile(name, target);
 }

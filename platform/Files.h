@@ -44,6 +44,8 @@ public:
     bool lastWriteTime(FileTime& out) const;
     // Sets creation (where the system keeps it), last-access and last-write times.
     bool setTimes(FileTime creation, FileTime access, FileTime write);
+    // Writes what the system still holds of the file through to the disk.
+    bool flush();
 
 private:
 #ifdef _WIN32
@@ -65,6 +67,9 @@ bool createDirectory(const char* path);
 // Renames; fails when the target exists (as on Windows), so callers delete first.
 bool renameFile(const char* from, const char* to);
 bool copyFile(const char* from, const char* to);
+// Moves `from` over an existing `to` in one step: a reader sees either the old
+// or the new file, never none. A read-only `to` is replaced as well.
+bool replaceFile(const char* from, const char* to);
 bool isReadOnly(const char* path);
 bool setReadOnly(const char* path, bool readOnly);
 bool fileLastWriteTime(const char* path, FileTime& out);

@@ -132,7 +132,7 @@ int runUpdateCycle(bool startup) {
         // 13. Program list and distribution after success.
         host.closeProgressWindow();
         if (!waiting && !stopRequested && result) runProgramList(s, listedFiles, updatedFiles, intact);
-        if (result && !waiting) result = distributeUpdate(s);
+        if (result && !waiting) result = distributeUpdate(context, s);
         if (stopRequested) result = 1;
 
         // 14-16. Outcome.
@@ -185,6 +185,7 @@ void stopUpdate() {
     logEvent(0, messageText(messageStopped), 0, nullptr);
     stopRequested = 1;
     closeCurrentNetContext();
+    stopProgramList();
 }
 
 int lastCycleResult() { return lastResult; }

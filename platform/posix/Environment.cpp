@@ -11,4 +11,8 @@ bool environmentVariable(const char* name, std::string& value) {
     return true;
 }
 
+bool setEnvironmentVariable(const char* name, const char* value) {
+    return ::setenv(name, value, 1) == 0;
+}
+
 } // namespace platform

@@ -144,6 +144,8 @@ bool File::setTimes(FileTime, FileTime access, FileTime write) {
     return futimens(handle_, times) == 0;
 }
 
+bool File::flush() { return ::fsync(handle_) == 0; }
+
 bool fileExists(const char* path) {
     struct stat st {};
     return statPath(path, st) && !S_ISDIR(st.st_mode);
@@ -167,6 +169,8 @@ bool renameFile(const char* from, const char* to) {
     if (pathExists(to)) return false;
     return ::rename(from, to) == 0;
 }
+
+bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
 
 bool copyFile(const char* from, const char* to) {
     File in;

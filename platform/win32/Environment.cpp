@@ -15,4 +15,8 @@ bool environmentVariable(const char* name, std::string& value) {
     return true;
 }
 
+bool setEnvironmentVariable(const char* name, const char* value) {
+    return SetEnvironmentVariableA(name, value) != 0;
+}
+
 } // namespace platform

@@ -144,6 +144,8 @@ bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
     return SetFileTime(handle_, &c, &a, &w) != 0;
 }
 
+bool File::flush() { return FlushFileBuffers(handle_) != 0; }
+
 bool fileExists(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -161,6 +163,13 @@ bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
 bool createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 bool copyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE) != 0; }
+
+bool replaceFile(const char* from, const char* to) {
+    DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(to, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 
 bool isReadOnly(const char* path) {
     DWORD attributes = GetFileAttributesA(path);

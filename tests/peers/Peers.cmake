@@ -44,7 +44,7 @@ function(zolk_peer_test test)
     endforeach()
 endfunction()
 
-# The peers and their port offsets within the block. Offsets 16-19 are free.
+# The peers and their port offsets within the block. Offsets 16-17 and 19 are free.
 zolk_peer(nginx 0 1)          # HTTP server; second server for redirects to another port
 zolk_peer(tinyproxy 2 3)      # HTTP proxy with CONNECT; second instance with Basic auth
 zolk_peer(dante 4 5)          # SOCKS4; SOCKS5 with a system user
@@ -53,3 +53,4 @@ zolk_peer(sshd 7 8)           # sshd, and ssh -D as SOCKS4/4a/5
 zolk_peer(scripted 9 10 11 12) # malformed HTTP; three misbehaving SOCKS proxies
 zolk_peer(vsftpd 13)          # FTP server
 zolk_peer(ftpscripted 14 15)  # FTP server that refuses on demand; HTTP proxy for ftp URLs
+zolk_peer(ftpdest 18)         # writable FTP destination (vsftpd, anonymous uploads)
