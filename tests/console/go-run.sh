@@ -1,4 +1,4 @@
-# Shared by the go-*-update.sh scripts (sourced after `set -eu` with their
+# Shared by the /GO end-to-end scripts (sourced after `set -eu` with their
 # arguments): takes [--wine PREFIX] PROGRAM, makes a fresh folder $dir (removed
 # on exit) with an empty anti-virus folder "bases", sets $bases to it as the
 # program sees it (a Windows path under wine), and defines run_go, which runs
