@@ -65,6 +65,19 @@ class EditableList {
     };
     using AnchorSet = std::set<Anchor>;
     using KeySet = std::set<std::pair<std::string, std::int32_t>>;
+    // The place after a "+", by the first bytes there. Only those bytes are
+    // kept: the whole rest of the line for every "+" would grow with the square
+    // of a line made of them.
+    struct PlusTail {
+        std::string start; // folded, at most anchorLength bytes
+        std::int32_t line;
+        std::int32_t offset;
+        bool operator<(const PlusTail& o) const {
+            if (int c = start.compare(o.start)) return c < 0;
+            return line != o.line ? line < o.line : offset < o.offset;
+        }
+    };
+    using PlusTailSet = std::set<PlusTail>;
 
     struct Line {
         std::string content;
@@ -74,7 +87,7 @@ class EditableList {
         std::int32_t next = -1;
         bool alive = true;
         std::vector<AnchorSet::iterator> anchors;
-        std::vector<KeySet::iterator> plusTails;
+        std::vector<PlusTailSet::iterator> plusTails;
         bool hasLead = false;
         KeySet::iterator lead;
     };
@@ -94,9 +107,9 @@ class EditableList {
 
     std::vector<Line> lines_;
     std::int32_t last_ = 0;
-    AnchorSet anchors_; // every place a key could end: entry-key search
-    KeySet plusTails_;  // the text after every "+": marked-name test
-    KeySet leads_;      // each line with what precedes it since the last CR LF: presence test
+    AnchorSet anchors_;     // every place a key could end: entry-key search
+    PlusTailSet plusTails_; // the text after every "+": marked-name test
+    KeySet leads_;          // each line with what precedes it since the last CR LF: presence test
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;
