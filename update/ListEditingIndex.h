@@ -54,30 +54,23 @@ class EditableList {
     void appendLineUnlessPresent(std::string_view line);
 
   private:
-    struct Anchor {
-        std::string reversed; // folded text before a possible key end, last byte first
-        std::int32_t line;
-        std::int32_t end;
-        bool operator<(const Anchor& o) const {
-            if (int c = reversed.compare(o.reversed)) return c < 0;
-            return line != o.line ? line < o.line : end < o.end;
-        }
-    };
-    using AnchorSet = std::set<Anchor>;
-    using KeySet = std::set<std::pair<std::string, std::int32_t>>;
-    // The place after a "+", by the first bytes there. Only those bytes are
-    // kept: the whole rest of the line for every "+" would grow with the square
-    // of a line made of them.
-    struct PlusTail {
-        std::string start; // folded, at most anchorLength bytes
+    // A place in a line by a short folded text there (at most anchorLength
+    // bytes: whole rests of lines would grow with the square of a line's
+    // length), ordered by that text and then by place.
+    struct TextAt {
+        std::string text;
         std::int32_t line;
         std::int32_t offset;
-        bool operator<(const PlusTail& o) const {
-            if (int c = start.compare(o.start)) return c < 0;
+        bool operator<(const TextAt& o) const {
+            if (int c = text.compare(o.text)) return c < 0;
             return line != o.line ? line < o.line : offset < o.offset;
         }
     };
-    using PlusTailSet = std::set<PlusTail>;
+    // Where a key could end, by the text before it, last byte first.
+    using AnchorSet = std::set<TextAt>;
+    // Where the text after a "+" begins, by that text.
+    using PlusTailSet = std::set<TextAt>;
+    using KeySet = std::set<std::pair<std::string, std::int32_t>>;
 
     struct Line {
         std::string content;
