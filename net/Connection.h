@@ -50,7 +50,8 @@ class Connection {
     std::int32_t receiveTimedOut = 0;
 
     // What the exchanges on the own socket go through: the socket itself,
-    // unless another stream was put in its place.
+    // unless another stream was put in its place. The socket's addresses and
+    // the data connections of FTP stay the socket's own business.
     ByteStream& stream() { return *stream_; }
     // Puts `replacement` in the socket's place (null: back to the socket). The
     // stream stays the caller's and must outlive its use here.
