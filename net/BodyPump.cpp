@@ -30,10 +30,10 @@ std::int32_t HttpConnection::receiveBody(BodyFile* file, Str* memory) {
             r = receiveChunk(file, memory);
         } while (r > 0);
     } else if (transfer.sizeKnown) {
-        std::int64_t n = receiveData(file, transfer.remaining, memory, socket);
+        std::int64_t n = receiveData(file, transfer.remaining, memory, stream());
         if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = 1;
     } else {
-        receiveData(file, -1, memory, socket);
+        receiveData(file, -1, memory, stream());
     }
     if (!keepAliveGranted || errorFlag) close();
     if (errorFlag) return -1;
@@ -60,7 +60,7 @@ std::int32_t HttpConnection::receiveChunk(BodyFile* file, Str* memory) {
     }
     // The last chunk: nothing after it is read.
     if (size == 0) return 0;
-    if (receiveData(file, static_cast<std::int64_t>(size), memory, socket) !=
+    if (receiveData(file, static_cast<std::int64_t>(size), memory, stream()) !=
         static_cast<std::int64_t>(size)) {
         errorFlag = 1;
         return -1;
@@ -92,7 +92,7 @@ bool HttpConnection::storeBlock(BodyFile& target, char* block, std::int32_t coun
 }
 
 std::int64_t HttpConnection::receiveData(BodyFile* file, std::int64_t count, Str* memory,
-                                         platform::Socket& from) {
+                                         ByteStream& from) {
     errorFlag = 0;
     std::int32_t blockSize = bufferSize > 0 ? bufferSize : defaultBufferSize;
     std::vector<char> block(static_cast<std::size_t>(blockSize) + resumeTrailerSize);
@@ -140,7 +140,7 @@ std::int64_t HttpConnection::receiveData(BodyFile* file, std::int64_t count, Str
 }
 
 std::int64_t HttpConnection::sendData(platform::File* file, std::int64_t count, const Str* memory,
-                                      platform::Socket& to) {
+                                      ByteStream& to) {
     std::int32_t blockSize = bufferSize > 0 ? bufferSize : defaultBufferSize;
     if (!file && memory && count > memory->length) count = memory->length;
     if (count <= 0) return 0;

@@ -23,15 +23,15 @@ int Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeo
     close();
     platform::SocketAddress address;
     if (resolve(host, port, address) != 0) return -1;
-    return socket.connect(address, timeoutMs) ? 0 : -1;
+    return stream().connect(address, timeoutMs) ? 0 : -1;
 }
 
 int Connection::close() {
-    return socket.close() ? 0 : -1;
+    return stream().close() ? 0 : -1;
 }
 
 int Connection::isConnected(SocketSide side) {
-    if (!socket.isOpen()) return 0;
+    if (!stream().isOpen()) return 0;
     platform::SocketAddress address;
     bool ok = side == SocketSide::peer ? socket.peerAddress(address) : socket.localAddress(address);
     if (ok) return 1;
@@ -41,19 +41,19 @@ int Connection::isConnected(SocketSide side) {
 
 std::int32_t Connection::sendAll(const void* bytes, std::int32_t count) {
     if (count < 0) return -1;
-    return socket.sendAll(bytes, static_cast<std::size_t>(count)) ? count : -1;
+    return stream().sendAll(bytes, static_cast<std::size_t>(count)) ? count : -1;
 }
 
-std::int32_t Connection::receiveSome(platform::Socket& from, void* buffer, std::int32_t size,
+std::int32_t Connection::receiveSome(ByteStream& from, void* buffer, std::int32_t size,
                                      std::int32_t timeoutMs) {
     if (size <= 0) return 0;
-    long n = from.receive(buffer, static_cast<std::size_t>(size), timeoutMs);
+    long n = from.receive(buffer, static_cast<std::size_t>(size), timeoutMs, false);
     receiveTimedOut = n == platform::socketTimedOut ? 1 : 0;
     return n < 0 ? -1 : static_cast<std::int32_t>(n);
 }
 
 std::int32_t Connection::receiveSome(void* buffer, std::int32_t size) {
-    return receiveSome(socket, buffer, size, receiveTimeout);
+    return receiveSome(stream(), buffer, size, receiveTimeout);
 }
 
 int Connection::receiveExactly(void* buffer, std::int32_t count) {
@@ -78,7 +78,7 @@ std::int32_t Connection::readLine(char* buffer, std::int32_t size, std::int32_t 
     while (!ended && stored < size) {
         char ahead[512];
         std::int32_t want = size - stored < 512 ? size - stored : 512;
-        long n = socket.receive(ahead, static_cast<std::size_t>(want), timeoutMs, true);
+        long n = stream().receive(ahead, static_cast<std::size_t>(want), timeoutMs, true);
         receiveTimedOut = n == platform::socketTimedOut ? 1 : 0;
         if (n < 0) return -1;
         if (n == 0) break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/Str.h"
+#include "net/ByteStream.h"
 #include "platform/Sockets.h"
 
 // How a connection reaches its target. Kept in memory only.
@@ -48,6 +49,16 @@ class Connection {
     // every other receive: tells a silent peer from a broken connection.
     std::int32_t receiveTimedOut = 0;
 
+    // What the exchanges on the own socket go through: the socket itself,
+    // unless another stream was put in its place. The socket's addresses and
+    // the data connections of FTP stay the socket's own business.
+    ByteStream& stream() { return *stream_; }
+    // Puts `replacement` in the socket's place (null: back to the socket). The
+    // stream stays the caller's and must outlive its use here.
+    void useStream(ByteStream* replacement) {
+        stream_ = replacement ? replacement : &socketStream_;
+    }
+
     // 0 and the address (port from `port`), or -1 with the address all zeros.
     int resolve(const Str& host, std::int32_t port, platform::SocketAddress& out);
     // Closes the socket, resolves and connects within `timeoutMs`; 0 or -1.
@@ -61,7 +72,7 @@ class Connection {
     // One receive on the own socket within receiveTimeout: bytes, 0 when the
     // peer has closed, or -1.
     std::int32_t receiveSome(void* buffer, std::int32_t size);
-    std::int32_t receiveSome(platform::Socket& from, void* buffer, std::int32_t size,
+    std::int32_t receiveSome(ByteStream& from, void* buffer, std::int32_t size,
                              std::int32_t timeoutMs);
     // Receives exactly `count` bytes: 1, or 0 when the peer closed first or a
     // receive failed.
@@ -93,5 +104,8 @@ class Connection {
     virtual int openConnectTunnel() { return -1; }
 
   private:
+    SocketStream socketStream_{socket};
+    ByteStream* stream_ = &socketStream_;
+
     int openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type);
 };

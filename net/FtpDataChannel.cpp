@@ -87,7 +87,7 @@ std::int32_t FtpConnection::openActiveData() {
 }
 
 std::int32_t FtpConnection::openDataChannel() {
-    if (!socket.isOpen()) return -1;
+    if (!stream().isOpen()) return -1;
     closeDataSockets();
     return passiveMode() ? openPassiveData() : openActiveData();
 }
@@ -111,12 +111,13 @@ std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFil
         closeDataSockets();
         return -1;
     }
+    SocketStream dataStream(*data);
     std::int64_t moved;
     if (direction == FtpDirection::receive) {
-        moved = receiveData(toFile, count, memory, *data);
+        moved = receiveData(toFile, count, memory, dataStream);
         if (moved < 0 || (count >= 0 && moved < count)) errorFlag = 1;
     } else {
-        moved = sendData(fromFile, count, memory, *data);
+        moved = sendData(fromFile, count, memory, dataStream);
         if (moved < count) errorFlag = 1;
     }
     // Closing the data connection ends an upload for the server.

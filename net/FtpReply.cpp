@@ -53,7 +53,7 @@ std::int32_t FtpConnection::readReplyLine(char* buffer, std::int32_t& used, std:
         std::int64_t left = deadline - nowMs();
         if (left <= 0) return replyTimedOut;
         char c;
-        std::int32_t n = receiveSome(socket, &c, 1, static_cast<std::int32_t>(left));
+        std::int32_t n = receiveSome(stream(), &c, 1, static_cast<std::int32_t>(left));
         if (n < 0) return receiveTimedOut ? replyTimedOut : -1;
         if (n == 0) return replyClosed;
         if (++used > maxReply) return replyMalformed;
@@ -69,7 +69,7 @@ std::int32_t FtpConnection::readReplyLine(char* buffer, std::int32_t& used, std:
 }
 
 std::int32_t FtpConnection::readReply(std::int32_t waitMs) {
-    if (!socket.isOpen()) return -1;
+    if (!stream().isOpen()) return -1;
     std::int64_t deadline = nowMs() + (waitMs > 0 ? waitMs : replyWait);
     char line[maxLine + 1];
     std::int32_t used = 0;

@@ -72,12 +72,11 @@ class HttpConnection : public Connection {
     std::int32_t receiveBody(BodyFile* file, Str* memory);
     // Up to `count` bytes (below 0: up to the end of the connection) from
     // `from` into a file, memory or nowhere; bytes received, or -1.
-    std::int64_t receiveData(BodyFile* file, std::int64_t count, Str* memory,
-                             platform::Socket& from);
+    std::int64_t receiveData(BodyFile* file, std::int64_t count, Str* memory, ByteStream& from);
     // `count` bytes from a file, or from memory (cut to its length), to `to`;
     // bytes sent, or -1.
     std::int64_t sendData(platform::File* file, std::int64_t count, const Str* memory,
-                          platform::Socket& to);
+                          ByteStream& to);
 
     // Redirects and challenge answers followed within one exchange.
     static constexpr int maxFollowUps = 10;

@@ -10,7 +10,7 @@ std::int32_t HttpConnection::sendRequest(bool headOnly) {
         errorFlag = 1;
         return -1;
     }
-    if (sendData(nullptr, requestText.length, &requestText, socket) != requestText.length) {
+    if (sendData(nullptr, requestText.length, &requestText, stream()) != requestText.length) {
         errorFlag = 1;
         return -1;
     }
@@ -88,7 +88,7 @@ std::int32_t HttpConnection::exchange() {
     std::int32_t r;
     for (;;) {
         r = sendRequest(false);
-        if (r >= 0 || !socket.isOpen()) {
+        if (r >= 0 || !stream().isOpen()) {
             keepAliveWanted = keepAliveGranted;
             r = handleStatus(r);
             if (r != 1) break;

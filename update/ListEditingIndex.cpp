@@ -54,10 +54,10 @@ bool EditableList::findKey(std::string_view foldedKey, Pos from, Pos& found) {
     std::string probe(foldedKey.rbegin(),
                       foldedKey.rbegin() + static_cast<std::ptrdiff_t>(probeLength));
     bool any = false;
-    for (auto it = anchors_.lower_bound(Anchor{probe, INT_MIN, INT_MIN});
-         it != anchors_.end() && startsWith(it->reversed, probe); ++it) {
+    for (auto it = anchors_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
+         it != anchors_.end() && startsWith(it->text, probe); ++it) {
         std::int64_t start =
-            static_cast<std::int64_t>(it->end) - static_cast<std::int64_t>(foldedKey.size());
+            static_cast<std::int64_t>(it->offset) - static_cast<std::int64_t>(foldedKey.size());
         if (start < 0) continue;
         if (foldedKey.size() > anchorLength &&
             lines_[static_cast<std::size_t>(it->line)].folded.compare(
@@ -73,8 +73,16 @@ bool EditableList::findKey(std::string_view foldedKey, Pos from, Pos& found) {
 
 bool EditableList::containsMarkedName(std::string_view foldedName) {
     build(plusTailsBuilt_, &EditableList::indexPlusTails);
-    auto it = plusTails_.lower_bound({std::string(foldedName), INT_MIN});
-    return it != plusTails_.end() && startsWith(it->first, foldedName);
+    std::string_view probe = foldedName.substr(0, anchorLength);
+    for (auto it = plusTails_.lower_bound(TextAt{std::string(probe), INT_MIN, INT_MIN});
+         it != plusTails_.end() && startsWith(it->text, probe); ++it) {
+        if (foldedName.size() <= anchorLength) return true;
+        const std::string& f = lines_[static_cast<std::size_t>(it->line)].folded;
+        if (startsWith(std::string_view(f).substr(static_cast<std::size_t>(it->offset)),
+                       foldedName))
+            return true;
+    }
+    return false;
 }
 
 std::string_view EditableList::lineFrom(Pos at) const {
@@ -273,8 +281,10 @@ void EditableList::indexAnchors(std::int32_t i) {
 void EditableList::indexPlusTails(std::int32_t i) {
     Line& l = lines_[static_cast<std::size_t>(i)];
     const std::string& f = l.folded;
-    for (std::size_t at = f.find('+'); at != std::string::npos; at = f.find('+', at + 1))
-        l.plusTails.push_back(plusTails_.insert({f.substr(at + 1), i}).first);
+    for (std::size_t at = f.find('+'); at != std::string::npos; at = f.find('+', at + 1)) {
+        TextAt tail{f.substr(at + 1, anchorLength), i, static_cast<std::int32_t>(at + 1)};
+        l.plusTails.push_back(plusTails_.insert(std::move(tail)).first);
+    }
 }
 
 void EditableList::indexLead(std::int32_t i) {

@@ -54,16 +54,22 @@ class EditableList {
     void appendLineUnlessPresent(std::string_view line);
 
   private:
-    struct Anchor {
-        std::string reversed; // folded text before a possible key end, last byte first
+    // A place in a line by a short folded text there (at most anchorLength
+    // bytes: whole rests of lines would grow with the square of a line's
+    // length), ordered by that text and then by place.
+    struct TextAt {
+        std::string text;
         std::int32_t line;
-        std::int32_t end;
-        bool operator<(const Anchor& o) const {
-            if (int c = reversed.compare(o.reversed)) return c < 0;
-            return line != o.line ? line < o.line : end < o.end;
+        std::int32_t offset;
+        bool operator<(const TextAt& o) const {
+            if (int c = text.compare(o.text)) return c < 0;
+            return line != o.line ? line < o.line : offset < o.offset;
         }
     };
-    using AnchorSet = std::set<Anchor>;
+    // Where a key could end, by the text before it, last byte first.
+    using AnchorSet = std::set<TextAt>;
+    // Where the text after a "+" begins, by that text.
+    using PlusTailSet = std::set<TextAt>;
     using KeySet = std::set<std::pair<std::string, std::int32_t>>;
 
     struct Line {
@@ -74,7 +80,7 @@ class EditableList {
         std::int32_t next = -1;
         bool alive = true;
         std::vector<AnchorSet::iterator> anchors;
-        std::vector<KeySet::iterator> plusTails;
+        std::vector<PlusTailSet::iterator> plusTails;
         bool hasLead = false;
         KeySet::iterator lead;
     };
@@ -94,9 +100,9 @@ class EditableList {
 
     std::vector<Line> lines_;
     std::int32_t last_ = 0;
-    AnchorSet anchors_; // every place a key could end: entry-key search
-    KeySet plusTails_;  // the text after every "+": marked-name test
-    KeySet leads_;      // each line with what precedes it since the last CR LF: presence test
+    AnchorSet anchors_;     // every place a key could end: entry-key search
+    PlusTailSet plusTails_; // the text after every "+": marked-name test
+    KeySet leads_;          // each line with what precedes it since the last CR LF: presence test
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;

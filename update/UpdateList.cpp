@@ -97,6 +97,15 @@ int prepareList(Settings& settings, const char* installedPath, Str& list, Str& n
                 const ListServices& services) {
     Str installed;
     const bool haveInstalled = installedPath && *installedPath && installed.readFile(installedPath);
+    return prepareListText(settings, haveInstalled ? &installed : nullptr, list, newVersions,
+                           services);
+}
+
+int prepareListText(Settings& settings, const Str* installedText, Str& list, Str& newVersions,
+                    const ListServices& services) {
+    const bool haveInstalled = installedText != nullptr;
+    Str installed;
+    if (haveInstalled) installed = fromStr(*installedText, true);
 
     pinMainBase(settings, list, services);
     if (haveInstalled) cutSection(installed, "999");

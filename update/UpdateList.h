@@ -24,6 +24,9 @@ struct ListServices {
 // Returns 1 when bases of a newer version were found and "WarnNewVer" is set.
 int prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
                 const ListServices& services);
+// The same with the installed list's text at hand; null when none is installed.
+int prepareListText(Settings& settings, const Str* installedText, Str& list, Str& newVersions,
+                    const ListServices& services);
 
 // With "SkipMainBase" and a readable drwebase.vdb in `Destination`, gives every
 // line naming drwebase.vdb that file's CRC, so that the main base is never

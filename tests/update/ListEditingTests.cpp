@@ -297,3 +297,29 @@ TEST(ListEditing, MarkedNameLookup) {
     EXPECT_FALSE(list.containsMarkedName("drw.vdb"));
     EXPECT_EQ(text(list.text()), "[444]\r\n-y.vdb,");
 }
+
+TEST(ListEditing, MarkedNameLookupOfLongNames) {
+    // Names longer than the indexed start of a tail are compared whole.
+    EditableList list(
+        fromText("+drw44401-extended-name.vdb, 1\r\n+drw44401-extended-other.vdb, 2\r\n"
+                 "x+drw44401-extended-name.vd",
+                 true));
+    EXPECT_TRUE(list.containsMarkedName("drw44401-extended-name.vdb"));
+    EXPECT_TRUE(list.containsMarkedName("drw44401-extended-other.vdb"));
+    EXPECT_TRUE(list.containsMarkedName("drw44401-extended-"));
+    EXPECT_FALSE(list.containsMarkedName("drw44401-extended-third.vdb"));
+    EXPECT_FALSE(list.containsMarkedName("drw44401-extended-name.vdb, 1\r\n")); // one line only
+    list.cutToNextLine({0, 0});
+    EXPECT_FALSE(list.containsMarkedName("drw44401-extended-name.vdb"));
+}
+
+TEST(ListEditing, MarkedNameLookupOnALineOfPlusSigns) {
+    // A line of 60,000 "+" (from a fuzzed list): indexing the rest of the line
+    // after every "+" took memory by the square of its length.
+    std::string plus(60000, '+');
+    EditableList list(fromText(("[444]\r\n" + plus + "a.vdb\r\n").c_str(), true));
+    EXPECT_TRUE(list.containsMarkedName("a.vdb"));
+    EXPECT_TRUE(list.containsMarkedName(std::string(30000, '+') + "a.vdb"));
+    EXPECT_FALSE(list.containsMarkedName(plus));
+    EXPECT_FALSE(list.containsMarkedName("b.vdb"));
+}

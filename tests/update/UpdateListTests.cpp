@@ -216,6 +216,17 @@ TEST_F(PrepareTest, NoVersionAnywhereLeavesTheSectionsAlone) {
     EXPECT_EQ(text(settings.s.DrWebVer), "");
 }
 
+TEST_F(PrepareTest, ALineOfPlusSignsBesideANewerVersion) {
+    // From a fuzzed list: the current section's line of "+" is searched for the
+    // newer version's entry, which once cost memory by the square of its length.
+    std::string plus(60000, '+');
+    std::string list = "[444]\r\n" + plus + "\r\n[450]\r\n+drw45001.vdb, 1\r\n";
+    std::string prepared = prepare(list);
+    EXPECT_TRUE(prepared.find("[444]\r\n" + plus + "\r\n[450]\r\n+drw45001.vdb, 1\r\n") !=
+                std::string::npos);
+    EXPECT_EQ(text(newVersions), "450");
+}
+
 TEST_F(PrepareTest, MainBaseIsPinnedToTheInstalledCrc) {
     std::string asked;
     services.fileCrc32 = [&](const char* path, std::uint32_t& crc) {
