@@ -66,10 +66,10 @@ std::int32_t NetContext::storeFileReplacing(const char* name, const char* remote
         Str targetPath = tempPath.substring(
             0, tempPath.length - static_cast<std::int32_t>(std::strlen(tempSuffix)), true);
         if (ftpRename(tempPath, targetPath) == 0) return 1;
-        if (!socket.isOpen()) return 0;
+        if (!stream().isOpen()) return 0;
         ftpDelete(tempPath);
     }
     // Only a server's refusal falls back; a closed connection stays closed.
-    if (!socket.isOpen()) return 0;
+    if (!stream().isOpen()) return 0;
     return storeFile(name, target);
 }
