@@ -2,21 +2,35 @@
 
 #include <cstdio>
 
-#include "update/TrayState.h"
-
-void ConsoleHost::showTrayState(int state) {
+void ConsoleHost::stateChanged(TrayState state) {
     const char* text = nullptr;
     switch (state) {
-    case TRAY_IDLE: text = "zolk: update finished"; break;
-    case TRAY_BUSY: text = "zolk: updating"; break;
-    case TRAY_WAITING: text = "zolk: waiting for the Internet"; break;
-    case TRAY_ERROR: text = "zolk: update failed"; break;
-    case TRAY_NEW_VERSION: text = "zolk: the update list announces a new anti-virus version"; break;
-    default: return;
+    case TrayState::idle:
+        text = "zolk: update finished";
+        break;
+    case TrayState::busy:
+        text = "zolk: updating";
+        break;
+    case TrayState::waiting:
+        text = "zolk: waiting for the Internet";
+        break;
+    case TrayState::error:
+        text = "zolk: update failed";
+        break;
+    case TrayState::newVersion:
+        text = "zolk: the update list announces a new anti-virus version";
+        break;
+    case TrayState::none:
+        return;
     }
     std::fprintf(stderr, "%s\n", text);
 }
 
-void ConsoleHost::exitAfterStartupUpdate(int code) { exitCode_ = code; }
+void ConsoleHost::retryIn(int seconds, RetryKind) {
+    retryDelay_ = seconds;
+}
 
-void ConsoleHost::armRetryTimer(int, int seconds) { retryDelay_ = seconds; }
+void ConsoleHost::cycleEnded(const CycleOutcome& outcome) {
+    if (!outcome.waiting) retryDelay_ = 0;
+    if (outcome.exitCode >= 0) exitCode_ = outcome.exitCode;
+}

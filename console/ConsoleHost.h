@@ -1,24 +1,22 @@
 #pragma once
 #include <atomic>
 
-#include "update/CycleHost.h"
+#include "update/CycleEvents.h"
 
 // The console front end's side of a cycle: states and outcomes go to stderr,
 // and the exit code of a start-up update is kept for main() to return.
-class ConsoleHost : public CycleHost {
-public:
-    void showTrayState(int state) override;
-    void exitAfterStartupUpdate(int code) override;
-    void armRetryTimer(int timerId, int seconds) override;
-    void stopRetryTimer() override { retryDelay_ = 0; }
-    bool retryTimerRunning() override { return retryDelay_ > 0; }
+class ConsoleHost : public CycleEvents {
+  public:
+    void stateChanged(TrayState state) override;
+    void retryIn(int seconds, RetryKind kind) override;
+    void cycleEnded(const CycleOutcome& outcome) override;
 
     // -1 until a start-up update asked the program to end.
     int exitCode() const { return exitCode_.load(); }
     // Seconds until the cycle should be tried again; 0 when no retry is due.
     int retryDelaySeconds() const { return retryDelay_.load(); }
 
-private:
+  private:
     std::atomic<int> exitCode_{-1};
     std::atomic<int> retryDelay_{0};
 };

@@ -12,22 +12,21 @@
 #include "core/CommandLine.h"
 #include "platform/Signals.h"
 #include "settings/Settings.h"
-#include "update/UpdateCycle.h"
-#include "update/UpdateState.h"
+#include "update/UpdateEngine.h"
 
 namespace {
 
-// Waits for the running cycle, passing an interrupt on as a stop request.
-void waitForCycle() {
+// Waits for the running cycle, passing an interrupt on as a stop request. The
+// cycle's end wakes the wait at once; the interrupt flag is looked at between.
+void waitForCycle(UpdateEngine& engine) {
     bool stopSent = false;
-    while (updateRunning) {
+    while (!engine.waitFor(50)) {
         if (platform::interruptRequested() && !stopSent) {
-            stopUpdate();
+            engine.stop();
             stopSent = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    waitForUpdateThread();
+    engine.wait();
 }
 
 // Sleeps up to `seconds`; false when interrupted.
@@ -41,11 +40,11 @@ bool sleepInterruptibly(long long seconds) {
 }
 
 // Runs one cycle and its retries while it ends waiting for the Internet.
-void runWithRetries(ConsoleHost& host, bool startup) {
+void runWithRetries(UpdateEngine& engine, ConsoleHost& host, bool startup) {
     for (;;) {
-        startUpdate(startup);
-        waitForCycle();
-        if (!lastCycleWaiting() || platform::interruptRequested()) return;
+        engine.start(startup);
+        waitForCycle(engine);
+        if (!engine.lastWaiting() || platform::interruptRequested()) return;
         int delay = host.retryDelaySeconds();
         if (delay <= 0) return;
         std::fprintf(stderr, "zolk: retrying in %d s\n", delay);
@@ -61,7 +60,7 @@ int main() {
     platform::catchInterrupts();
 
     ConsoleHost host;
-    setCycleHost(&host);
+    UpdateEngine engine(host);
 
     Settings settings;
     initSettings(settings);
@@ -72,13 +71,12 @@ int main() {
     freeSettings(settings);
 
     if (autostart) {
-        runWithRetries(host, true);
+        runWithRetries(engine, host, true);
         if (host.exitCode() >= 0) return host.exitCode();
     }
     while (periodic && !platform::interruptRequested()) {
         if (!sleepInterruptibly(interval)) break;
-        runWithRetries(host, false);
+        runWithRetries(engine, host, false);
     }
-    setCycleHost(nullptr);
     return 0;
 }

@@ -3,11 +3,11 @@
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
 #include "shell/ShellHost.h"
-#include "update/UpdateCycle.h"
+#include "update/UpdateEngine.h"
 
 int runApplication() {
     ShellHost host;
-    setCycleHost(&host);
+    UpdateEngine engine(host);
 
     Settings settings;
     initSettings(settings);
@@ -19,10 +19,9 @@ int runApplication() {
     // runs the start-up update and ends with its outcome.
     int code = 0;
     if (autostart) {
-        startUpdate(true);
-        waitForUpdateThread();
+        engine.start(true);
+        engine.wait();
         if (host.exitCode() >= 0) code = host.exitCode();
     }
-    setCycleHost(nullptr);
     return code;
 }

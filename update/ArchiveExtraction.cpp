@@ -37,11 +37,11 @@ void discardExtraction(const char* archivePath, const Str& extracted, Str& colle
     mergeEntryLines(collected, added, MergeMode::Remove);
 }
 
-bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected,
-                           const char* installedFolder) {
+bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
+                           const char* targetFolder, Str& collected, const char* installedFolder) {
     StdFile archive;
     if (!archive.open(archivePath, "rb")) return false;
-    if (!unzipLibraryLoaded()) return true;
+    if (!unzip.loaded()) return true;
 
     Str folder = fromText(targetFolder, true);
     addSeparator(folder);
@@ -71,7 +71,7 @@ bool extractChangedEntries(const char* archivePath, const char* targetFolder, St
         if (installedFolder && carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc))
             continue;
         appendLineUnlessPresent(extracted, output);
-        if (!unzipEntry(archivePath, name.chars, bare.chars)) break;
+        if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;
         platform::setReadOnly(output.chars, false);
         if (!carriesCrc(output.chars, header.crc)) break;
     }

@@ -4,19 +4,18 @@
 
 // Extraction of one ZIP archive into the archive method's work folder.
 
-// Walks the local headers of `archivePath` and extracts, through the unzip
-// library, every non-empty entry whose file in `targetFolder` is missing or
-// carries another CRC-32 than the header's; each extracted file must then carry
-// that CRC. Entries whose names could leave the folder are neither extracted
-// nor listed. The entry lines of the extracted files are merged into
-// `collected` (add or replace) once the walk reached the central directory.
-// True then, and true at once when the unzip library is not loaded; false when
-// the archive cannot be read (nothing deleted) or is damaged or fails to
-// extract (then discardExtraction has run).
-// With `installedFolder`, an entry whose file there already carries the
-// header's CRC-32 is listed without being extracted: the installation will not
-// need it, so a run in which nothing changed extracts nothing.
-bool extractChangedEntries(const char* archivePath, const char* targetFolder, Str& collected,
+// Walks the local headers of `archivePath` and extracts, through `unzip`, every non-empty entry
+// whose file in `targetFolder` is missing or carries another CRC-32 than the header's; each
+// extracted file must then carry that CRC. Entries whose names could leave the folder are neither
+// extracted nor listed. The entry lines of the extracted files are merged into `collected` (add or
+// replace) once the walk reached the central directory. True then, and true at once when the unzip
+// library is not loaded; false when the archive cannot be read (nothing deleted) or is damaged or
+// fails to extract (then discardExtraction has run). With `installedFolder`, an entry whose file
+// there already carries the header's CRC-32 is listed without being extracted: the installation
+// will not need it, so a run in which nothing changed extracts nothing.
+class UnzipLibrary;
+bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
+                           const char* targetFolder, Str& collected,
                            const char* installedFolder = nullptr);
 
 // Undoes an archive: deletes the files in `extracted` (CR LF separated paths,

@@ -15,16 +15,13 @@
 #include "update/ArchiveExtraction.h"
 #include "update/ArchiveIndex.h"
 #include "update/ArchiveUpdateList.h"
-#include "update/CycleHost.h"
+#include "update/Cycle.h"
 #include "update/FolderListUpdate.h"
 #include "update/ListEditing.h"
 #include "update/ListFilterMasks.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
-#include "update/Scheduling.h"
-#include "update/UnzipLibrary.h"
 #include "update/UpdateListVersions.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -130,10 +127,11 @@ bool fetchIndexFromFolder(const Settings& s, Str& index) {
 
 // Steps 2-6: the server's index and the changed archives into the cache.
 // -1 when the run is over (its result in `result`), else 0.
-int downloadPhase(NetContext& c, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
+int downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
                   int& result) {
-    int available = c.checkInternetWithLimit(s.WaitInet) || stopRequested;
-    if (!waitForInternet(available != 0)) return result = 1, -1;
+    NetContext& c = cycle.net;
+    int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
+    if (!cycle.waitForInternet(available != 0)) return result = 1, -1;
     if (!fetchArchiveIndex(c, s, freshIndex, &composedUrls)) {
         logEvent(logKind::fetchFailed, indexName, 0, nullptr);
         return result = 0, -1;
@@ -149,19 +147,19 @@ int downloadPhase(NetContext& c, Settings& s, bool& composedUrls, Str& freshInde
     int sizeCheck = 0;
     for (std::int32_t at = 0;
          (at = nextIndexItem(freshIndex, at, item, &oldIndex, cache.chars, &sizeCheck)) >= 0;) {
-        if (stopRequested) break;
+        if (cycle.stopRequested) break;
         if (filter.skips(item.name)) continue;
-        cycleHost().showProgressMessage(nullptr, progressKind::searching, nullptr);
+        cycle.progress(ProgressKind::searching);
         Str url = itemUrl(item.href, s.Source);
         if (composedUrls) {
             url = fromText(s.Source, true);
             addSeparator(url);
             url.appendStr(item.name);
         }
-        downloaded = downloadArchive(c, url, cache.chars, sizeCheck);
+        downloaded = downloadArchive(cycle, url, cache.chars, sizeCheck);
         if (!downloaded) break;
     }
-    if (stopRequested) {
+    if (cycle.stopRequested) {
         platform::deleteFile(indexCopy.chars);
         return result = 1, -1;
     }
@@ -175,11 +173,11 @@ int downloadPhase(NetContext& c, Settings& s, bool& composedUrls, Str& freshInde
 }
 
 // Step 12: the work list and its installation; the work folder goes afterwards.
-int installFromWorkFolder(Settings& s, const Str& work, Str& lines) {
+int installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
     buildArchiveUpdateList(s, lines);
     Str list = joinPath(work.chars, "drweb32.lst");
     lines.writeFile(list.chars);
-    int result = folderListUpdate(s, false, false);
+    int result = folderListUpdate(cycle, s, false, false);
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);
@@ -194,7 +192,8 @@ bool fetchArchiveIndex(NetContext& c, const Settings& s, Str& index, bool* compo
     return fetchIndexFromFolder(s, index);
 }
 
-int downloadArchive(NetContext& c, const Str& url, const char* targetFolder, int sizeCheck) {
+int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck) {
+    NetContext& c = cycle.net;
     std::int32_t slash = url.rfind("/");
     if (slash < 0) return 0;
     Str name = url.substring(slash + 1, -1, true);
@@ -215,15 +214,15 @@ int downloadArchive(NetContext& c, const Str& url, const char* targetFolder, int
     existing.close();
     c.skipIfSameSize = present ? sizeCheck : 0;
     c.localSize = static_cast<std::uint32_t>(size);
-    cycleHost().showProgressMessage(name.chars, progressKind::fetchingFrom, urlFolder(url).chars);
+    cycle.progress(ProgressKind::fetchingFrom, name.chars, urlFolder(url).chars);
     int fetched = c.fetchUrlToFile(url, temp);
     c.skipIfSameSize = 0;
-    if (stopRequested) return 0;
+    if (cycle.stopRequested) return 0;
     if (c.skipped) return 1;
     return commitTempFile(temp, fetched && !c.errorFlag ? 1 : 0);
 }
 
-int redownloadArchive(NetContext& c, const char* archivePath, const Str& freshIndex,
+int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
                       const Str& sourceUrl, bool composedUrls) {
     if (sourceUrl.empty()) return 0;
     const char* cut = std::strrchr(archivePath, platform::pathSeparator());
@@ -247,17 +246,18 @@ int redownloadArchive(NetContext& c, const char* archivePath, const Str& freshIn
             return 0;
         url = itemUrl(item.href, sourceUrl.chars);
     }
-    return downloadArchive(c, url, folder.chars, 0);
+    return downloadArchive(cycle, url, folder.chars, 0);
 }
 
-int runArchiveUpdate(NetContext& c, Settings& s, bool composedUrls) {
+int runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
+    NetContext& c = cycle.net;
     const bool server = looksLikeUrl(s.Source);
     const Str sourceUrl = server ? fromText(s.Source, true) : Str();
     Str freshIndex;
     Str cache;
     if (server) {
         int result = 1;
-        if (downloadPhase(c, s, composedUrls, freshIndex, cache, result) < 0) return result;
+        if (downloadPhase(cycle, s, composedUrls, freshIndex, cache, result) < 0) return result;
     } else {
         cache = fromText(s.Source, true);
     }
@@ -272,28 +272,31 @@ int runArchiveUpdate(NetContext& c, Settings& s, bool composedUrls) {
 
     // 8-9. Extraction, in index order.
     Str lines;
-    if (!loadUnzipLibrary()) {
+    if (!cycle.unzip.load()) {
         logEvent(logKind::noUnzipLibrary, "", 0, nullptr);
     } else {
         ArchiveFilter filter(s);
         IndexItem item;
         for (std::int32_t at = 0; (at = nextIndexItem(localIndex, at, item)) >= 0;) {
-            if (stopRequested) break;
+            if (cycle.stopRequested) break;
             if (item.name.empty()) continue;
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
-            if (extractChangedEntries(item.href.chars, work.chars, lines, s.Destination)) continue;
-            if (redownloadArchive(c, item.href.chars, freshIndex, sourceUrl, composedUrls))
-                extractChangedEntries(item.href.chars, work.chars, lines, s.Destination);
+            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                                      s.Destination))
+                continue;
+            if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
+                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                                      s.Destination);
         }
     }
 
     // 10-12.
-    freeUnzipLibrary();
-    if (stopRequested) return 1;
+    cycle.unzip.free();
+    if (cycle.stopRequested) return 1;
     if (lines.empty()) {
         platform::removeDirectory(work.chars);
         return 1;
     }
-    return installFromWorkFolder(s, work, lines);
+    return installFromWorkFolder(cycle, s, work, lines);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Str.h"
 
+class Cycle;
 class NetContext;
 struct Settings;
 
@@ -12,7 +13,7 @@ struct Settings;
 // archives are read in place. `Source` holds the source without its "zip-"
 // prefix; from the unpack phase on it names the cache folder, then the work
 // folder, which it keeps after the run. 1 on success.
-int runArchiveUpdate(NetContext& context, Settings& settings, bool composedUrls);
+int runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls);
 
 // The index of `Source`: for a server "info.txt", else the folder's listing
 // (then `composedUrls`, when given, is cleared); for a folder one line per
@@ -21,13 +22,13 @@ bool fetchArchiveIndex(NetContext& context, const Settings& settings, Str& index
                        bool* composedUrls);
 
 // Fetches `url` into `targetFolder` under the URL's last part, through a
-// temporary ".Zolk" file. With `sizeCheck` an existing copy of the size the
-// server reports is kept without a transfer. 1 on success.
-int downloadArchive(NetContext& context, const Str& url, const char* targetFolder, int sizeCheck);
+// temporary ".Zolk" file on the cycle's connections. With `sizeCheck` an existing copy of the size
+// the server reports is kept without a transfer. 1 on success.
+int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck);
 
 // Fetches the archive at `archivePath` again from `sourceUrl` (a server
 // source without prefix; empty for a source folder, which fails): by the URL
 // composed from the source and the name, or by the href of its item in
 // `freshIndex`. 1 on success.
-int redownloadArchive(NetContext& context, const char* archivePath, const Str& freshIndex,
+int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
                       const Str& sourceUrl, bool composedUrls);

@@ -1,19 +1,8 @@
 #include "update/CycleNetContext.h"
 
-#include <mutex>
-
 #include "net/NetContext.h"
 #include "net/ProxySelection.h"
 #include "settings/Settings.h"
-
-namespace {
-std::atomic<NetContext*> published{nullptr};
-// Held while a stop closes the published context's sockets, so the update
-// thread cannot destroy the context under it.
-std::mutex closing;
-} // namespace
-
-NetContext* currentNetContext() { return published.load(); }
 
 void fillNetContext(NetContext& c, const Settings& s) {
     c.keepAliveWanted = 0;
@@ -24,14 +13,4 @@ void fillNetContext(NetContext& c, const Settings& s) {
     c.logonScript = fromStr(s.FtpLogonScript, true);
     c.forceBinaryUpload = s.ForceBinaryFTPUpload;
     setupProxy(c, fromText(s.Proxy, false), s.ProxyOverride, s.UseProxy);
-}
-
-void publishNetContext(NetContext* context) {
-    std::lock_guard<std::mutex> guard(closing);
-    published = context;
-}
-
-void closeCurrentNetContext() {
-    std::lock_guard<std::mutex> guard(closing);
-    if (NetContext* c = published.load()) c->closeAll();
 }

@@ -6,11 +6,12 @@
 #include "core/Paths.h"
 #include "net/NetContext.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
 #include "update/ListEntryFilter.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
+#include "update/UpdateEngine.h"
 #include "update/UpdateMethods.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ int uploadIfNewer(NetContext& context, const char* localName, const char* remote
     return context.storeFileReplacing(localName, remoteName) ? 1 : 0;
 }
 
-int uploadToServer(NetContext& context, Settings& s) {
+int uploadToServer(Cycle& cycle, Settings& s) {
+    NetContext& context = cycle.net;
     Str localFolder = fromText(s.Source, true);
     addSeparator(localFolder);
     Str remoteBase = fromText(s.Destination, true);
@@ -60,7 +62,7 @@ int uploadToServer(NetContext& context, Settings& s) {
     bool upToDate = true;
     EntryWalker walker(list, s);
     UpdateListEntry entry;
-    while (!stopRequested && walker.next(entry)) {
+    while (!cycle.stopRequested && walker.next(entry)) {
         if (entry.marker == '-') continue;
         if (!uploadIfNewer(context, entry.name.chars, entry.name.chars, remoteFolder, upToDate,
                            false)) {
@@ -70,7 +72,7 @@ int uploadToServer(NetContext& context, Settings& s) {
         }
         if (!upToDate) logEvent(logKind::delivered, entry.name, 0, s.Destination);
     }
-    if (stopRequested || !result) return result;
+    if (cycle.stopRequested || !result) return result;
 
     // The list goes last, so a machine fetching meanwhile never sees it name a
     // file that is not there yet.
@@ -82,7 +84,7 @@ int uploadToServer(NetContext& context, Settings& s) {
     return 1;
 }
 
-int distributeUpdate(NetContext& context, Settings& s) {
+int distributeUpdate(Cycle& cycle, Settings& s) {
     if (!s.EnableAdditionalPath || s.Destinations.empty()) return 1;
     storePath(s.Source, s.Destination);
     Str items = fromStr(s.Destinations, true);
@@ -93,7 +95,7 @@ int distributeUpdate(NetContext& context, Settings& s) {
         Str item = fromBytes(p, static_cast<std::int32_t>(n), true);
         p += bar ? n + 1 : n;
         if (item.empty()) continue;
-        if (stopRequested) break;
+        if (cycle.stopRequested) break;
         // Only a hand-edited settings file holds a longer item: it cannot be the
         // cycle's destination whole, so it is not served in part either.
         if (item.length >= pathBufferSize) {
@@ -102,8 +104,9 @@ int distributeUpdate(NetContext& context, Settings& s) {
             continue;
         }
         storePath(s.Destination, item.chars);
-        int served = looksLikeUrl(s.Destination) ? uploadToServer(context, s)
-                                                 : updateMethods().folderListUpdate(s, true, false);
+        int served = looksLikeUrl(s.Destination)
+                         ? uploadToServer(cycle, s)
+                         : cycle.engine.methods().folderListUpdate(cycle, s, true, false);
         if (!served) result = 0;
     }
     return result;

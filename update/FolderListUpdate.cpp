@@ -3,16 +3,15 @@
 #include <cstring>
 
 #include "core/FileChecksum.h"
-#include "core/Paths.h"
 #include "core/PathParts.h"
+#include "core/Paths.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
 #include "update/FolderReachable.h"
 #include "update/ListEntryFilter.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
-#include "update/UpdateReport.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ int copyThroughTemp(const char* from, const char* to, const UpdateListEntry& ent
 
 } // namespace
 
-int folderListUpdate(Settings& s, bool distribution, bool moreSources) {
+int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
     // 1-2. Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
         logEvent(logKind::connectFailed, "", 0, s.Source);
@@ -87,7 +86,7 @@ int folderListUpdate(Settings& s, bool distribution, bool moreSources) {
         Str target = joinPath(s.Destination, listName);
         written = list.writeFile(target.chars, &listTime);
     } else {
-        written = installList(s, list, &listTime);
+        written = installList(cycle, s, list, &listTime);
     }
     if (!written) {
         logFailure(listName, s, distribution);
@@ -102,23 +101,23 @@ int folderListUpdate(Settings& s, bool distribution, bool moreSources) {
             logEvent(logKind::ok, listName, 0, nullptr);
     }
     if (!distribution) {
-        listedFiles.assignText(listName);
-        updatedFiles.release();
+        cycle.listedFiles.assignText(listName);
+        cycle.updatedFiles.release();
     }
 
     // 6. Every accepted entry.
     int result = 1;
     EntryWalker walker(list, s);
     UpdateListEntry entry;
-    while (!stopRequested && walker.next(entry)) {
+    while (!cycle.stopRequested && walker.next(entry)) {
         Str target = joinPath(s.Destination, entry.name.chars);
         if (entry.marker == '-') {
             deleteMatching(target.chars, nullptr);
             continue;
         }
         if (!distribution) {
-            listedFiles.appendText("\r\n");
-            listedFiles.appendStr(entry.name);
+            cycle.listedFiles.appendText("\r\n");
+            cycle.listedFiles.appendStr(entry.name);
         }
         if (!isFileNeeded(target.chars, entry)) continue;
 
@@ -139,16 +138,16 @@ int folderListUpdate(Settings& s, bool distribution, bool moreSources) {
                 logEvent(logKind::okRecords, entry.name, baseRecordCount(source.chars), nullptr);
             else
                 logEvent(logKind::ok, entry.name, 0, nullptr);
-            updatedFiles.appendText("\r\n");
-            updatedFiles.appendStr(entry.name);
+            cycle.updatedFiles.appendText("\r\n");
+            cycle.updatedFiles.appendStr(entry.name);
         }
     }
 
     // 7. A non-empty report of replaced files starts with the list.
-    if (!distribution && !updatedFiles.empty()) {
+    if (!distribution && !cycle.updatedFiles.empty()) {
         Str report = fromText(listName, true);
-        report.appendStr(updatedFiles);
-        updatedFiles = std::move(report);
+        report.appendStr(cycle.updatedFiles);
+        cycle.updatedFiles = std::move(report);
     }
     return result;
 }

@@ -5,9 +5,9 @@
 #include "platform/Files.h"
 #include "settings/Settings.h"
 #include "update/AntivirusDetection.h"
+#include "update/Cycle.h"
 #include "update/ListFilter.h"
 #include "update/Log.h"
-#include "update/UpdateState.h"
 
 const ListServices& engineListServices() {
     static const ListServices services{
@@ -23,7 +23,7 @@ Str joinPath(const char* folder, const char* name) {
     return path;
 }
 
-int installList(Settings& s, Str& list, const platform::FileTime* listTime) {
+int installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* listTime) {
     Str fetched = fromStr(list, true);
     Str installedPath = joinPath(s.Destination, "drweb32.lst");
     Str newVersions;
@@ -31,7 +31,7 @@ int installList(Settings& s, Str& list, const platform::FileTime* listTime) {
         Str line = messageText(message::newBases);
         line.appendStr(newVersions);
         logEvent(logKind::text, line, 0, nullptr);
-        newVersionFound = 1;
+        cycle.newVersionFound = true;
     }
     filterUpdateList(s, list);
 

@@ -6,6 +6,7 @@
 #include "update/ListEntry.h"
 #include "update/UpdateList.h"
 
+class Cycle;
 struct Settings;
 
 // What preparing a list needs from the rest of the engine: file CRCs and the
@@ -16,8 +17,9 @@ const ListServices& engineListServices();
 // keeps the fetched text as "drweb32.lst.bak" when that changed it (and deletes
 // an old ".bak" otherwise), and writes the result as "drweb32.lst", both with
 // `listTime` when given. On return `list` holds the installed text. Logs a newer
-// anti-virus version. Returns the result of writing the list.
-int installList(Settings& settings, Str& list, const platform::FileTime* listTime);
+// anti-virus version and marks it in `cycle`. Returns the result of writing
+// the list.
+int installList(Cycle& cycle, Settings& settings, Str& list, const platform::FileTime* listTime);
 
 // True when the file at `localPath` must be fetched: its CRC-32 cannot be taken
 // (missing, or held open by another process) or differs from the entry's.

@@ -7,10 +7,10 @@
 #include "core/Paths.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
-#include "update/UpdateState.h"
 
 std::atomic<int> logEnabled{0};
 std::atomic<int> logLineLimit{0};
+std::atomic<bool> logStopped{false};
 
 namespace {
 
@@ -109,7 +109,7 @@ void logEvent(int kind, const char* text, std::uint32_t number, const char* loca
     loadMessageTable(messages);
     char line[logLineSize];
     buildLogLine(line, kind, text, number, location, messages, platform::localTimeNow());
-    if (!stopRequested && logEnabled) appendLogLine(line, logLineLimit, 0);
+    if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, 0);
 }
 
 void logEvent(int kind, const Str& text, std::uint32_t number, const char* location) {

@@ -13,14 +13,17 @@
 // first cycle), and how many lines the file keeps (0: no limit).
 extern std::atomic<int> logEnabled;
 extern std::atomic<int> logLineLimit;
+// Set by a stop right after its own line, so the stopped cycle adds no more
+// lines; cleared when the next cycle's method starts.
+extern std::atomic<bool> logStopped;
 
 // The log file: the settings file's name with "ini" replaced by "log".
 void logFileName(char* buffer);
 
 // Builds a line of `kind` (see LogLine.h) with the current message table and
-// time, and appends it with logLineLimit, unless logging is off or a stop was
-// requested. The stop itself is logged before stopRequested is set, so it is
-// the last line of its cycle.
+// time, and appends it with logLineLimit, unless logging is off or logStopped
+// is set. The stop itself is logged before logStopped is set, so it is the
+// last line of its cycle.
 void logEvent(int kind, const char* text, std::uint32_t number, const char* location);
 void logEvent(int kind, const Str& text, std::uint32_t number, const char* location);
 

@@ -6,9 +6,9 @@
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ bool usableEntry(const Str& entry) {
 
 } // namespace
 
-int mirrorListUpdate(NetContext& context, Settings& s,
-                     int (*runSource)(NetContext&, Settings&, bool)) {
+int mirrorListUpdate(Cycle& cycle, Settings& s, int (*runSource)(Cycle&, Settings&, bool)) {
     if (s.UpdateMethod != 0 && s.UpdateMethod != 1) return 1;
     bool drweb = s.UpdateMethod == 0;
     const char* fileName = drweb ? "update.drl" : "Zolk.drl";
@@ -58,7 +57,7 @@ int mirrorListUpdate(NetContext& context, Settings& s,
     Str entry;
     const char* next = nextMirror(mirrors.chars, drweb, entry);
     bool have = next != nullptr;
-    while (have && !stopRequested) {
+    while (have && !cycle.stopRequested) {
         Str current = std::move(entry);
         next = nextMirror(next, drweb, entry); // look ahead: is another source left?
         bool moreSources = next != nullptr;
@@ -72,7 +71,7 @@ int mirrorListUpdate(NetContext& context, Settings& s,
         if (n > static_cast<std::size_t>(pathBufferSize - 1)) n = pathBufferSize - 1;
         std::memcpy(s.Source, current.chars, n);
         s.Source[n] = 0;
-        result = runSource(context, s, moreSources);
+        result = runSource(cycle, s, moreSources);
         if (result) break;
     }
     return result;

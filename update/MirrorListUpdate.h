@@ -1,6 +1,6 @@
 #pragma once
 
-class NetContext;
+class Cycle;
 struct Settings;
 
 // The mirror-list method: walks the sources of the anti-virus's "update.drl"
@@ -8,5 +8,5 @@ struct Settings;
 // (`UpdateMethod` 1, in the configuration folder) and runs the method each
 // source needs until one succeeds. `runSource` runs one source stored in
 // `Source`, with the more-sources flag. 1 on success.
-int mirrorListUpdate(NetContext& context, Settings& settings,
-                     int (*runSource)(NetContext& context, Settings& settings, bool moreSources));
+int mirrorListUpdate(Cycle& cycle, Settings& settings,
+                     int (*runSource)(Cycle& cycle, Settings& settings, bool moreSources));

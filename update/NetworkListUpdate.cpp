@@ -9,14 +9,11 @@
 #include "net/NetContext.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
 #include "update/FolderReachable.h"
 #include "update/ListEntryFilter.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
-#include "update/Scheduling.h"
-#include "update/Unpacker.h"
-#include "update/UpdateReport.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -47,26 +44,27 @@ int commitChecked(const std::string& temp, bool checkCrc, std::uint32_t expected
 // the packed name and unpacked into the temporary name. 1 done, 0 fall back to
 // the plain form, -1 give up (a stop was requested, or a cut download whose
 // part is kept for the next run), -2 wrong CRC.
-int fetchPacked(NetContext& c, const char* name, Str* memory, bool checkCrc,
+int fetchPacked(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
                 std::uint32_t expectedCrc) {
+    NetContext& c = cycle.net;
     std::string packedName = std::string(name) + ".lzma";
     std::string tempName = std::string(name) + tempSuffix;
     std::string folder = c.localFolder.chars;
     std::string temp = folder + tempName;
     std::string packed = folder + packedName;
     int fetched = c.fetchToFile(tempName.c_str(), packedName.c_str());
-    if (stopRequested) return -1;
+    if (cycle.stopRequested) return -1;
     // A cut download keeps its packed part under the temporary name: the plain
     // form must not resume it with its own bytes; the next run resumes it packed.
     if (fetched && c.errorFlag) return -1;
     if (!fetched || c.errorFlag) {
         // A source without a packed list has no packed files at all.
-        if (sameNameNoCase(name, listName)) unloadUnpacker();
+        if (sameNameNoCase(name, listName)) cycle.unpacker.unload();
         return 0;
     }
     platform::deleteFile(packed.c_str());
     if (!platform::renameFile(temp.c_str(), packed.c_str())) return 0;
-    int unpacked = unpackFile(packed.c_str(), temp.c_str());
+    bool unpacked = cycle.unpacker.unpackFile(packed.c_str(), temp.c_str());
     platform::deleteFile(packed.c_str());
     if (!unpacked) {
         platform::deleteFile(temp.c_str());
@@ -83,11 +81,12 @@ int fetchPacked(NetContext& c, const char* name, Str* memory, bool checkCrc,
 
 } // namespace
 
-int fetchListedFile(NetContext& c, const char* name, Str* memory, bool checkCrc,
+int fetchListedFile(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
                     std::uint32_t expectedCrc) {
+    NetContext& c = cycle.net;
     Str ext = fromText(extensionPart(name), true);
-    if (unpackerLoaded() && !sameNameNoCase(ext.chars, "vdb")) {
-        int packed = fetchPacked(c, name, memory, checkCrc, expectedCrc);
+    if (cycle.unpacker.loaded() && !sameNameNoCase(ext.chars, "vdb")) {
+        int packed = fetchPacked(cycle, name, memory, checkCrc, expectedCrc);
         if (packed == 1) return 1;
         if (packed == -1) return 0;
         if (packed == -2) return -1;
@@ -96,13 +95,14 @@ int fetchListedFile(NetContext& c, const char* name, Str* memory, bool checkCrc,
 
     std::string tempName = std::string(name) + tempSuffix;
     int fetched = c.fetchToFile(tempName.c_str(), name);
-    if (stopRequested) return 0;
+    if (cycle.stopRequested) return 0;
     // A failed download keeps its temporary file, which the next run resumes.
     if (!fetched || c.errorFlag) return 0;
     return commitChecked(std::string(c.localFolder.chars) + tempName, checkCrc, expectedCrc);
 }
 
-int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
+int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
+    NetContext& c = cycle.net;
     int result = 1;
     // 2. The anti-virus folder must be there.
     std::uint32_t attributes =
@@ -114,8 +114,8 @@ int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
     }
 
     // 3. The Internet; without it the cycle ends waiting for a retry.
-    int available = c.checkInternetWithLimit(s.WaitInet) || stopRequested;
-    if (!waitForInternet(available != 0)) return 1;
+    int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
+    if (!cycle.waitForInternet(available != 0)) return 1;
 
     // 4. Open the source.
     Str target = fromText(s.Destination, true);
@@ -130,33 +130,33 @@ int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
 
     // 5-7. Take the list and install it.
     Str list;
-    if (fetchListedFile(c, listName, &list) != 1) {
+    if (fetchListedFile(cycle, listName, &list) != 1) {
         if (!moreSources) logEvent(logKind::fetchFailed, listName, 0, nullptr);
         return 0;
     }
     platform::FileTime listTime = c.transfer.lastModified;
-    installList(s, list, c.transfer.lastModifiedValid ? &listTime : nullptr);
+    installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr);
     if (s.LogEmptyUpdates) logEvent(logKind::ok, listName, 0, nullptr);
-    listedFiles.assignText(listName);
-    updatedFiles.release();
+    cycle.listedFiles.assignText(listName);
+    cycle.updatedFiles.release();
 
     // 8. Every accepted entry.
     EntryWalker walker(list, s);
     UpdateListEntry entry;
-    while (!stopRequested && walker.next(entry)) {
+    while (!cycle.stopRequested && walker.next(entry)) {
         Str local = fromStr(target, true);
         local.appendStr(entry.name);
         if (entry.marker == '-') {
             deleteMatching(local.chars, nullptr);
             continue;
         }
-        listedFiles.appendText("\r\n");
-        listedFiles.appendStr(entry.name);
+        cycle.listedFiles.appendText("\r\n");
+        cycle.listedFiles.appendStr(entry.name);
         if (!isFileNeeded(local.chars, entry)) continue;
 
         int fetched =
-            fetchListedFile(c, entry.name.chars, nullptr, entry.crcPresent != 0, entry.crc);
-        if (stopRequested) break;
+            fetchListedFile(cycle, entry.name.chars, nullptr, entry.crcPresent != 0, entry.crc);
+        if (cycle.stopRequested) break;
         if (fetched == 0) {
             result = 0;
             logEvent(logKind::fetchFailed, entry.name, 0, nullptr);
@@ -185,15 +185,15 @@ int networkListUpdate(NetContext& c, Settings& s, bool moreSources) {
             logEvent(logKind::okRecords, entry.name, baseRecordCount(local.chars), nullptr);
         else
             logEvent(logKind::ok, entry.name, 0, nullptr);
-        updatedFiles.appendText("\r\n");
-        updatedFiles.appendStr(entry.name);
+        cycle.updatedFiles.appendText("\r\n");
+        cycle.updatedFiles.appendStr(entry.name);
     }
 
     // 9. A non-empty report of replaced files starts with the list.
-    if (!updatedFiles.empty()) {
+    if (!cycle.updatedFiles.empty()) {
         Str report = fromText(listName, true);
-        report.appendStr(updatedFiles);
-        updatedFiles = std::move(report);
+        report.appendStr(cycle.updatedFiles);
+        cycle.updatedFiles = std::move(report);
     }
     return result;
 }

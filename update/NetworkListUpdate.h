@@ -4,7 +4,7 @@
 
 #include "core/Str.h"
 
-class NetContext;
+class Cycle;
 struct Settings;
 
 // The network method: fetches "drweb32.lst" from the HTTP or FTP `Source`,
@@ -12,13 +12,13 @@ struct Settings;
 // CRC-32 differs. Without the Internet it arms the retry and returns 1 with the
 // cycle waiting. With `moreSources` a list that cannot be fetched fails
 // silently, since another source follows. 1 on success.
-int networkListUpdate(NetContext& context, Settings& settings, bool moreSources);
+int networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources);
 
-// Fetches one file of the opened source into context.localFolder (`memory`
-// null) or into `memory`; packed as name + ".lzma" when the unpacking library
-// is loaded and the file is no "vdb" base. A file fetched to the folder must
+// Fetches one file of the source opened on cycle.net into its localFolder
+// (`memory` null) or into `memory`; packed as name + ".lzma" when the cycle's
+// unpacking library is loaded and the file is no "vdb" base. A file fetched to the folder must
 // carry `expectedCrc` (when `checkCrc`) before it replaces the installed copy.
 // 1 fetched; 0 failed (a partial download stays for a later resume); -1 the
 // fetched file had the wrong CRC and was thrown away.
-int fetchListedFile(NetContext& context, const char* name, Str* memory, bool checkCrc = false,
+int fetchListedFile(Cycle& cycle, const char* name, Str* memory, bool checkCrc = false,
                     std::uint32_t expectedCrc = 0);

@@ -1,42 +1,29 @@
 #include "update/Unpacker.h"
 
 #include "core/Paths.h"
-#include "libs/lzma/UnLzmaIt.h"
-#include "platform/DynamicLibrary.h"
 #include "update/ProgramLibrary.h"
 
-namespace {
-
-platform::DynamicLibrary library;
-UnLzmaItFunction unpack = nullptr;
-
-} // namespace
-
-int loadUnpackerFrom(const char* folder) {
-    if (unpack) return 1;
-    if (!openLibraryIn(library, folder, unpackerLibraryName)) return 0;
-    unpack = reinterpret_cast<UnLzmaItFunction>(library.symbol(unpackerExportName));
-    if (!unpack) library.close();
-    return unpack ? 1 : 0;
+bool Unpacker::loadFrom(const char* folder) {
+    if (unpack_) return true;
+    if (!openLibraryIn(library_, folder, unpackerLibraryName)) return false;
+    unpack_ = reinterpret_cast<UnLzmaItFunction>(library_.symbol(unpackerExportName));
+    if (!unpack_) library_.close();
+    return unpack_ != nullptr;
 }
 
-int loadUnpacker() {
-    if (unpack) return 1;
+bool Unpacker::load() {
+    if (unpack_) return true;
     char folder[pathBufferSize];
     programDirectory(folder, pathBufferSize, false);
-    return loadUnpackerFrom(folder);
+    return loadFrom(folder);
 }
 
-void unloadUnpacker() {
-    unpack = nullptr;
-    library.close();
+void Unpacker::unload() {
+    unpack_ = nullptr;
+    library_.close();
 }
 
-int unpackerLoaded() {
-    return unpack ? 1 : 0;
-}
-
-int unpackFile(const char* packedPath, const char* targetPath) {
-    if (!unpack) return 0;
-    return unpack(packedPath, targetPath, 0) ? 1 : 0;
+bool Unpacker::unpackFile(const char* packedPath, const char* targetPath) const {
+    if (!unpack_) return false;
+    return unpack_(packedPath, targetPath, 0) != 0;
 }

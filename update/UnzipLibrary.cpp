@@ -1,44 +1,32 @@
 #include "update/UnzipLibrary.h"
 
 #include "core/Paths.h"
-#include "libs/nzip/UnZipIt.h"
-#include "platform/DynamicLibrary.h"
 #include "update/ProgramLibrary.h"
 
-namespace {
-
-platform::DynamicLibrary library;
-UnZipItFunction unzip = nullptr;
-
-} // namespace
-
-int loadUnzipLibraryFrom(const char* folder) {
-    if (unzip) return 1;
-    if (!openLibraryIn(library, folder, unzipLibraryName)) return 0;
-    unzip = reinterpret_cast<UnZipItFunction>(library.symbol(unzipExportName));
-    if (!unzip) library.close();
-    return unzip ? 1 : 0;
+bool UnzipLibrary::loadFrom(const char* folder) {
+    if (unzip_) return true;
+    if (!openLibraryIn(library_, folder, unzipLibraryName)) return false;
+    unzip_ = reinterpret_cast<UnZipItFunction>(library_.symbol(unzipExportName));
+    if (!unzip_) library_.close();
+    return unzip_ != nullptr;
 }
 
-int loadUnzipLibrary() {
-    if (unzip) return 1;
+bool UnzipLibrary::load() {
+    if (unzip_) return true;
     char folder[pathBufferSize];
     programDirectory(folder, pathBufferSize, false);
-    return loadUnzipLibraryFrom(folder);
+    return loadFrom(folder);
 }
 
-int freeUnzipLibrary() {
-    bool loaded = library.isOpen();
-    unzip = nullptr;
-    library.close();
-    return loaded ? 1 : 0;
+bool UnzipLibrary::free() {
+    bool wasLoaded = library_.isOpen();
+    unzip_ = nullptr;
+    library_.close();
+    return wasLoaded;
 }
 
-int unzipLibraryLoaded() {
-    return unzip ? 1 : 0;
-}
-
-int unzipEntry(const char* archivePath, const char* name, const char* targetFolder) {
-    if (!unzip) return 0;
-    return unzip(archivePath, name, targetFolder) ? 1 : 0;
+bool UnzipLibrary::unzipEntry(const char* archivePath, const char* name,
+                              const char* targetFolder) const {
+    if (!unzip_) return false;
+    return unzip_(archivePath, name, targetFolder) != 0;
 }

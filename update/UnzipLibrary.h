@@ -1,18 +1,32 @@
 #pragma once
 
-// The ZIP unpacking library that lies beside the program (Zolknzip.dll,
-// libZolknzip.so natively). The archive method loads it for its unpack phase
-// and frees it afterwards. Used on the update thread only.
+#include "libs/nzip/UnZipIt.h"
+#include "platform/DynamicLibrary.h"
 
-// Loads the library from the program's folder and looks up `UnZipIt`; a
-// library without it is released again. 1 when usable (at once when loaded).
-int loadUnzipLibrary();
-// loadUnzipLibrary with the library looked for in `folder` instead.
-int loadUnzipLibraryFrom(const char* folder);
-// Releases the library; 0 when none was loaded.
-int freeUnzipLibrary();
-// 1 while the library is loaded.
-int unzipLibraryLoaded();
-// Decompresses the entry `name` of `archivePath` into `targetFolder` (without
-// a trailing separator) through the library. 0 when it fails or none is loaded.
-int unzipEntry(const char* archivePath, const char* name, const char* targetFolder);
+// The ZIP unpacking library that lies beside the program (Zolknzip.dll,
+// libZolknzip.so natively). Each cycle owns one: the archive method loads it
+// for its unpack phase and frees it afterwards. Used on the update thread only.
+class UnzipLibrary {
+  public:
+    UnzipLibrary() = default;
+    UnzipLibrary(const UnzipLibrary&) = delete;
+    UnzipLibrary& operator=(const UnzipLibrary&) = delete;
+
+    // Loads the library from the program's folder and looks up `UnZipIt`; a
+    // library without it is released again. True when usable (at once when
+    // loaded).
+    bool load();
+    // load with the library looked for in `folder` instead.
+    bool loadFrom(const char* folder);
+    // Releases the library; false when none was loaded.
+    bool free();
+    bool loaded() const { return unzip_ != nullptr; }
+    // Decompresses the entry `name` of `archivePath` into `targetFolder`
+    // (without a trailing separator) through the library. False when it fails
+    // or none is loaded.
+    bool unzipEntry(const char* archivePath, const char* name, const char* targetFolder) const;
+
+  private:
+    platform::DynamicLibrary library_;
+    UnZipItFunction unzip_ = nullptr;
+};

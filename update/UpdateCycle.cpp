@@ -2,45 +2,28 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "core/CommandLine.h"
+#include "core/Lines.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
-#include "core/Lines.h"
+#include "net/NetContext.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
 #include "update/AntivirusDetection.h"
 #include "update/ArchivePrefix.h"
 #include "update/BuiltinSources.h"
-#include "net/NetContext.h"
-#include "update/CycleHost.h"
+#include "update/Cycle.h"
 #include "update/CycleNetContext.h"
 #include "update/Distribution.h"
 #include "update/FolderIdentity.h"
 #include "update/Log.h"
 #include "update/ProgramList.h"
-#include "update/Scheduling.h"
-#include "update/TrayState.h"
+#include "update/UpdateEngine.h"
 #include "update/UpdateMethods.h"
-#include "update/UpdateReport.h"
-#include "update/UpdateState.h"
 
 namespace {
-
-// The thread of the last started cycle. Only the window thread starts cycles;
-// the lock keeps a join from racing a start.
-std::mutex threadLock;
-std::thread updateThread;
-
-std::atomic<int> lastResult{1};
-std::atomic<bool> lastWaiting{false};
-
-// Message table entries the cycle logs itself.
-constexpr int messageUpdateFailed = 9;
-constexpr int messageStopped = 10;
-constexpr int messageNoDestination = 11;
 
 // "IncludeList" admits extra files into other folders, never into the installed
 // anti-virus's own folder: drop it when `Destination` is that folder.
@@ -53,21 +36,22 @@ void dropIncludeListForOwnFolder(Settings& s) {
     freeSettings(registryOnly);
 }
 
-int runMethod(Settings& s) {
+int runMethod(Cycle& cycle) {
+    Settings& s = cycle.settings;
     if (s.Source[0] == 0 && s.UseMethod == 0) return 1;
-    UpdateMethods& methods = updateMethods();
-    methods.loadUnpacker();
+    UpdateMethods& methods = cycle.engine.methods();
+    methods.loadUnpacker(cycle);
     int result;
     bool composed = false;
     if (s.UseMethod)
-        result = methods.mirrorListUpdate(s);
+        result = methods.mirrorListUpdate(cycle, s);
     else if (parseArchivePrefix(s, composed))
-        result = methods.runArchiveUpdate(s, composed);
+        result = methods.runArchiveUpdate(cycle, s, composed);
     else if (looksLikeUrl(s.Source))
-        result = methods.networkListUpdate(s, false);
+        result = methods.networkListUpdate(cycle, s, false);
     else
-        result = methods.folderListUpdate(s, false, false);
-    methods.unloadUnpacker();
+        result = methods.folderListUpdate(cycle, s, false, false);
+    methods.unloadUnpacker(cycle);
     return result;
 }
 
@@ -79,18 +63,26 @@ std::uint32_t delayBeforeUpdateSeconds(const Str& value) {
     return seconds > 60 ? 60 : seconds;
 }
 
-int runUpdateCycle(bool startup) {
-    CycleHost& host = cycleHost();
+// Lets the engine's stop reach the cycle while it exists.
+class CycleAttachment {
+  public:
+    CycleAttachment(UpdateEngine& engine, Cycle& cycle) : engine_(engine) {
+        engine_.attach(&cycle);
+    }
+    ~CycleAttachment() { engine_.attach(nullptr); }
+    CycleAttachment(const CycleAttachment&) = delete;
+    CycleAttachment& operator=(const CycleAttachment&) = delete;
+
+  private:
+    UpdateEngine& engine_;
+};
+
+int UpdateEngine::runCycle(bool startup) {
     // 1. The cycle's own state.
-    updateRunning = 1;
-    Settings s;
-    initSettings(s);
-    NetContext context;
-    listedFiles.release();
-    updatedFiles.release();
-    startupUpdate = startup ? 1 : 0;
-    cycleSettings = &s;
-    newVersionFound = 0;
+    running_ = true;
+    Cycle cycle(*this, startup);
+    Settings& s = cycle.settings;
+    CycleAttachment attachment(*this, cycle);
 
     // 2-4. Settings, the delay, the log.
     loadSettings(s, 0, nullptr);
@@ -116,77 +108,50 @@ int runUpdateCycle(bool startup) {
 
     int result = 1;
     bool waiting = false;
+    CycleOutcome outcome;
     if (s.Destination[0] == 0) {
         // 10. Nothing to update: one line, no failure, the tray state stays.
-        logEvent(0, messageText(messageNoDestination), 0, nullptr);
+        logEvent(logKind::text, messageText(message::noDestination), 0, nullptr);
     } else {
-        // 11-12. Prepare and run the method.
-        host.setLogPageBusy(true);
-        fillNetContext(context, s);
-        publishNetContext(&context);
-        stopRequested = 0;
-        setTrayState(TRAY_BUSY);
-        result = runMethod(s);
-        waiting = trayState() != TRAY_BUSY;
+        // 11-12. Prepare and run the method. A stop asked for before this
+        // point does not hold the method back.
+        fillNetContext(cycle.net, s);
+        cycle.stopRequested = false;
+        logStopped = false;
+        cycle.setTrayState(TrayState::busy);
+        result = runMethod(cycle);
+        waiting = trayState() != TrayState::busy;
 
         // 13. Program list and distribution after success.
-        host.closeProgressWindow();
-        if (!waiting && !stopRequested && result) runProgramList(s, listedFiles, updatedFiles, intact);
-        if (result && !waiting) result = distributeUpdate(context, s);
-        if (stopRequested) result = 1;
+        events_.methodEnded();
+        if (!waiting && !cycle.stopRequested && result)
+            runProgramList(s, cycle.listedFiles, cycle.updatedFiles, intact);
+        if (result && !waiting) result = distributeUpdate(cycle, s);
+        if (cycle.stopRequested) result = 1;
 
         // 14-16. Outcome.
-        host.setLogPageBusy(false);
-        publishNetContext(nullptr);
-        host.closeProgressWindow();
-        if (newVersionFound)
-            setTrayState(TRAY_NEW_VERSION);
+        if (cycle.newVersionFound)
+            cycle.setTrayState(TrayState::newVersion);
         else if (!waiting)
-            setTrayState(result ? TRAY_IDLE : TRAY_ERROR);
-        if (!result) logEvent(0, messageText(messageUpdateFailed), 0, nullptr);
-        restartUpdateTimer();
-        host.checkSelfReplacement();
+            cycle.setTrayState(result ? TrayState::idle : TrayState::error);
+        if (!result) logEvent(logKind::text, messageText(message::updateFailed), 0, nullptr);
+        outcome.methodRan = true;
     }
 
     // 17-21. Timers, exit after the start-up update, clean-up.
-    if (!waiting) stopRetryTimer();
-    lastResult = result;
-    lastWaiting = waiting;
-    if (startup && s.Autostart && s.ExitAfterUpdate && !host.runningAsService() && !waiting)
-        host.exitAfterStartupUpdate(result ? 0 : 1);
-    updateRunning = 0;
-    if (!waiting) host.hideMainWindow();
-    listedFiles.release();
-    updatedFiles.release();
-    cycleSettings = nullptr;
-    freeSettings(s);
+    lastResult_ = result;
+    lastWaiting_ = waiting;
+    outcome.success = result != 0;
+    outcome.waiting = waiting;
+    if (startup && s.Autostart && s.ExitAfterUpdate && !service_ && !waiting)
+        outcome.exitCode = result ? 0 : 1;
+    events_.cycleEnded(outcome);
+    running_ = false;
     return result;
 }
 
-void startUpdate(bool startup) {
-    if (updateRunning) return;
+bool firstRunWithoutSettings() {
     char settingsFile[pathBufferSize];
     defaultSettingsFileName(settingsFile);
-    if (!platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr))
-        cycleHost().openSettingsDialogFirstRun();
-    std::lock_guard<std::mutex> guard(threadLock);
-    if (updateRunning) return;
-    if (updateThread.joinable()) updateThread.join();
-    updateRunning = 1;
-    updateThread = std::thread([startup] { runUpdateCycle(startup); });
+    return !platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr);
 }
-
-void waitForUpdateThread() {
-    std::lock_guard<std::mutex> guard(threadLock);
-    if (updateThread.joinable()) updateThread.join();
-}
-
-void stopUpdate() {
-    logEvent(0, messageText(messageStopped), 0, nullptr);
-    stopRequested = 1;
-    closeCurrentNetContext();
-    stopProgramList();
-}
-
-int lastCycleResult() { return lastResult; }
-bool lastCycleWaiting() { return lastWaiting; }

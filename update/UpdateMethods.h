@@ -1,21 +1,22 @@
 #pragma once
 
+class Cycle;
 struct Settings;
 
 // The update methods the cycle chooses between, and the unpacking library it
-// loads around them. The engine's own methods are installed by default; tests
-// install doubles to watch the cycle's choices.
+// loads around them. The engine runs its own unless it was given others;
+// tests give doubles to watch the cycle's choices.
 class UpdateMethods {
-public:
+  public:
     virtual ~UpdateMethods() = default;
-    virtual void loadUnpacker() = 0;
-    virtual void unloadUnpacker() = 0;
-    virtual int mirrorListUpdate(Settings& settings) = 0;
-    virtual int runArchiveUpdate(Settings& settings, bool composedUrls) = 0;
-    virtual int networkListUpdate(Settings& settings, bool moreSources) = 0;
-    virtual int folderListUpdate(Settings& settings, bool distribution, bool moreSources) = 0;
+    virtual void loadUnpacker(Cycle& cycle) = 0;
+    virtual void unloadUnpacker(Cycle& cycle) = 0;
+    virtual int mirrorListUpdate(Cycle& cycle, Settings& settings) = 0;
+    virtual int runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls) = 0;
+    virtual int networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources) = 0;
+    virtual int folderListUpdate(Cycle& cycle, Settings& settings, bool distribution,
+                                 bool moreSources) = 0;
 };
 
-UpdateMethods& updateMethods();
-// Installs `methods`, or the engine's own for null.
-void setUpdateMethods(UpdateMethods* methods);
+// The engine's own methods.
+UpdateMethods& engineMethods();

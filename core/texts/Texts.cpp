@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/IniValue.h"
@@ -13,13 +14,18 @@
 
 namespace {
 
-// The language state, shared by the window and update threads without a lock
-// (see Texts.h). The last byte of each buffer only ever holds 0, so both stay
-// terminated whatever a concurrent writer is doing.
-char chosenFile[pathBufferSize];
-char loadedText[languageTextSize];
-// 0 when loadedText must be read again before the next lookup.
-std::atomic<int> loadedFlag{0};
+// The active language: the chosen file and its text, read on the first lookup
+// after a choice. A table is never changed once published; a choice or a load
+// publishes a new one whole, so a reader on any thread sees one language,
+// never a mix.
+struct LanguageTable {
+    std::string file;
+    std::string text;
+    bool loaded = false;
+};
+
+std::atomic<std::shared_ptr<const LanguageTable>> activeTable{
+    std::make_shared<const LanguageTable>()};
 
 bool isBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -36,22 +42,25 @@ void copyBounded(char* buffer, int size, const char* text, std::size_t length) {
     buffer[n] = 0;
 }
 
-void reloadIfNeeded() {
-    // Only the thread that flips the flag reloads; another thread looking a
-    // text up meanwhile reads the buffer as it stands.
-    if (loadedFlag.exchange(1, std::memory_order_acq_rel) != 0) return;
-    char path[pathBufferSize];
-    std::memcpy(path, chosenFile, sizeof path);
-    path[pathBufferSize - 1] = 0;
-    std::memset(loadedText, 0, languageTextSize);
-    if (!path[0]) return;
+// The active table, its file read first when the choice is new. A choice made
+// meanwhile wins over the table read here.
+std::shared_ptr<const LanguageTable> currentTable() {
+    std::shared_ptr<const LanguageTable> table = activeTable.load();
+    if (table->loaded) return table;
+    auto filled = std::make_shared<LanguageTable>();
+    filled->file = table->file;
+    filled->loaded = true;
     Str file;
-    if (!file.readFile(path)) return;
-    const void* zero = std::memchr(file.chars, 0, static_cast<std::size_t>(file.length));
-    std::size_t length =
-        zero ? static_cast<const char*>(zero) - file.chars : static_cast<std::size_t>(file.length);
-    if (length > languageTextSize - 1) length = languageTextSize - 1;
-    std::memcpy(loadedText, file.chars, length);
+    if (!table->file.empty() && file.readFile(table->file.c_str())) {
+        const void* zero = std::memchr(file.chars, 0, static_cast<std::size_t>(file.length));
+        std::size_t length = zero ? static_cast<const char*>(zero) - file.chars
+                                  : static_cast<std::size_t>(file.length);
+        if (length > languageTextSize - 1) length = languageTextSize - 1;
+        filled->text.assign(file.chars, length);
+    }
+    std::shared_ptr<const LanguageTable> published = filled;
+    if (activeTable.compare_exchange_strong(table, published)) return published;
+    return table->loaded ? table : published;
 }
 
 // Calls `visit` with the full path and display name of every valid language
@@ -91,26 +100,28 @@ Str languageDisplayName(const Str& fileText) {
 }
 
 void selectLanguage(const char* displayName) {
-    chosenFile[0] = 0;
+    auto chosen = std::make_shared<LanguageTable>();
     if (displayName && displayName[0]) {
         forEachLanguageFile([&](const char* path, const Str& name) {
             if (!name.equalsText(displayName)) return true;
-            copyBounded(chosenFile, pathBufferSize, path, std::strlen(path));
+            chosen->file.assign(path, std::strlen(path) < pathBufferSize - 1
+                                          ? std::strlen(path)
+                                          : static_cast<std::size_t>(pathBufferSize - 1));
             return false;
         });
     }
-    loadedFlag.store(0, std::memory_order_release);
+    activeTable.store(std::move(chosen));
 }
 
 Str chosenLanguageFile() {
-    return fromText(chosenFile, true);
+    return fromText(activeTable.load()->file.c_str(), true);
 }
 
 int lookupLanguageText(int number, Str& out) {
-    reloadIfNeeded();
+    std::shared_ptr<const LanguageTable> table = currentTable();
     char key[24];
     std::snprintf(key, sizeof key, "\r\n%d=", number);
-    const char* hit = std::strstr(loadedText, key);
+    const char* hit = std::strstr(table->text.c_str(), key);
     if (!hit) return 0;
     const char* start = hit + std::strlen(key);
     const char* end = start;

@@ -17,14 +17,12 @@
 // "Language" names the file for the Language setting; a number line replaces
 // the text of that string, dialog control or menu command.
 //
-// Threads: the window thread and the update thread share the language state
-// without a lock. The loaded text lives in a fixed buffer whose last byte is
-// never written, so a search always ends inside it even while another thread
-// reloads; the reload flag is atomic. A lookup that overlaps a language change
-// may see a mix of old and new text, never memory outside the buffer.
+// Threads: any thread may choose a language or look a text up. The active
+// language is one immutable table that a choice replaces whole, so a lookup
+// that overlaps a change sees either the old language or the new one.
 
-// Size of the buffer that holds the active language file's text. A longer file
-// is cut to the first languageTextSize - 1 bytes.
+// The most of a language file's text that is kept; a longer file is cut to the
+// first languageTextSize - 1 bytes.
 constexpr int languageTextSize = 16384;
 
 // The header every language file starts with.

@@ -9,7 +9,8 @@
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
-#include "update/CycleHost.h"
+#include "update/CycleEvents.h"
+#include "update/UpdateEngine.h"
 #include "update/UpdateMethods.h"
 
 // cp1251 texts the cycle writes.
@@ -23,33 +24,35 @@ inline const std::string messageStopped =
     "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE\x20\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xE5\xEC";
 
 // Records what the cycle asks of the program around it.
-class RecordingHost : public CycleHost {
-public:
+class RecordingHost : public CycleEvents {
+  public:
     std::atomic<int> exitCode{-1};
     std::atomic<int> states{0};
     std::atomic<int> waits{0};
-    void showTrayState(int) override { ++states; }
-    void exitAfterStartupUpdate(int code) override { exitCode = code; }
-    void armRetryTimer(int, int) override { ++waits; }
+    void stateChanged(TrayState) override { ++states; }
+    void cycleEnded(const CycleOutcome& outcome) override {
+        if (outcome.exitCode >= 0) exitCode = outcome.exitCode;
+    }
+    void retryIn(int, RetryKind) override { ++waits; }
 };
 
 // A method double: records which method ran with which source, and does `action`.
 class RecordingMethods : public UpdateMethods {
-public:
+  public:
     std::mutex lock;
     std::vector<std::string> calls;
     std::function<int()> action = [] { return 1; };
 
-    void loadUnpacker() override {}
-    void unloadUnpacker() override {}
-    int mirrorListUpdate(Settings& s) override { return record("mirror", s); }
-    int runArchiveUpdate(Settings& s, bool composed) override {
+    void loadUnpacker(Cycle&) override {}
+    void unloadUnpacker(Cycle&) override {}
+    int mirrorListUpdate(Cycle&, Settings& s) override { return record("mirror", s); }
+    int runArchiveUpdate(Cycle&, Settings& s, bool composed) override {
         return record(composed ? "archive-composed" : "archive", s);
     }
-    int networkListUpdate(Settings& s, bool) override { return record("network", s); }
-    int folderListUpdate(Settings& s, bool, bool) override { return record("folder", s); }
+    int networkListUpdate(Cycle&, Settings& s, bool) override { return record("network", s); }
+    int folderListUpdate(Cycle&, Settings& s, bool, bool) override { return record("folder", s); }
 
-private:
+  private:
     int record(const char* method, Settings& s) {
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -60,31 +63,28 @@ private:
 };
 
 // A configuration folder ("/dir:") with an optional settings file, the
-// recording host and methods installed, and the switches given.
+// recording host and methods given to an engine, and the switches given.
 class CycleFixture {
-public:
+  public:
     TempFolder dir;
     RecordingHost host;
     RecordingMethods methods;
+    UpdateEngine engine{host, &methods};
 
     explicit CycleFixture(const char* switches = "") : savedArgs_(programArgumentsText) {
         std::strcpy(savedConfig_, configDirectory);
         std::string folder = dir.path() + dir.file("x").substr(dir.path().size(), 1);
         std::strcpy(configDirectory, folder.c_str());
         programArgumentsText.assignText(switches);
-        setCycleHost(&host);
-        setUpdateMethods(&methods);
     }
     ~CycleFixture() {
-        setCycleHost(nullptr);
-        setUpdateMethods(nullptr);
         programArgumentsText = savedArgs_;
         std::strcpy(configDirectory, savedConfig_);
     }
     void settings(const std::string& body) { dir.write("Zolk.ini", "[Zolk]\r\n" + body); }
     std::string log() const { return TempFolder::read(dir.file("Zolk.log")); }
 
-private:
+  private:
     Str savedArgs_;
     char savedConfig_[pathBufferSize];
 };

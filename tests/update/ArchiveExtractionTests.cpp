@@ -30,13 +30,14 @@ std::string programFolder() {
 
 class ArchiveExtraction : public ::testing::Test {
   protected:
+    UnzipLibrary unzip;
     TempFolder root;
     std::string work = root.file("work");
     void SetUp() override {
         std::filesystem::create_directory(work);
-        ASSERT_TRUE(loadUnzipLibraryFrom(programFolder().c_str()));
+        ASSERT_TRUE(unzip.loadFrom(programFolder().c_str()));
     }
-    void TearDown() override { freeUnzipLibrary(); }
+    void TearDown() override { unzip.free(); }
     // A copy of a fixture archive, since a damaged one is deleted.
     std::string copy(const std::string& name) {
         std::string to = root.file(name);
@@ -57,7 +58,7 @@ class ArchiveExtraction : public ::testing::Test {
 TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     std::string archive = copy("good.zip");
     Str lines;
-    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
     // 13 characters: no blank after the comma; 14: one.
     EXPECT_EQ(text(lines), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n"
                            "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
@@ -67,7 +68,7 @@ TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     EXPECT_EQ(workCount(), 4u); // no empty.txt
     // Everything is in place now: nothing is extracted or listed again.
     Str again;
-    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), again));
+    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), again));
     EXPECT_EQ(text(again), "");
     EXPECT_TRUE(std::filesystem::exists(archive));
 }
@@ -80,7 +81,8 @@ TEST_F(ArchiveExtraction, InstalledFilesAreListedWithoutExtraction) {
     std::filesystem::copy_file(zipFixture("deflated.bin"), installed + "/deflated.bin");
     root.write("installed/stored.txt", "an older copy");
     Str lines;
-    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines, installed.c_str()));
+    ASSERT_TRUE(
+        extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines, installed.c_str()));
     EXPECT_EQ(text(lines).substr(0, 50), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n");
     EXPECT_TRUE(std::filesystem::exists(work + "/stored.txt"));
     EXPECT_FALSE(std::filesystem::exists(work + "/deflated.bin"));
@@ -93,7 +95,7 @@ TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {
         std::string archive = copy(name);
         // A line for stored.txt collected from an earlier archive goes too.
         Str lines = str("+stored.txt,   00000001\r\n+other.vdb,    00000002");
-        EXPECT_FALSE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+        EXPECT_FALSE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
         EXPECT_FALSE(std::filesystem::exists(archive));
         EXPECT_EQ(workCount(), 0u);
         if (std::string(name) == "truncated.zip" || std::string(name) == "badcrc.zip") {
@@ -101,13 +103,14 @@ TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {
         }
     }
     Str lines;
-    EXPECT_FALSE(extractChangedEntries(root.file("missing.zip").c_str(), work.c_str(), lines));
+    EXPECT_FALSE(
+        extractChangedEntries(unzip, root.file("missing.zip").c_str(), work.c_str(), lines));
 }
 
 TEST_F(ArchiveExtraction, UnsafeEntryNamesAreNeitherExtractedNorListed) {
     std::string archive = copy("unsafe.zip");
     Str lines;
-    ASSERT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
     EXPECT_EQ(text(lines).substr(0, 8), "+ok.txt,");
     EXPECT_EQ(text(lines).find("\n"), std::string::npos);
     EXPECT_EQ(workCount(), 1u);
@@ -116,13 +119,13 @@ TEST_F(ArchiveExtraction, UnsafeEntryNamesAreNeitherExtractedNorListed) {
 }
 
 TEST_F(ArchiveExtraction, WithoutTheLibraryNothingIsExtracted) {
-    freeUnzipLibrary();
+    unzip.free();
     std::string archive = copy("truncated.zip");
     Str lines;
-    EXPECT_TRUE(extractChangedEntries(archive.c_str(), work.c_str(), lines));
+    EXPECT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
     EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_EQ(workCount(), 0u);
-    EXPECT_FALSE(freeUnzipLibrary());
+    EXPECT_FALSE(unzip.free());
 }
 
 TEST(ArchiveIndex, ReadsItemsHrefsAndNames) {

@@ -3,10 +3,8 @@
 // http.server for the folder-listing fall-back, and local folders.
 #include "tests/update/NetworkUpdateFixture.h"
 
-#include "update/CycleHost.h"
-#include "update/TrayState.h"
 #include "update/UpdateCycle.h"
-#include "update/UpdateState.h"
+#include "update/UpdateEngine.h"
 
 using namespace netupdate;
 
@@ -94,13 +92,13 @@ TEST_F(ArchiveUpdate, UpdatesFromIndexesListingsAndFtp) {
         if (!c.ready) continue;
         fresh();
         settings(c.source);
-        EXPECT_EQ(runUpdateCycle(false), 1) << log();
+        EXPECT_EQ(engine.runCycle(false), 1) << log();
         expectBases(archivedBases);
         EXPECT_TRUE(platform::fileExists(cached("info.txt").c_str()));
         EXPECT_TRUE(platform::fileExists(cached("drw44401.zip").c_str()));
         // The other version's archive is not even fetched.
         EXPECT_FALSE(platform::fileExists(cached("drw45001.zip").c_str()));
-        EXPECT_EQ(trayState(), TRAY_IDLE);
+        EXPECT_EQ(engine.trayState(), TrayState::idle);
     }
 }
 
@@ -114,11 +112,11 @@ TEST_F(ArchiveUpdate, OnlyChangedArchivesAreFetchedAgain) {
         std::string path = std::string("/archives/") + kind + "/drw44401.zip";
         settings(std::string("zip--") + http + "/archives/" + kind + "/");
         std::size_t before = served(path);
-        ASSERT_EQ(runUpdateCycle(false), 1) << log();
+        ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
         // Unchanged: same digest, or same date and size against the index copy.
         install("drw44402.vdb", "damaged base");
-        ASSERT_EQ(runUpdateCycle(false), 1) << log();
+        ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
         expectBases(archivedBases);
     }
@@ -138,7 +136,7 @@ TEST_F(ArchiveUpdate, ADamagedCachedArchiveIsFetchedAgainOnce) {
     std::string path = "/archives/dated/drwtoday.zip";
     std::size_t before = served(path);
     settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/dated/");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     EXPECT_EQ(served(path), before + 2); // the size check, then the fetch again
     expectBases(archivedBases);
     nettest::expectSameFile(nettest::readAll(cached("drwtoday.zip")), good);
@@ -150,7 +148,7 @@ TEST_F(ArchiveUpdate, AFailedDownloadStillInstallsTheCacheAndDropsTheIndexCopy) 
     std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
     fresh();
     settings("zip--" + http + "/archives/md5/");
-    ASSERT_EQ(runUpdateCycle(false), 1) << log();
+    ASSERT_EQ(engine.runCycle(false), 1) << log();
     ASSERT_TRUE(platform::fileExists(cached("info.txt").c_str()));
     // Now the index names an archive the server does not have, first of all.
     std::filesystem::remove(baseFile("drwnews.txt"));
@@ -166,7 +164,7 @@ TEST_F(ArchiveUpdate, AFailedDownloadStillInstallsTheCacheAndDropsTheIndexCopy) 
         std::filesystem::copy_file(tree(std::string("md5/") + name), own + "/" + name);
     std::ofstream(own + "/info.txt", std::ios::binary) << withMissing;
     settings("zip-" + http + "/archives/" + std::filesystem::path(own).filename().string() + "/");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     EXPECT_TRUE(has("drwnews.txt")) << log();
     EXPECT_FALSE(platform::fileExists(cached("info.txt").c_str()));
     std::filesystem::remove_all(own);
@@ -179,7 +177,7 @@ TEST_F(ArchiveUpdate, FiltersSkipArchivesByVersionAndMainBase) {
     NetworkUpdate::settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) +
                                 "/archives/md5/",
                             "SaveOldBases=0\r\nSkipMainBase=1\r\nIgnoreList=drwtoday.*\r\n");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectBases({"drw44401.vdb", "drw44402.vdb"});
     for (const char* skipped : {"drwebase.zip", "drwtoday.zip", "drw45001.zip"})
         EXPECT_FALSE(platform::fileExists(cached(skipped).c_str())) << skipped;
@@ -203,7 +201,7 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
                "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
                    "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nWaitInet=0\r\n"
                    "ShareTimeout=0\r\n");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     nettest::expectSameFile(installed("shared.vdb"), original("shared.last"));
     nettest::expectSameFile(installed("same.vdb"), original("same.vdb"));
     nettest::expectSameFile(installed("drw44401.vdb"), original("drw44401.vdb"));
@@ -221,7 +219,7 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
     root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
                                "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=1\r\n"
                                "WaitInet=0\r\nShareTimeout=0\r\n");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     EXPECT_TRUE(has("drw45001.vdb")) << log();
 }
 
@@ -233,7 +231,7 @@ TEST_F(ArchiveUpdate, MirrorListEntriesMayBeArchiveSources) {
     std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
     root.write("Zolk.drl", http + "/no/such/mirror/\r\nzip--" + http + "/archives/md5/\r\n");
     settings("", "UseMethod=1\r\nUpdateMethod=1\r\n");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectBases(archivedBases);
 }
 
@@ -244,7 +242,7 @@ TEST_F(ArchiveUpdate, WithoutTheUnzipLibraryNothingIsInstalled) {
     // The program seems to lie in a folder without the library.
     std::snprintf(moduleFileName, pathBufferSize, "%s", root.file("zolk").c_str());
     settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/md5/");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     EXPECT_TRUE(logs(cp1251(u8"не найден файл Zolknzip.dll"))) << log();
     EXPECT_FALSE(has("drw44401.vdb"));
     EXPECT_TRUE(platform::fileExists(cached("drw44401.zip").c_str()));
@@ -256,10 +254,10 @@ class ProgressHost : public RetryRecordingHost {
   public:
     std::vector<std::string> messages; // "kind text extra"
     bool stopAtFetch = false;
-    void showProgressMessage(const char* text, int kind, const char* extra) override {
-        messages.push_back(std::to_string(kind) + " " + (text ? text : "") + " " +
-                           (extra ? extra : ""));
-        if (stopAtFetch && kind == progressKind::fetchingFrom) stopRequested = 1;
+    UpdateEngine* engine = nullptr;
+    void progressMessage(const ProgressMessage& m) override {
+        messages.push_back(std::to_string(static_cast<int>(m.kind)) + " " + m.text + " " + m.extra);
+        if (stopAtFetch && m.kind == ProgressKind::fetchingFrom) engine->stop();
     }
 };
 
@@ -268,28 +266,28 @@ TEST_F(ArchiveUpdate, ShowsProgressAndStopsAtTheNextCheck) {
     REQUIRE_PEER(nginx, "nginx");
     std::string folder = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/archives/md5/";
     ProgressHost progress;
-    setCycleHost(&progress);
+    UpdateEngine watched(progress);
+    progress.engine = &watched;
     fresh();
     settings("zip--" + folder);
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(watched.runCycle(false), 1) << log();
     ASSERT_GE(progress.messages.size(), 2u);
     EXPECT_EQ(progress.messages[0], "3  ");
     EXPECT_EQ(progress.messages[1], "4 drw44401.zip " + folder);
 
     fresh();
     progress.stopAtFetch = true;
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(watched.runCycle(false), 1) << log();
     EXPECT_FALSE(has("drw44401.vdb"));
     EXPECT_FALSE(platform::fileExists(cached("info.txt").c_str()));
     EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
-    setCycleHost(&host);
 }
 
 TEST_F(ArchiveUpdate, WithoutAnIndexTheUpdateFails) {
     REQUIRE_PEER(nginx, "nginx");
     fresh();
     settings("zip--http://127.0.0.1:" + std::to_string(nginx.port()) + "/no/such/folder/");
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(engine.runCycle(false), 0);
     EXPECT_TRUE(logs("info.txt - " + cp1251(u8"ошибка загрузки"))) << log();
 }
 

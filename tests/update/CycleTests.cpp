@@ -5,19 +5,17 @@
 
 #include "platform/Files.h"
 #include "tests/support/CycleFixture.h"
-#include "update/TrayState.h"
 #include "update/UpdateCycle.h"
-#include "update/UpdateState.h"
 
 TEST(Cycle, MissingDestinationLogsOneLineAndCountsAsSuccess) {
     CycleFixture f(" /GO");
     f.settings("Destination=\r\nSource=C:\\src\r\n");
-    setTrayState(TRAY_ERROR);
-    EXPECT_EQ(runUpdateCycle(true), 1);
+    f.engine.setTrayState(TrayState::error);
+    EXPECT_EQ(f.engine.runCycle(true), 1);
     std::string log = f.log();
     ASSERT_GE(log.size(), 22u + messageNoDestination.size() + 2);
     EXPECT_EQ(log.substr(22), messageNoDestination + "\r\n");
-    EXPECT_EQ(trayState(), TRAY_ERROR); // unchanged
+    EXPECT_EQ(f.engine.trayState(), TrayState::error); // unchanged
     EXPECT_TRUE(f.methods.calls.empty());
     EXPECT_EQ(f.host.exitCode, 0);
 }
@@ -38,20 +36,21 @@ TEST(Cycle, ChoosesTheMethodByTheSource) {
     for (const auto& c : cases) {
         CycleFixture f;
         f.settings(std::string(c.settings) + "Destination=" + f.dir.path() + "\r\n");
-        EXPECT_EQ(runUpdateCycle(false), 1) << c.settings;
+        EXPECT_EQ(f.engine.runCycle(false), 1) << c.settings;
         std::string call = f.methods.calls.empty() ? "" : f.methods.calls[0];
         EXPECT_EQ(call, c.call) << c.settings;
-        EXPECT_EQ(trayState(), TRAY_IDLE) << c.settings;
+        EXPECT_EQ(f.engine.trayState(), TrayState::idle) << c.settings;
     }
 }
 
 TEST(Cycle, StartupUpdateWithoutSettingsUsesTheFirstBuiltinSource) {
     CycleFixture f(" /GO");
     // No settings file: the destination defaults to the configuration folder.
-    EXPECT_EQ(runUpdateCycle(true), 1);
+    EXPECT_EQ(f.engine.runCycle(true), 1);
     ASSERT_EQ(f.methods.calls.size(), 1u);
     EXPECT_EQ(f.methods.calls[0].rfind("network http://", 0), 0u) << f.methods.calls[0];
-    EXPECT_FALSE(platform::fileExists(f.dir.file("Zolk.log").c_str())); // /GO without a file: no log
+    EXPECT_FALSE(
+        platform::fileExists(f.dir.file("Zolk.log").c_str())); // /GO without a file: no log
     EXPECT_EQ(f.host.exitCode, 0);
 }
 
@@ -61,14 +60,15 @@ TEST(Cycle, FailureAndExitCodes) {
         bool startup;
         int methodResult;
         int exitCode;
-    } cases[] = {{" /GO", true, 1, 0}, {" /GO", true, 0, 1}, {" /GO", false, 0, -1}, {"", true, 0, -1}};
+    } cases[] = {
+        {" /GO", true, 1, 0}, {" /GO", true, 0, 1}, {" /GO", false, 0, -1}, {"", true, 0, -1}};
     for (const auto& c : cases) {
         CycleFixture f(c.switches);
         f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
         f.methods.action = [&] { return c.methodResult; };
-        EXPECT_EQ(runUpdateCycle(c.startup), c.methodResult);
+        EXPECT_EQ(f.engine.runCycle(c.startup), c.methodResult);
         EXPECT_EQ(f.host.exitCode, c.exitCode) << c.switches << c.startup << c.methodResult;
-        EXPECT_EQ(trayState(), c.methodResult ? TRAY_IDLE : TRAY_ERROR);
+        EXPECT_EQ(f.engine.trayState(), c.methodResult ? TrayState::idle : TrayState::error);
         bool failedLine = f.log().find(messageUpdateFailed) != std::string::npos;
         EXPECT_EQ(failedLine, c.methodResult == 0);
     }
@@ -77,28 +77,28 @@ TEST(Cycle, FailureAndExitCodes) {
 TEST(Cycle, StopDuringAMethodEndsInSuccessWithoutAFailureLine) {
     CycleFixture f(" /GO");
     f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");
-    f.methods.action = [] {
-        stopUpdate(); // as the window thread would
+    f.methods.action = [&] {
+        f.engine.stop(); // as the window thread would
         return 0;
     };
-    EXPECT_EQ(runUpdateCycle(true), 1);
+    EXPECT_EQ(f.engine.runCycle(true), 1);
     std::string log = f.log();
     EXPECT_NE(log.find(messageStopped), std::string::npos);
     EXPECT_EQ(log.find(messageUpdateFailed), std::string::npos);
-    EXPECT_EQ(trayState(), TRAY_IDLE);
+    EXPECT_EQ(f.engine.trayState(), TrayState::idle);
     EXPECT_EQ(f.host.exitCode, 0);
 }
 
 TEST(Cycle, WaitingForTheInternetNeitherExitsNorSetsTheTray) {
     CycleFixture f(" /GO");
     f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");
-    f.methods.action = [] {
-        setTrayState(TRAY_WAITING);
+    f.methods.action = [&] {
+        f.engine.setTrayState(TrayState::waiting);
         return 0;
     };
-    runUpdateCycle(true);
-    EXPECT_TRUE(lastCycleWaiting());
-    EXPECT_EQ(trayState(), TRAY_WAITING);
+    f.engine.runCycle(true);
+    EXPECT_TRUE(f.engine.lastWaiting());
+    EXPECT_EQ(f.engine.trayState(), TrayState::waiting);
     EXPECT_EQ(f.host.exitCode, -1);
 }
 
@@ -107,24 +107,27 @@ TEST(Cycle, ASecondStartWhileRunningDoesNothing) {
     f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
     std::atomic<bool> release{false};
     f.methods.action = [&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 1;
     };
-    startUpdate(false);
-    while (f.methods.calls.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    startUpdate(false);
-    startUpdate(true);
+    f.engine.start(false);
+    while (f.methods.calls.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    f.engine.start(false);
+    f.engine.start(true);
     release = true;
-    waitForUpdateThread();
+    f.engine.wait();
     EXPECT_EQ(f.methods.calls.size(), 1u);
-    EXPECT_EQ(updateRunning, 0);
+    EXPECT_FALSE(f.engine.running());
 }
 
 TEST(Cycle, DelayBeforeUpdateIsCappedAt60Seconds) {
     struct Case {
         const char* value;
         unsigned seconds;
-    } cases[] = {{"90", 60}, {"60", 60}, {"5s", 5}, {"abc", 0}, {"", 0}, {"-5", 0}, {"4294967297", 1}};
+    } cases[] = {{"90", 60}, {"60", 60}, {"5s", 5},        {"abc", 0},
+                 {"", 0},    {"-5", 0},  {"4294967297", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(delayBeforeUpdateSeconds(fromText(c.value, false)), c.seconds) << c.value;
 }

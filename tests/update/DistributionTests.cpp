@@ -19,7 +19,7 @@
 #include "tests/support/TempFolder.h"
 #include "update/Distribution.h"
 #include "update/Log.h"
-#include "update/UpdateCycle.h"
+#include "update/UpdateEngine.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ class Distribution {
   public:
     TempFolder root;
     RecordingHost host;
+    UpdateEngine engine{host};
     std::string source, bases;
 
     Distribution() : savedArgs_(programArgumentsText) {
@@ -49,11 +50,8 @@ class Distribution {
         std::string config = root.path() + sep();
         std::strcpy(configDirectory, config.c_str());
         programArgumentsText.assignText("");
-        setCycleHost(&host);
-        setUpdateMethods(nullptr);
     }
     ~Distribution() {
-        setCycleHost(nullptr);
         programArgumentsText = savedArgs_;
         std::strcpy(configDirectory, savedConfig_);
     }
@@ -131,7 +129,7 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     d.offer({{"drw44401.vdb", "first base"}, {"drwnews.txt", "news"}}, old);
     d.settings(ftp.url);
 
-    ASSERT_EQ(runUpdateCycle(false), 1) << d.log();
+    ASSERT_EQ(d.engine.runCycle(false), 1) << d.log();
     EXPECT_EQ(readAll(ftp.path + "/drw44401.vdb"), "first base");
     EXPECT_EQ(readAll(ftp.path + "/drwnews.txt"), "news");
     EXPECT_EQ(readAll(ftp.path + "/drweb32.lst"), readAll(d.bases + sep() + "drweb32.lst"));
@@ -149,7 +147,7 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     d.write(d.source + sep() + "drwnews.txt", "news", old);
     d.settings(ftp.url, "LogEmptyUpdates=1\r\n");
     std::size_t logSize = log.size();
-    ASSERT_EQ(runUpdateCycle(false), 1) << d.log();
+    ASSERT_EQ(d.engine.runCycle(false), 1) << d.log();
     EXPECT_EQ(readAll(ftp.path + "/drw44401.vdb"), "second base");
     renamed = renamedInto(dest, folderName(ftp));
     EXPECT_EQ(renamed, (std::vector<std::string>{"drw44401.vdb", "drwnews.txt", "drweb32.lst",
@@ -170,7 +168,7 @@ TEST(Distribution, ServerWithoutMdtmOrRenameGetsEveryFileStoredDirectly) {
     std::string commandLog = scripted.dir + "/commands-nosize.log";
     for (int run = 0; run < 2; ++run) {
         std::size_t before = readAll(commandLog).size();
-        ASSERT_EQ(runUpdateCycle(false), 1) << d.log();
+        ASSERT_EQ(d.engine.runCycle(false), 1) << d.log();
         std::string commands = readAll(commandLog).substr(before);
         // The temporary copy could not be renamed: it is removed and the file stored directly.
         EXPECT_NE(commands.find("STOR /" + name + ".Zolk"), std::string::npos) << commands;
@@ -186,7 +184,7 @@ TEST(Distribution, UnreachableServerCountsAsServedWithoutALogLine) {
     d.offer({{"drw44401.vdb", "base"}}, hourAgo(platform::currentFileTime()));
     // Port 1 on the local host: nothing listens there.
     d.settings("ftp://127.0.0.1:1/up/");
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(d.engine.runCycle(false), 1);
     EXPECT_EQ(d.log().find("127.0.0.1:1"), std::string::npos) << d.log();
 }
 
@@ -207,7 +205,7 @@ TEST(Distribution, FirstFailedStoreEndsThatDestinationOnly) {
     d.offer({{"a.vdb", "a"}, {"b.vdb", "b"}, {"c.vdb", "c"}}, hourAgo(platform::currentFileTime()));
     d.settings(other + "|" + ftp.url + "|");
 
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(d.engine.runCycle(false), 0);
     // The folder failed at a.vdb and still got the rest; the server got a.vdb only.
     EXPECT_EQ(readAll(other + sep() + "b.vdb"), "b");
     EXPECT_EQ(readAll(ftp.path + "/a.vdb"), "a");

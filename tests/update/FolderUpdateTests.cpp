@@ -13,21 +13,23 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
+#include "update/Cycle.h"
 #include "update/FolderListUpdate.h"
 #include "update/ListEntry.h"
 #include "update/ListInstall.h"
 #include "update/Log.h"
 #include "update/UpdateCycle.h"
-#include "update/UpdateReport.h"
+#include "update/UpdateEngine.h"
 
 namespace {
 
 // A source folder, an anti-virus folder and a configuration folder, with the
 // engine's own methods (only the host is recorded).
 class FolderUpdate {
-public:
+  public:
     TempFolder root;
     RecordingHost host;
+    UpdateEngine engine{host};
     std::string source, bases;
 
     FolderUpdate() : savedArgs_(programArgumentsText) {
@@ -39,11 +41,9 @@ public:
         std::string config = root.path() + platform::pathSeparator();
         std::strcpy(configDirectory, config.c_str());
         programArgumentsText.assignText("");
-        setCycleHost(&host);
         settings("");
     }
     ~FolderUpdate() {
-        setCycleHost(nullptr);
         programArgumentsText = savedArgs_;
         std::strcpy(configDirectory, savedConfig_);
     }
@@ -53,7 +53,8 @@ public:
                                    "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n"
                                    // No time limit on the folder probe: under a loaded
                                    // wine its thread can take longer than the default 2 s.
-                                   "ShareTimeout=0\r\n" + extra);
+                                   "ShareTimeout=0\r\n" +
+                                   extra);
     }
     // A file in the source folder; returns its list line.
     std::string offer(const std::string& name, const std::string& bytes) {
@@ -69,8 +70,12 @@ public:
         root.write("source/drweb32.lst",
                    "[DrWebUpdateList]\r\n[444]\r\n" + entries + "[DrWebUpdateListEnd]\r\n");
     }
-    std::string installed(const std::string& name) const { return TempFolder::read(bases + sep() + name); }
-    bool has(const std::string& name) const { return platform::fileExists((bases + sep() + name).c_str()); }
+    std::string installed(const std::string& name) const {
+        return TempFolder::read(bases + sep() + name);
+    }
+    bool has(const std::string& name) const {
+        return platform::fileExists((bases + sep() + name).c_str());
+    }
     std::string log() const { return TempFolder::read(root.file("Zolk.log")); }
     static std::string sep() { return std::string(1, platform::pathSeparator()); }
 
@@ -83,7 +88,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     Str savedArgs_;
     char savedConfig_[pathBufferSize];
 };
@@ -94,11 +99,12 @@ TEST(FolderUpdate, FirstInstallThenNothingChanges) {
     FolderUpdate f;
     std::string a = FolderUpdate::base("base one", 512);
     std::string lines = f.offer("drwebase.vdb", a) + "\r\n" + f.offer("drw44401.vdb", "second") +
-                        "\r\n" + f.offer("news.txt", "text") + "\r\n; a comment the filter drops\r\n";
+                        "\r\n" + f.offer("news.txt", "text") +
+                        "\r\n; a comment the filter drops\r\n";
     f.list(lines);
     f.settings("SkipMainBase=0\r\n");
 
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
     EXPECT_EQ(f.installed("drwebase.vdb"), a);
     EXPECT_EQ(f.installed("drw44401.vdb"), "second");
     EXPECT_EQ(f.installed("news.txt"), "text");
@@ -107,7 +113,8 @@ TEST(FolderUpdate, FirstInstallThenNothingChanges) {
     EXPECT_TRUE(f.has("drweb32.lst.bak"));
     EXPECT_EQ(f.installed("drweb32.lst").find("; a comment"), std::string::npos);
     std::string log = f.log();
-    EXPECT_NE(log.find("drwebase.vdb - OK, " + cp1251(u8"записей ") + "512\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("drwebase.vdb - OK, " + cp1251(u8"записей ") + "512\r\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("news.txt - OK\r\n"), std::string::npos);
 
     // Second run: nothing is copied and nothing logged.
@@ -115,7 +122,7 @@ TEST(FolderUpdate, FirstInstallThenNothingChanges) {
     Str keep = fromBytes(a.data(), static_cast<std::int32_t>(a.size()), true);
     keep.writeFile((f.bases + FolderUpdate::sep() + "drwebase.vdb").c_str(), &old);
     std::size_t logSize = f.log().size();
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
     platform::FileTime now = 0;
     platform::fileLastWriteTime((f.bases + FolderUpdate::sep() + "drwebase.vdb").c_str(), now);
     EXPECT_EQ(now / 10000000, old / 10000000);
@@ -129,9 +136,10 @@ TEST(FolderUpdate, ReportsListedAndReplacedFiles) {
     Settings s;
     initSettings(s);
     loadSettings(s, 1, nullptr);
-    ASSERT_EQ(folderListUpdate(s, false, false), 1);
-    EXPECT_STREQ(listedFiles.chars, "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb");
-    EXPECT_STREQ(updatedFiles.chars, "drweb32.lst\r\ndrw44401.vdb");
+    Cycle cycle(f.engine, false);
+    ASSERT_EQ(folderListUpdate(cycle, s, false, false), 1);
+    EXPECT_STREQ(cycle.listedFiles.chars, "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb");
+    EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\ndrw44401.vdb");
     freeSettings(s);
 }
 
@@ -143,7 +151,7 @@ TEST(FolderUpdate, ADamagedSourceFileNeverReplacesTheInstalledBase) {
     f.list(FolderUpdate::listLine("drw44401.vdb", good) + "\r\n");
     f.root.write("source/drw44401.vdb", "damaged");
     f.settings("");
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(f.engine.runCycle(false), 0);
     EXPECT_EQ(f.installed("drw44401.vdb"), "installed");
     EXPECT_FALSE(f.has("drw44401.vdb.Zolk"));
     EXPECT_NE(f.log().find("drw44401.vdb - " + cp1251(u8"ошибка CRC")), std::string::npos);
@@ -155,7 +163,7 @@ TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {
     f.root.write("bases/drw43302.vdb", "old");
     f.root.write("bases/drw44401.vdb", "keep");
     f.list("-drw433*.vdb,\r\n");
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
     EXPECT_FALSE(f.has("drw43301.vdb"));
     EXPECT_FALSE(f.has("drw43302.vdb"));
     EXPECT_TRUE(f.has("drw44401.vdb"));
@@ -164,12 +172,12 @@ TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {
 TEST(FolderUpdate, BackupOnlyWhenPreparingChangedTheList) {
     FolderUpdate f;
     f.list(f.offer("drw44401.vdb", "x") + "\r\n");
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
     // Offer the installed form itself: preparing and filtering leave it unchanged.
     std::string installedList = f.installed("drweb32.lst");
     f.root.write("source/drweb32.lst", installedList);
     f.root.write("bases/drweb32.lst.bak", "stale");
-    ASSERT_EQ(runUpdateCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
     EXPECT_FALSE(f.has("drweb32.lst.bak"));
     EXPECT_EQ(f.installed("drweb32.lst"), installedList);
 }
@@ -179,8 +187,9 @@ TEST(FolderUpdate, UnsafeNamesAreNeverWritten) {
     std::string outside = f.root.file("evil.vdb");
     f.root.write("source/evil.vdb", "evil");
     f.list("+..\\evil.vdb, 00000000\r\n+../evil.vdb, 00000000\r\n+..,00000000\r\n"
-           "+C:evil.vdb, 00000000\r\n" + f.offer("drw44401.vdb", "fine") + "\r\n");
-    runUpdateCycle(false);
+           "+C:evil.vdb, 00000000\r\n" +
+           f.offer("drw44401.vdb", "fine") + "\r\n");
+    f.engine.runCycle(false);
     EXPECT_FALSE(platform::fileExists(outside.c_str()));
     EXPECT_EQ(f.installed("drw44401.vdb"), "fine");
 }
@@ -193,13 +202,14 @@ TEST(FolderUpdate, Unreachable) {
     // Distribution to a folder that is not there: skipped silently.
     std::string savedDestination = s.Destination;
     std::strcpy(s.Destination, f.root.file("missing").c_str());
-    EXPECT_EQ(folderListUpdate(s, true, false), 1);
+    Cycle cycle(f.engine, false);
+    EXPECT_EQ(folderListUpdate(cycle, s, true, false), 1);
     EXPECT_FALSE(platform::fileExists(f.root.file("Zolk.log").c_str()));
     // An unreachable source logs the connection error with the source.
     std::strcpy(s.Destination, savedDestination.c_str());
     std::strcpy(s.Source, f.root.file("nowhere").c_str());
     logEnabled = 1;
-    EXPECT_EQ(folderListUpdate(s, false, false), 0);
+    EXPECT_EQ(folderListUpdate(cycle, s, false, false), 0);
     EXPECT_NE(f.log().find(cp1251(u8"ошибка соединения c ") + f.root.file("nowhere")),
               std::string::npos);
     logEnabled = 0;

@@ -13,7 +13,6 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/TempFolder.h"
 #include "update/Log.h"
-#include "update/UpdateState.h"
 
 namespace {
 
@@ -128,7 +127,7 @@ class LogFiles : public ::testing::Test {
         logPath_ = folder_.file("Zolk.log");
         logEnabled = 1;
         logLineLimit = 0;
-        stopRequested = 0;
+        logStopped = false;
     }
     void TearDown() override {
         std::snprintf(configDirectory, pathBufferSize, "%s", savedConfig_);
@@ -137,7 +136,7 @@ class LogFiles : public ::testing::Test {
         selectLanguage("");
         logEnabled = 0;
         logLineLimit = 0;
-        stopRequested = 0;
+        logStopped = false;
         setLogPageMirror(nullptr);
     }
 
@@ -222,14 +221,14 @@ TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
 
     // The stop line is the last of its cycle.
     logEvent(logKind::text, messageText(message::stoppedByUser), 0, nullptr);
-    stopRequested = 1;
+    logStopped = true;
     logEvent(logKind::fetchFailed, "after.vdb", 0, nullptr);
     text = log();
     EXPECT_EQ(text.find("after.vdb"), std::string::npos);
     EXPECT_EQ(text.rfind(cp1251(u8"прервано пользователем") + "\r\n"),
               text.size() - cp1251(u8"прервано пользователем").size() - 2);
 
-    stopRequested = 0;
+    logStopped = false;
     logLineLimit = 1;
     logEvent(logKind::text, "only", 0, nullptr);
     EXPECT_EQ(log().substr(stamp.size()), "only\r\n");

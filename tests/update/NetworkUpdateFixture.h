@@ -18,7 +18,7 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/UpdateMethods.h"
+#include "update/UpdateEngine.h"
 
 namespace netupdate {
 
@@ -26,15 +26,15 @@ namespace netupdate {
 inline const std::vector<std::string> mirrorFiles = {"drw44401.vdb", "drw44402.vdb", "drwtoday.vdb",
                                                      "drwnews.txt",  "readme.txt",   "empty.txt"};
 
-// A host that also records the retry timers armed: (timer, seconds).
+// A host that also records the retries announced: (kind, seconds).
 class RetryRecordingHost : public RecordingHost {
   public:
     std::mutex lock;
-    std::vector<std::pair<int, int>> retries;
-    void armRetryTimer(int timer, int seconds) override {
-        RecordingHost::armRetryTimer(timer, seconds);
+    std::vector<std::pair<RetryKind, int>> retries;
+    void retryIn(int seconds, RetryKind kind) override {
+        RecordingHost::retryIn(seconds, kind);
         std::lock_guard<std::mutex> guard(lock);
-        retries.emplace_back(timer, seconds);
+        retries.emplace_back(kind, seconds);
     }
 };
 
@@ -43,6 +43,7 @@ class NetworkUpdate : public ::testing::Test {
   protected:
     TempFolder root;
     RetryRecordingHost host;
+    UpdateEngine engine{host};
     std::string bases;
 
     NetworkUpdate() : savedArgs_(programArgumentsText) {
@@ -54,11 +55,8 @@ class NetworkUpdate : public ::testing::Test {
         programArgumentsText.assignText("");
         // As a program does at start: the unpacking library is looked for beside it.
         std::snprintf(moduleFileName, pathBufferSize, "%s", platform::moduleFileName().c_str());
-        setCycleHost(&host);
-        setUpdateMethods(nullptr);
     }
     ~NetworkUpdate() override {
-        setCycleHost(nullptr);
         programArgumentsText = savedArgs_;
         std::strcpy(configDirectory, savedConfig_);
     }

@@ -6,13 +6,11 @@
 
 #include "net/NetContext.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
 #include "update/CycleNetContext.h"
 #include "update/Log.h"
 #include "update/NetworkListUpdate.h"
-#include "update/TrayState.h"
 #include "update/UpdateCycle.h"
-#include "update/UpdateReport.h"
-#include "update/UpdateState.h"
 
 using namespace netupdate;
 
@@ -62,7 +60,7 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         std::filesystem::remove(root.file("Zolk.log"));
         install("drwtoday.vdb", "an old base");
         settings(c.source, c.extra);
-        EXPECT_EQ(runUpdateCycle(false), 1) << log();
+        EXPECT_EQ(engine.runCycle(false), 1) << log();
         expectInstalled("plain");
         // Preparing the list moved "drwtoday.vdb" last, so the list as fetched is kept.
         EXPECT_EQ(installed("drweb32.lst.bak"), served("plain", "drweb32.lst"));
@@ -72,7 +70,7 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         EXPECT_NE(text.find("drwnews.txt - OK\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("empty.txt - OK\r\n"), std::string::npos) << text;
         EXPECT_EQ(text.find(failedLine), std::string::npos) << text;
-        EXPECT_EQ(trayState(), TRAY_IDLE);
+        EXPECT_EQ(engine.trayState(), TrayState::idle);
     }
     // The proxies were really asked.
     if (tinyproxy.ready) {
@@ -89,7 +87,7 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
     Settings s;
     initSettings(s);
     loadSettings(s, 0, nullptr);
-    stopRequested = 0;
+    logStopped = false;
     logEnabled = 1;
     // In the order of the prepared list, which puts "drwtoday.vdb" last.
     const std::string listed = "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb\r\ndrwnews.txt\r\n"
@@ -105,11 +103,11 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
     };
     for (const Run& run : runs) {
         if (run.stale) install(run.stale, "stale");
-        NetContext context;
-        fillNetContext(context, s);
-        EXPECT_EQ(networkListUpdate(context, s, false), 1) << log();
-        EXPECT_EQ(nettest::text(listedFiles), listed);
-        EXPECT_EQ(nettest::text(updatedFiles), run.updated);
+        Cycle cycle(engine, false);
+        fillNetContext(cycle.net, s);
+        EXPECT_EQ(networkListUpdate(cycle, s, false), 1) << log();
+        EXPECT_EQ(nettest::text(cycle.listedFiles), listed);
+        EXPECT_EQ(nettest::text(cycle.updatedFiles), run.updated);
     }
     expectInstalled("plain");
     // LogEmptyUpdates: the list's own line on every run.
@@ -119,8 +117,6 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
          at = text.find("drweb32.lst - OK\r\n", at + 1))
         ++count;
     EXPECT_EQ(count, 3u) << text;
-    listedFiles.release();
-    updatedFiles.release();
     freeSettings(s);
 }
 
@@ -131,7 +127,7 @@ TEST_F(NetworkUpdate, PackedFilesAreUnpackedButBasesNeverFetchedPacked) {
     // packed/: the list and the texts only packed; the bases plain, their
     // packed companions holding other bytes.
     settings(nginxUrl(nginx, "packed"));
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("packed");
     EXPECT_EQ(installed("drweb32.lst.bak"), served("plain", "drweb32.lst"));
 }
@@ -141,7 +137,7 @@ TEST_F(NetworkUpdate, WithoutAPackedListEveryFileIsFetchedPlain) {
     REQUIRE_PEER(nginx, "nginx");
     // nopacklist/: packed companions of the texts hold other bytes.
     settings(nginxUrl(nginx, "nopacklist"));
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("nopacklist");
     EXPECT_EQ(log().find(cp1251(u8"ошибка CRC")), std::string::npos) << log();
 }
@@ -152,9 +148,9 @@ TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {
     install("drwnews.txt", "yesterday's news");
     switches(" /GO");
     settings(nginxUrl(nginx, "badcrc"));
-    EXPECT_EQ(runUpdateCycle(true), 0);
+    EXPECT_EQ(engine.runCycle(true), 0);
     EXPECT_EQ(host.exitCode, 1);
-    EXPECT_EQ(trayState(), TRAY_ERROR);
+    EXPECT_EQ(engine.trayState(), TrayState::error);
     std::string text = log();
     EXPECT_NE(text.find("drwnews.txt - " + cp1251(u8"ошибка CRC")), std::string::npos) << text;
     EXPECT_NE(text.find(failedLine), std::string::npos) << text;
@@ -169,7 +165,7 @@ TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
     REQUIRE_PEER(mirrors, "mirrors");
     install("drw44401.vdb", "the installed base");
     settings(mirrors.url("/cut/"));
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(engine.runCycle(false), 0);
     EXPECT_TRUE(logs("drw44401.vdb - " + cp1251(u8"ошибка загрузки"))) << log();
     EXPECT_EQ(installed("drw44401.vdb"), "the installed base");
     ASSERT_TRUE(has("drw44401.vdb.Zolk"));
@@ -180,7 +176,7 @@ TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
     // The smaller files came whole.
     nettest::expectSameFile(installed("readme.txt"), served("plain", "readme.txt"));
 
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("cut");
     std::string requests = nettest::readAll(mirrors.dir + "/requests.log");
     EXPECT_NE(
@@ -194,14 +190,14 @@ TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
 TEST_F(NetworkUpdate, ACutPackedDownloadIsResumedPacked) {
     REQUIRE_PEER(mirrors, "mirrors");
     settings(mirrors.url("/cutpacked/"));
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(engine.runCycle(false), 0);
     std::string text = log();
     EXPECT_NE(text.find("drwnews.txt - " + cp1251(u8"ошибка загрузки")), std::string::npos) << text;
     EXPECT_EQ(text.find(cp1251(u8"ошибка CRC")), std::string::npos) << text;
     EXPECT_FALSE(has("drwnews.txt"));
     ASSERT_TRUE(has("drwnews.txt.Zolk"));
 
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("cutpacked");
     std::string packed = served("cutpacked", "drwnews.txt.lzma");
     std::string requests = nettest::readAll(mirrors.dir + "/requests.log");
@@ -238,7 +234,7 @@ TEST_F(NetworkUpdate, OwnMirrorListTriesEachSourceUntilOneWorks) {
             list += m + "\r\n";
         root.write("Zolk.drl", list);
         settings("", "UseMethod=1\r\nUpdateMethod=1\r\n");
-        EXPECT_EQ(runUpdateCycle(false), c.result) << log();
+        EXPECT_EQ(engine.runCycle(false), c.result) << log();
         std::string text = log();
         auto count = [&](const std::string& needle) {
             int n = 0;
@@ -265,14 +261,14 @@ TEST_F(NetworkUpdate, AntivirusMirrorListAddsWindowsToEachAddress) {
     root.write("bases/update.drl", "url=http://127.0.0.1:1/mirrors/plain\r\nname url=" + good +
                                        "\r\nno address here\r\nurl=http://127.0.0.1:1/never\r\n");
     settings("", "UseMethod=1\r\nUpdateMethod=0\r\n");
-    EXPECT_EQ(runUpdateCycle(false), 1) << log();
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
     EXPECT_TRUE(logs(connectFailed + "http://127.0.0.1:1/mirrors/plain/windows/\r\n")) << log();
     EXPECT_FALSE(logs("never")) << log();
     expectInstalled("plain/windows");
 
     // A missing list is named.
     std::filesystem::remove(baseFile("update.drl"));
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(engine.runCycle(false), 0);
     EXPECT_TRUE(logs("update.drl - " + cp1251(u8"не найден"))) << log();
 }
 
@@ -287,11 +283,12 @@ TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
     struct Run {
         const char* waitInet;
         bool startup;
-        int timer, seconds;
+        RetryKind kind;
+        int seconds;
     } runs[] = {
-        {"1", true, 1127, 5},
-        {"2", true, 1127, 15},
-        {"2", false, 1128, 15},
+        {"1", true, RetryKind::startup, 5},
+        {"2", true, RetryKind::startup, 15},
+        {"2", false, RetryKind::other, 15},
     };
     for (const Run& run : runs) {
         // A distribution that would fail the cycle if it ran.
@@ -301,12 +298,12 @@ TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
                  run.waitInet);
         host.retries.clear();
 
-        EXPECT_EQ(runUpdateCycle(run.startup), 1);
-        EXPECT_TRUE(lastCycleWaiting());
-        EXPECT_EQ(trayState(), TRAY_WAITING);
+        EXPECT_EQ(engine.runCycle(run.startup), 1);
+        EXPECT_TRUE(engine.lastWaiting());
+        EXPECT_EQ(engine.trayState(), TrayState::waiting);
         EXPECT_EQ(host.exitCode, -1);
         ASSERT_EQ(host.retries.size(), 1u);
-        EXPECT_EQ(host.retries[0], std::make_pair(run.timer, run.seconds));
+        EXPECT_EQ(host.retries[0], std::make_pair(run.kind, run.seconds));
         EXPECT_FALSE(has("drweb32.lst"));
         EXPECT_FALSE(logs(failedLine)) << log();
     }

@@ -19,7 +19,7 @@
 #include "tests/update/fixtures/Recorder.h"
 #include "update/Log.h"
 #include "update/ProgramList.h"
-#include "update/UpdateCycle.h"
+#include "update/UpdateEngine.h"
 #include "update/VariableExpansion.h"
 
 namespace {
@@ -342,7 +342,7 @@ TEST(ProgramList, SelfUpdateWeighsProductVersions) {
 
 TEST(ProgramList, StoppingTheCycleEndsTheWaitedForProgram) {
     CycleFixture f;
-    setUpdateMethods(nullptr); // the engine's own folder method
+    UpdateEngine engine(f.host); // the engine's own folder method
     std::string source = f.dir.file("source"), bases = f.dir.file("bases");
     std::filesystem::create_directory(source);
     std::filesystem::create_directory(bases);
@@ -357,12 +357,12 @@ TEST(ProgramList, StoppingTheCycleEndsTheWaitedForProgram) {
                "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShareTimeout=0\r\nUseZolkLst=1\r\n");
 
     auto start = std::chrono::steady_clock::now();
-    std::thread cycle([] { runUpdateCycle(false); });
+    std::thread cycle([&] { engine.runCycle(false); });
     std::string record = bases + sep() + "record.txt";
     while (!platform::fileExists(record.c_str()) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    stopUpdate();
+    engine.stop();
     cycle.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
     EXPECT_EQ(TempFolder::read(record), bases + "|[sleep][60]\n");

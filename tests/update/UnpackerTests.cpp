@@ -18,12 +18,13 @@ const unsigned char packedText[] = {0x5d, 0x00, 0x00, 0x80, 0x00, 0xff, 0xff, 0x
 class UnpackerTest : public ::testing::Test {
   protected:
     void SetUp() override { initProcessValues(); }
-    void TearDown() override { unloadUnpacker(); }
+    void TearDown() override { unpacker.unload(); }
 
     std::string programFolder() const {
         return std::filesystem::path(moduleFileName).parent_path().string();
     }
 
+    Unpacker unpacker;
     TempFolder folder;
 };
 
@@ -32,29 +33,29 @@ TEST_F(UnpackerTest, LoadsTheLibraryBesideTheProgramAndUnpacksThroughIt) {
         "list.txt.lzma", std::string(reinterpret_cast<const char*>(packedText), sizeof packedText));
     std::string target = folder.file("list.txt.Zolk");
 
-    ASSERT_EQ(loadUnpacker(), 1);
-    EXPECT_EQ(unpackerLoaded(), 1);
-    EXPECT_EQ(loadUnpacker(), 1); // loaded already: nothing happens
-    ASSERT_EQ(unpackFile(packed.c_str(), target.c_str()), 1);
+    ASSERT_TRUE(unpacker.load());
+    EXPECT_TRUE(unpacker.loaded());
+    EXPECT_TRUE(unpacker.load()); // loaded already: nothing happens
+    ASSERT_TRUE(unpacker.unpackFile(packed.c_str(), target.c_str()));
     EXPECT_EQ(TempFolder::read(target), "packed by xz\r\n");
 
-    unloadUnpacker();
-    EXPECT_EQ(unpackerLoaded(), 0);
+    unpacker.unload();
+    EXPECT_FALSE(unpacker.loaded());
     std::filesystem::remove(target);
-    EXPECT_EQ(unpackFile(packed.c_str(), target.c_str()), 0);
+    EXPECT_FALSE(unpacker.unpackFile(packed.c_str(), target.c_str()));
     EXPECT_FALSE(std::filesystem::exists(target));
-    unloadUnpacker();             // twice is harmless
-    EXPECT_EQ(loadUnpacker(), 1); // and it loads again
+    unpacker.unload();            // twice is harmless
+    EXPECT_TRUE(unpacker.load()); // and it loads again
 }
 
 TEST_F(UnpackerTest, MissingLibraryOrExportLeavesItUnloaded) {
-    EXPECT_EQ(loadUnpackerFrom(folder.path().c_str()), 0);
-    EXPECT_EQ(unpackerLoaded(), 0);
-    EXPECT_EQ(loadUnpackerFrom(""), 0);
+    EXPECT_FALSE(unpacker.loadFrom(folder.path().c_str()));
+    EXPECT_FALSE(unpacker.loaded());
+    EXPECT_FALSE(unpacker.loadFrom(""));
     std::string stub = (std::filesystem::path(programFolder()) / "no-export").string();
-    EXPECT_EQ(loadUnpackerFrom(stub.c_str()), 0);
-    EXPECT_EQ(unpackerLoaded(), 0);
-    EXPECT_EQ(unpackFile("in.lzma", folder.file("out").c_str()), 0);
+    EXPECT_FALSE(unpacker.loadFrom(stub.c_str()));
+    EXPECT_FALSE(unpacker.loaded());
+    EXPECT_FALSE(unpacker.unpackFile("in.lzma", folder.file("out").c_str()));
 }
 
 } // namespace
