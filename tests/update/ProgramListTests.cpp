@@ -294,8 +294,12 @@ TEST(ProgramList, StopEndsTheProgramAndTheRun) {
               "a.vdb\r\n===\r\n+" + f.upd + sep() + "b.vdb\r\n");
     auto start = std::chrono::steady_clock::now();
     std::thread runner([&] { f.run(); });
-    while (!f.has("record.txt") &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    // The recorder creates its file before it writes the line: wait for the whole line.
+    auto recorded = [&] {
+        std::string r = f.record();
+        return !r.empty() && r.back() == '\n';
+    };
+    while (!recorded() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stopProgramList();
     runner.join();
