@@ -17,9 +17,11 @@
 
 #include "core/CommandLine.h"
 #include "fuzz/FuzzScratch.h"
-#include "net/NetContext.h"
 #include "settings/Settings.h"
+#include "update/Cycle.h"
+#include "update/CycleEvents.h"
 #include "update/MirrorListUpdate.h"
+#include "update/UpdateEngine.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ struct Run {
 };
 Run run;
 
-int recordSource(NetContext&, Settings& settings, bool moreSources) {
+int recordSource(Cycle&, Settings& settings, bool moreSources) {
     if (run.succeeded || !run.lastHadMore) std::abort(); // nothing after a success or the last
     const char* source = settings.Source;
     std::size_t length = strnlen(source, pathBufferSize);
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::snprintf(configDirectory, pathBufferSize, "%s", path.c_str());
         return path;
     }();
-    static NetContext context;
+    static CycleEvents quiet;
+    static UpdateEngine engine(quiet);
     if (size < 1) return 0;
     const bool drweb = (data[0] & 1) == 0;
     std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -62,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::snprintf(settings.Destination, pathBufferSize, "%s", folder.c_str());
     run = Run();
     run.succeedAt = (data[0] >> 1) - 1; // 0: every source fails
-    int result = mirrorListUpdate(context, settings, recordSource);
+    Cycle cycle(engine, false);
+    int result = mirrorListUpdate(cycle, settings, recordSource);
     if (result != (run.succeeded ? 1 : 0)) std::abort();
     freeSettings(settings);
     return 0;
