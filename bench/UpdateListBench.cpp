@@ -143,6 +143,29 @@ void BM_MergeReference(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeReference)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+// Many lines of one head, as a mirror can set up over two cycles: every line is
+// rewritten or removed by one short source line, or (the long line) the merge
+// stops at its bound on rewritten text.
+void BM_MergeSameHead(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const MergeMode mode = static_cast<MergeMode>(state.range(1));
+    const bool longLine = state.range(2) != 0;
+    std::string target;
+    for (int i = 0; i < lines; ++i)
+        target += "+a," + std::to_string(i) + "\r\n";
+    Str src = toStr(longLine ? "+a," + std::string(33 * 1024, '1') : std::string("+a,1"));
+    for (auto _ : state) {
+        Str t = toStr(target);
+        benchmark::DoNotOptimize(mergeEntryLines(t, src, mode));
+        benchmark::DoNotOptimize(t.length);
+    }
+}
+BENCHMARK(BM_MergeSameHead)
+    ->Args({50000, static_cast<int>(MergeMode::AddOrReplace), 0})
+    ->Args({50000, static_cast<int>(MergeMode::Remove), 0})
+    ->Args({4000, static_cast<int>(MergeMode::AddOrReplace), 1})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -72,12 +72,15 @@ std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from) {
     return -1;
 }
 
-void mergeEntryLines(Str& target, const Str& source, MergeMode mode) {
+int mergeEntryLines(Str& target, const Str& source, MergeMode mode) {
     EditableList list(target);
     Str line;
-    for (const char* p = nextLine(source.chars, line, true); p; p = nextLine(p, line, true))
+    for (const char* p = nextLine(source.chars, line, true); p && !list.overflowed();
+         p = nextLine(p, line, true))
         mergeEntryLine(list, line, mode);
+    if (list.overflowed()) return 0;
     target = list.text();
+    return 1;
 }
 
 bool entryDiffers(const Str& list, const char* name, std::uint32_t crc) {

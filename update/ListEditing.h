@@ -32,8 +32,10 @@ std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from = 0
 // Merges every non-empty line of `source` into `target`. AddOrReplace also drops
 // target lines holding the same name with the opposite marker and appends ";"
 // comment lines as they are; lines with an unclosed condition or macro are
-// skipped, as are lines without a CRC in UpdateCrc mode.
-void mergeEntryLines(Str& target, const Str& source, MergeMode mode);
+// skipped, as are lines without a CRC in UpdateCrc mode. 0, with the target
+// unchanged, when the merge would rewrite more text than a fetched list may
+// hold (a long line merged into very many lines of its head).
+int mergeEntryLines(Str& target, const Str& source, MergeMode mode);
 
 // False only when the first entry of that name (without regard to case) in the
 // list carries that CRC.

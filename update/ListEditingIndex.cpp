@@ -1,5 +1,6 @@
 #include "update/ListEditingIndex.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "update/ListEntry.h"
@@ -11,6 +12,12 @@ namespace {
 // Short enough for the standard string's in-place buffer, so indexing a line
 // allocates no text; long enough to tell entry names apart.
 constexpr std::size_t anchorLength = 15;
+
+// Every line holding a source entry's head is rewritten with that entry, so a
+// long line merged into thousands of lines of its head would multiply into a
+// list of gigabytes. No honest merge writes more than a fetched list may hold
+// (the same bound as a body fetched into memory).
+constexpr std::int64_t maxRewritten = 64 * 1024 * 1024;
 
 bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -49,11 +56,34 @@ bool EditableList::empty() const {
 
 bool EditableList::findKey(std::string_view foldedKey, Pos from, Pos& found) {
     if (foldedKey.empty()) return false;
+    std::set<Pos>& at = occurrencesOf(foldedKey);
+    auto it = at.lower_bound(from);
+    if (it == at.end()) return false;
+    found = *it;
+    return true;
+}
+
+std::set<EditableList::Pos>& EditableList::occurrencesOf(std::string_view foldedKey) {
+    for (std::size_t i = 0; i < occurrences_.size(); ++i) {
+        if (occurrences_[i].key != foldedKey) continue;
+        std::rotate(occurrences_.begin() + static_cast<std::ptrdiff_t>(i),
+                    occurrences_.begin() + static_cast<std::ptrdiff_t>(i) + 1, occurrences_.end());
+        return occurrences_.back().at;
+    }
+    if (occurrences_.size() == occurrenceKeys) occurrences_.erase(occurrences_.begin());
+    Occurrences added;
+    added.key = foldedKey;
+    collectOccurrences(foldedKey, added.at);
+    occurrences_.push_back(std::move(added));
+    return occurrences_.back().at;
+}
+
+// Every place the key ends where an entry key may end, from the anchors.
+void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>& at) {
     build(anchorsBuilt_, &EditableList::indexAnchors);
     std::size_t probeLength = foldedKey.size() < anchorLength ? foldedKey.size() : anchorLength;
     std::string probe(foldedKey.rbegin(),
                       foldedKey.rbegin() + static_cast<std::ptrdiff_t>(probeLength));
-    bool any = false;
     for (auto it = anchors_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
          it != anchors_.end() && startsWith(it->text, probe); ++it) {
         std::int64_t start =
@@ -63,12 +93,25 @@ bool EditableList::findKey(std::string_view foldedKey, Pos from, Pos& found) {
             lines_[static_cast<std::size_t>(it->line)].folded.compare(
                 static_cast<std::size_t>(start), foldedKey.size(), foldedKey) != 0)
             continue;
-        Pos at{it->line, static_cast<std::int32_t>(start)};
-        if (at < from) continue;
-        if (!any || at < found) found = at;
-        any = true;
+        at.insert(at.end(), Pos{it->line, static_cast<std::int32_t>(start)});
     }
-    return any;
+}
+
+void EditableList::indexOccurrences(std::int32_t i) {
+    const Line& l = lines_[static_cast<std::size_t>(i)];
+    for (Occurrences& o : occurrences_) {
+        for (std::size_t p = l.folded.find(o.key); p != std::string::npos;
+             p = l.folded.find(o.key, p + 1)) {
+            std::size_t end = p + o.key.size();
+            if (end == l.folded.size() || endsKey(l.content[end]))
+                o.at.insert(Pos{i, static_cast<std::int32_t>(p)});
+        }
+    }
+}
+
+void EditableList::unindexOccurrences(std::int32_t i) {
+    for (Occurrences& o : occurrences_)
+        o.at.erase(o.at.lower_bound(Pos{i, INT_MIN}), o.at.lower_bound(Pos{i + 1, INT_MIN}));
 }
 
 bool EditableList::containsMarkedName(std::string_view foldedName) {
@@ -113,6 +156,7 @@ void EditableList::replaceToLineEnd(Pos at, std::string_view replacement) {
     if (static_cast<std::size_t>(at.offset) < l.content.size())
         l.content.resize(static_cast<std::size_t>(at.offset));
     l.content += replacement;
+    rewritten_ += static_cast<std::int64_t>(replacement.size());
     settle(at.line);
 }
 
@@ -255,6 +299,7 @@ void EditableList::unindex(std::int32_t i) {
     l.plusTails.clear();
     if (l.hasLead) leads_.erase(l.lead);
     l.hasLead = false;
+    unindexOccurrences(i);
 }
 
 void EditableList::index(std::int32_t i) {
@@ -263,6 +308,7 @@ void EditableList::index(std::int32_t i) {
     if (anchorsBuilt_) indexAnchors(i);
     if (plusTailsBuilt_) indexPlusTails(i);
     if (leadsBuilt_) indexLead(i);
+    indexOccurrences(i);
 }
 
 void EditableList::indexAnchors(std::int32_t i) {
@@ -336,6 +382,7 @@ std::string crcReplacement(std::string_view rest, std::uint32_t crc) {
 } // namespace
 
 void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode) {
+    if (target.overflowed_) return;
     const CaseFold& fold = CaseFold::instance();
     std::string_view raw(line.chars, static_cast<std::size_t>(line.length));
     std::size_t first = 0;
@@ -374,6 +421,10 @@ void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode) {
             replacement = mode == MergeMode::AddOrReplace
                               ? std::string(raw)
                               : crcReplacement(target.lineFrom(at), entry.crc);
+            if (target.rewritten_ + static_cast<std::int64_t>(replacement.size()) > maxRewritten) {
+                target.overflowed_ = true;
+                return;
+            }
             target.replaceToLineEnd(at, replacement);
         }
         target.trimEnd();

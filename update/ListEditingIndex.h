@@ -53,6 +53,10 @@ class EditableList {
     // As appendLineUnlessPresent.
     void appendLineUnlessPresent(std::string_view line);
 
+    // Set when a merge stopped at the bound on rewritten text; the text is then
+    // incomplete and must not be used.
+    bool overflowed() const { return overflowed_; }
+
   private:
     // A place in a line by a short folded text there (at most anchorLength
     // bytes: whole rests of lines would grow with the square of a line's
@@ -97,6 +101,20 @@ class EditableList {
     void build(bool& built, void (EditableList::*indexOne)(std::int32_t));
     bool leadOf(std::int32_t line, std::string& lead) const;
     bool naiveContains(std::string_view line) const;
+    std::set<Pos>& occurrencesOf(std::string_view foldedKey);
+    void collectOccurrences(std::string_view foldedKey, std::set<Pos>& at);
+    void indexOccurrences(std::int32_t line);
+    void unindexOccurrences(std::int32_t line);
+
+    // Every place a recently searched key occurs, kept up to date through edits.
+    // A merge searches the same key again and again from growing positions;
+    // with thousands of lines of one head, walking all its anchors on each
+    // search would make the merge quadratic.
+    struct Occurrences {
+        std::string key;
+        std::set<Pos> at;
+    };
+    static constexpr std::size_t occurrenceKeys = 4;
 
     std::vector<Line> lines_;
     std::int32_t last_ = 0;
@@ -106,7 +124,14 @@ class EditableList {
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;
+    std::vector<Occurrences> occurrences_; // most recently used last
+    std::int64_t rewritten_ = 0;           // bytes written by replaceToLineEnd
+    bool overflowed_ = false;
+
+    friend void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);
 };
 
-// Merges one source line (as read, without its line break) into the list.
+// Merges one source line (as read, without its line break) into the list. Stops
+// and marks the list overflowed once the merges have rewritten more text than a
+// fetched list may hold.
 void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);

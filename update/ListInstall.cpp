@@ -27,7 +27,9 @@ int installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* 
     Str fetched = fromStr(list, true);
     Str installedPath = joinPath(s.Destination, "drweb32.lst");
     Str newVersions;
-    if (prepareList(s, installedPath.chars, list, newVersions, engineListServices()) == 1) {
+    int prepared = prepareList(s, installedPath.chars, list, newVersions, engineListServices());
+    if (prepared < 0) return 0;
+    if (prepared == 1) {
         Str line = messageText(message::newBases);
         line.appendStr(newVersions);
         logEvent(logKind::text, line, 0, nullptr);

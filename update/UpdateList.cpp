@@ -36,7 +36,7 @@ void dropSectionsBelow(Str& body, const std::string& current) {
 // Adds the accepted "+" entries of the newer version sections still in `list`
 // to the current section; returns their names in `newVersions`.
 Str addNewerVersions(const Settings& settings, Str& list, Str& installed, const Str& current,
-                     Str& newVersions) {
+                     Str& newVersions, bool& failed) {
     const CaseFold& fold = CaseFold::instance();
     EditableList section(current);
     std::string names;
@@ -46,7 +46,10 @@ Str addNewerVersions(const Settings& settings, Str& list, Str& installed, const 
     for (const std::string& version : versions) {
         Str merged = cutSection(installed, version.c_str());
         if (merged.length == 0) merged = toStr("[" + version + "]");
-        mergeEntryLines(merged, cutSection(list, version.c_str()), MergeMode::AddOrReplace);
+        if (!mergeEntryLines(merged, cutSection(list, version.c_str()), MergeMode::AddOrReplace)) {
+            failed = true;
+            return Str();
+        }
 
         EntryWalker walker(merged, settings);
         UpdateListEntry entry;
@@ -104,6 +107,7 @@ int prepareList(Settings& settings, const char* installedPath, Str& list, Str& n
 int prepareListText(Settings& settings, const Str* installedText, Str& list, Str& newVersions,
                     const ListServices& services) {
     const bool haveInstalled = installedText != nullptr;
+    const Str fetched = fromStr(list, true);
     Str installed;
     if (haveInstalled) installed = fromStr(*installedText, true);
 
@@ -150,7 +154,10 @@ int prepareListText(Settings& settings, const Str* installedText, Str& list, Str
     if (fresh.length < section.length) {
         section.trimLeft();
         section.trimRight();
-        mergeEntryLines(section, fresh, MergeMode::AddOrReplace);
+        if (!mergeEntryLines(section, fresh, MergeMode::AddOrReplace)) {
+            list = fromStr(fetched, true);
+            return -1;
+        }
     } else {
         section = fresh;
     }
@@ -160,7 +167,13 @@ int prepareListText(Settings& settings, const Str* installedText, Str& list, Str
     bool newerInList = !sectionsOf(list).empty();
     if (settings.SaveOldBases && (newerInList || !sectionsOf(installed).empty())) {
         if (!newerInList) list = fromStr(installed, true);
-        section = addNewerVersions(settings, list, installed, section, newVersions);
+        bool failed = false;
+        section = addNewerVersions(settings, list, installed, section, newVersions, failed);
+        if (failed) {
+            list = fromStr(fetched, true);
+            newVersions.release();
+            return -1;
+        }
         result = settings.WarnNewVer && newVersions.length > 0 ? 1 : 0;
     }
     list = reassembleList(parts, section, ownSection, settings.UseZolkLst);

@@ -21,7 +21,9 @@ struct ListServices {
 // drops older versions, and with "SaveOldBases" adds the accepted "+" entries of
 // newer versions, whose names go to `newVersions` (joined with ","). Fills an
 // empty `DrWebVer` with the version it settles on (in this record only).
-// Returns 1 when bases of a newer version were found and "WarnNewVer" is set.
+// Returns 1 when bases of a newer version were found and "WarnNewVer" is set;
+// -1, with the list as fetched, when merging it with the installed one would
+// grow beyond what a fetched list may hold.
 int prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
                 const ListServices& services);
 // The same with the installed list's text at hand; null when none is installed.

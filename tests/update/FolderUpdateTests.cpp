@@ -228,3 +228,21 @@ TEST(FolderUpdate, AFileHeldOpenWithoutSharingCountsAsChanged) {
     EXPECT_EQ(isFileNeeded(path.c_str(), entry), platform::pathSeparator() == '\\');
     EXPECT_TRUE(isFileNeeded(dir.file("missing").c_str(), entry));
 }
+
+// A fetched line of a head that the installed list holds thousands of times
+// would multiply into gigabytes when merged: preparing fails, the installed list
+// stays and the list is logged as not taken.
+TEST(FolderUpdate, AListThatWouldBalloonWhenMergedIsNotInstalled) {
+    FolderUpdate f;
+    std::string installed = "[DrWebUpdateList]\r\n[444]\r\n";
+    for (int i = 0; i < 4000; ++i)
+        installed += "+a," + std::to_string(10000 + i) + "\r\n";
+    installed += "[DrWebUpdateListEnd]\r\n";
+    f.root.write("bases/drweb32.lst", installed);
+    f.list("+a," + std::string(33 * 1024, '1') + "\r\n");
+    logEnabled = 1;
+    EXPECT_EQ(runUpdateCycle(false), 0);
+    logEnabled = 0;
+    EXPECT_TRUE(f.installed("drweb32.lst") == installed);
+    EXPECT_NE(f.log().find("drweb32.lst - "), std::string::npos);
+}

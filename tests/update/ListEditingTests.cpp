@@ -323,3 +323,52 @@ TEST(ListEditing, MarkedNameLookupOnALineOfPlusSigns) {
     EXPECT_FALSE(list.containsMarkedName(plus));
     EXPECT_FALSE(list.containsMarkedName("b.vdb"));
 }
+
+// Tens of thousands of lines of one head, as a mirror can set up over two
+// cycles: each search for the head must find its next line without walking
+// all the others, or these merges would take minutes. (Compared whole, without
+// a printed diff of such long texts.)
+TEST(ListEditing, MergesIntoManyLinesOfOneHead) {
+    using M = MergeMode;
+    const int count = 50000;
+    for (const std::string& name : {std::string("a"), std::string("drweb-long-base-name.vdb")}) {
+        const std::string head = "+" + name;
+        std::string target;
+        std::string replaced;
+        std::string crcs;
+        std::string oppositeAdded;
+        const std::size_t blanks = name.size() < 12 ? 13 - name.size() : 1;
+        for (int i = 0; i < count; ++i) {
+            target += head + "," + std::to_string(i) + "\r\n";
+            replaced += (i ? "\r\n" : "") + head + ",1";
+            crcs += (i ? "\r\n" : "") + head + "," + std::string(blanks, ' ') + "0000000F";
+            if (i) oppositeAdded += head + "," + std::to_string(i) + "\r\n";
+        }
+        oppositeAdded += "-" + name + ",";
+        EXPECT_TRUE(merged(target, head + ",1", M::AddOrReplace) == replaced) << name;
+        EXPECT_TRUE(merged(target, head + ",1", M::Remove).empty()) << name;
+        EXPECT_TRUE(merged(target, head + ", F", M::UpdateCrc) == crcs) << name;
+        // The opposite entry takes out the first of them and is appended.
+        EXPECT_TRUE(merged(target, "-" + name + ",", M::AddOrReplace) == oppositeAdded) << name;
+    }
+}
+
+// A long line merged into thousands of lines of its head would multiply into
+// gigabytes; the merge fails and leaves the target as it was.
+TEST(ListEditing, MergeThatWouldGrowBeyondAFetchedListFails) {
+    std::string target;
+    for (int i = 0; i < 4000; ++i)
+        target += "+a," + std::to_string(i) + "\r\n";
+    const std::string longLine = "+a," + std::string(33 * 1024, '1');
+    Str t = str(target);
+    EXPECT_EQ(mergeEntryLines(t, str(longLine), MergeMode::AddOrReplace), 0);
+    EXPECT_EQ(text(t), target);
+
+    // Well below the bound the same merge goes through.
+    std::string small;
+    for (int i = 0; i < 100; ++i)
+        small += "+a," + std::to_string(i) + "\r\n";
+    t = str(small);
+    EXPECT_EQ(mergeEntryLines(t, str(longLine), MergeMode::AddOrReplace), 1);
+    EXPECT_EQ(t.length, 100 * static_cast<std::int32_t>(longLine.size() + 2) - 2);
+}

@@ -248,3 +248,19 @@ TEST_F(PrepareTest, MainBaseIsPinnedToTheInstalledCrc) {
     services.fileCrc32 = [](const char*, std::uint32_t&) { return 0; };
     EXPECT_EQ(pinMainBase(settings.s, plain, services), 0);
 }
+
+// An installed section of thousands of lines of one head and a fetched list
+// whose line of that head is long: merging would balloon, so preparing fails
+// and hands the list back as fetched.
+TEST_F(PrepareTest, MergeThatWouldBalloonFailsWithTheListAsFetched) {
+    std::string installed = "[DrWebUpdateList]\r\n[444]\r\n";
+    for (int i = 0; i < 4000; ++i)
+        installed += "+a," + std::to_string(10000 + i) + "\r\n";
+    installed += "[DrWebUpdateListEnd]\r\n";
+    folder.write("drweb32.lst", installed);
+    const std::string fresh = "[DrWebUpdateList]\r\n[444]\r\n+a," + std::string(33 * 1024, '1') +
+                              "\r\n[DrWebUpdateListEnd]\r\n";
+    int result = 0;
+    EXPECT_EQ(prepare(fresh, &result), fresh);
+    EXPECT_EQ(result, -1);
+}
