@@ -135,7 +135,12 @@ int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return 0;
     }
     platform::FileTime listTime = c.transfer.lastModified;
-    installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr);
+    // A list that could not be prepared (a merge past its bound) or written is
+    // never walked: its entries would go in unfiltered.
+    if (!installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr)) {
+        logEvent(logKind::fetchFailed, listName, 0, nullptr);
+        return 0;
+    }
     if (s.LogEmptyUpdates) logEvent(logKind::ok, listName, 0, nullptr);
     cycle.listedFiles.assignText(listName);
     cycle.updatedFiles.release();

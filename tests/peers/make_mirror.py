@@ -12,6 +12,8 @@ make_mirror.py tests FOLDER
       nopacklist/  everything plain, no packed list, and for the other files
                    ".lzma" companions that unpack to other bytes
       badcrc/      like plain/, but the list gives "drwnews.txt" a wrong CRC
+      balloon/     the files with a list of one 33 KB line whose merge into many
+                   installed lines of the same head would balloon
       nolist/      the files without a list
       cut/         like plain/ (served also by mirrorcut.py, which cuts bodies)
       cutpacked/   like plain/, with the list and "drwnews.txt" also packed
@@ -95,6 +97,11 @@ def tests(root):
 
     folder = tree("badcrc", with_list=False)
     write_list(folder, [(n, c ^ 1 if n == "drwnews.txt" else c) for n, c in crcs])
+
+    folder = tree("balloon", with_list=False)
+    with open(os.path.join(folder, "drweb32.lst"), "wb") as f:
+        f.write(b"[DrWebUpdateList]\r\n[444]\r\n+a," + b"1" * (33 * 1024)
+                + b"\r\n[DrWebUpdateListEnd]\r\n")
 
     folder = tree("packed")
     with open(os.path.join(folder, "drweb32.lst"), "rb") as f:

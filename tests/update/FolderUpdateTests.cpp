@@ -241,7 +241,7 @@ TEST(FolderUpdate, AListThatWouldBalloonWhenMergedIsNotInstalled) {
     f.root.write("bases/drweb32.lst", installed);
     f.list("+a," + std::string(33 * 1024, '1') + "\r\n");
     logEnabled = 1;
-    EXPECT_EQ(runUpdateCycle(false), 0);
+    EXPECT_EQ(f.engine.runCycle(false), 0);
     logEnabled = 0;
     EXPECT_TRUE(f.installed("drweb32.lst") == installed);
     EXPECT_NE(f.log().find("drweb32.lst - "), std::string::npos);

@@ -161,6 +161,22 @@ TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {
     expectNoLeftovers();
 }
 
+TEST_F(NetworkUpdate, AListThatWouldBalloonWhenMergedIsNeitherInstalledNorWalked) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string list = "[DrWebUpdateList]\r\n[444]\r\n";
+    for (int i = 0; i < 4000; ++i)
+        list += "+a," + std::to_string(10000 + i) + "\r\n";
+    list += "[DrWebUpdateListEnd]\r\n";
+    install("drweb32.lst", list);
+    settings(nginxUrl(nginx, "balloon"));
+    EXPECT_EQ(engine.runCycle(false), 0);
+    EXPECT_TRUE(installed("drweb32.lst") == list);
+    EXPECT_FALSE(has("readme.txt"));
+    std::string text = log();
+    EXPECT_NE(text.find("drweb32.lst - "), std::string::npos) << text;
+}
+
 TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
     REQUIRE_PEER(mirrors, "mirrors");
     install("drw44401.vdb", "the installed base");
