@@ -11,6 +11,7 @@
 #include "console/ConsoleHost.h"
 #include "core/CommandLine.h"
 #include "platform/Signals.h"
+#include "platform/Terminal.h"
 #include "settings/Settings.h"
 #include "update/UpdateEngine.h"
 
@@ -59,7 +60,7 @@ int main() {
     resolveConfigDirectory();
     platform::catchInterrupts();
 
-    ConsoleHost host;
+    ConsoleHost host(platform::errorStreamIsTerminal());
     UpdateEngine engine(host);
 
     Settings settings;

@@ -6,6 +6,7 @@
 
 #include "core/CommandLine.h"
 #include "core/PathParts.h"
+#include "core/Text.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/Process.h"
@@ -21,11 +22,15 @@ void copyTruncated(char* buffer, int bufferSize, const char* text, std::size_t l
     buffer[n] = 0;
 }
 
-char separatorFor(const char* text) { return looksLikeUrl(text) ? '/' : platform::pathSeparator(); }
+char separatorFor(const char* text) {
+    return looksLikeUrl(text) ? '/' : platform::pathSeparator();
+}
 
 } // namespace
 
-void storePath(char* buffer, const char* text) { storePath(buffer, text, std::strlen(text)); }
+void storePath(char* buffer, const char* text) {
+    storePath(buffer, text, std::strlen(text));
+}
 
 void storePath(char* buffer, const char* text, std::size_t length) {
     copyTruncated(buffer, pathBufferSize, text, length);
@@ -99,7 +104,8 @@ int deleteMatching(const char* pathWithMask, const std::function<void(const char
     ++mask;
     std::vector<std::string> names;
     platform::listDirectory(folder.c_str(), [&](const platform::DirectoryEntry& entry) {
-        if (!entry.isDirectory && matchesMask(entry.name.c_str(), mask)) names.push_back(entry.name);
+        if (!entry.isDirectory && matchesMask(entry.name.c_str(), mask))
+            names.push_back(entry.name);
         return true;
     });
     for (const auto& name : names) {
@@ -112,25 +118,8 @@ int deleteMatching(const char* pathWithMask, const std::function<void(const char
 
 bool matchesMask(const char* name, const char* mask) {
     if (std::strcmp(mask, "*.*") == 0) return true;
-    // Iterative matching with one backtrack point: linear in practice, no recursion.
-    const char* starMask = nullptr;
-    const char* starName = nullptr;
-    while (*name) {
-        if (*mask == '*') {
-            starMask = ++mask;
-            starName = name;
-        } else if (*mask == '?' ||
-                   (*mask && platform::foldCase(static_cast<unsigned char>(*mask)) ==
-                                 platform::foldCase(static_cast<unsigned char>(*name)))) {
-            ++mask;
-            ++name;
-        } else if (starMask) {
-            mask = starMask;
-            name = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (*mask == '*') ++mask;
-    return *mask == 0;
+    return wildcardMatch(mask, name, [](char a, char b) {
+        return platform::foldCase(static_cast<unsigned char>(a)) ==
+               platform::foldCase(static_cast<unsigned char>(b));
+    });
 }

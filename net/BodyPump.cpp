@@ -14,12 +14,6 @@ namespace {
 constexpr std::int32_t defaultBufferSize = 2048;
 constexpr std::int32_t chunkLineSize = 260;
 
-std::int32_t percentOf(std::uint32_t part, std::uint32_t whole) {
-    if (whole == 0) return 100;
-    std::uint64_t percent = static_cast<std::uint64_t>(part) * 100 / whole;
-    return static_cast<std::int32_t>(percent > 100 ? 100 : percent);
-}
-
 } // namespace
 
 std::int32_t HttpConnection::receiveBody(BodyFile* file, Str* memory) {
@@ -125,8 +119,8 @@ std::int64_t HttpConnection::receiveData(BodyFile* file, std::int64_t count, Str
             }
             collected.append(block.data(), static_cast<std::size_t>(n));
         }
-        if (transfer.sizeKnown && !memory && progressCallback)
-            progressCallback(percentOf(transfer.position, transfer.totalSize));
+        if (file && progress)
+            progress->moved(transfer.position, transfer.sizeKnown ? transfer.totalSize : 0);
     }
     if (memory && !collected.empty())
         memory->append(collected.data(), static_cast<std::int32_t>(collected.size()));
@@ -162,9 +156,8 @@ std::int64_t HttpConnection::sendData(platform::File* file, std::int64_t count, 
         }
         if (!to.sendAll(bytes, static_cast<std::size_t>(want))) return -1;
         sent += want;
-        if (file && progressCallback)
-            progressCallback(
-                percentOf(static_cast<std::uint32_t>(sent), static_cast<std::uint32_t>(count)));
+        if (file && progress)
+            progress->moved(static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(count));
     }
     return sent;
 }

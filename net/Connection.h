@@ -3,6 +3,7 @@
 
 #include "core/Str.h"
 #include "net/ByteStream.h"
+#include "net/TransferProgress.h"
 #include "platform/Sockets.h"
 
 // How a connection reaches its target. Kept in memory only.
@@ -14,9 +15,6 @@ enum class ProxyType : std::int32_t {
     Socks5 = 4,       // SOCKS5, optionally with user name and password
     FtpProxy = 5,     // to the proxy; the FTP logon names the target
 };
-
-// Called with a percentage (0-100) while a body moves.
-using ProgressCallback = void (*)(std::int32_t percent);
 
 enum class SocketSide { peer, local };
 
@@ -44,7 +42,8 @@ class Connection {
     std::int32_t tunnelPort = 0;
     std::int32_t connectTimeout = 5000;  // ms; 0: as long as the system waits
     std::int32_t receiveTimeout = 20000; // ms; every receive is bounded by it
-    ProgressCallback progressCallback = nullptr;
+    // Told about every block of a file body that moves; none by default.
+    TransferProgress* progress = nullptr;
     // Set by a receive that failed because its time limit ran out, cleared by
     // every other receive: tells a silent peer from a broken connection.
     std::int32_t receiveTimedOut = 0;

@@ -2,23 +2,13 @@
 // for the URL's scheme.
 #include "net/ProxySelection.h"
 
+#include "core/Text.h"
 #include "net/SystemProxy.h"
 #include "net/Url.h"
 #include "platform/HostAddresses.h"
 #include "platform/Sockets.h"
 
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-Str trimmed(const Str& text) {
-    Str out = fromStr(text, true);
-    out.trimLeft();
-    out.trimRight();
-    return out;
-}
 
 Str dotted(std::uint32_t address) {
     char text[16];
@@ -38,8 +28,9 @@ int scanPatterns(const Str& list, const Str& host, const Str& hostAddress, bool&
         if (entry.empty()) break;
         if (entry.length == 7 && compareNoCase(entry.chars, "<local>", 7) == 0) {
             sawLocal = true;
-        } else if (wildcardMatch(host, entry, true) ||
-                   (!hostAddress.empty() && wildcardMatch(hostAddress, entry, false))) {
+        } else if (wildcardMatch(textView(entry), textView(host), sameCharAsciiNoCase) ||
+                   (!hostAddress.empty() &&
+                    wildcardMatch(textView(entry), textView(hostAddress)))) {
             return 1;
         }
         at += length + 1;
@@ -48,30 +39,6 @@ int scanPatterns(const Str& list, const Str& host, const Str& hostAddress, bool&
 }
 
 } // namespace
-
-bool wildcardMatch(const Str& text, const Str& pattern, bool ignoreCase) {
-    // Greedy with one backtrack point: the last "*" seen.
-    std::int32_t t = 0, p = 0, starP = -1, starT = 0;
-    auto same = [&](char a, char b) { return ignoreCase ? upper(a) == upper(b) : a == b; };
-    while (t < text.length) {
-        if (p < pattern.length && pattern.chars[p] == '*') {
-            starP = p++;
-            starT = t;
-        } else if (p < pattern.length &&
-                   (pattern.chars[p] == '?' || same(pattern.chars[p], text.chars[t]))) {
-            ++p;
-            ++t;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.length && pattern.chars[p] == '*')
-        ++p;
-    return p == pattern.length;
-}
 
 int bypassListMatches(const Str& bypassList, const Str& host, const Str& hostAddress,
                       const std::vector<std::uint32_t>& ownAddresses) {

@@ -27,6 +27,3 @@ int selectProxy(Connection& connection, const Str& scheme);
 // resolves to (empty when it does not), `ownAddresses` those of this computer.
 int bypassListMatches(const Str& bypassList, const Str& host, const Str& hostAddress,
                       const std::vector<std::uint32_t>& ownAddresses);
-// `text` against `pattern` ("*" any run, "?" one character); letters compared
-// without regard to case when `ignoreCase`.
-bool wildcardMatch(const Str& text, const Str& pattern, bool ignoreCase);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 
 #include "core/Str.h"
 #include "net/NetContext.h"
@@ -9,6 +10,22 @@
 #include "update/UnzipLibrary.h"
 
 class UpdateEngine;
+class Cycle;
+
+// Turns the block-by-block progress of the network layer into the cycle's
+// progress events: a percentage when it changes, the byte counts now and then.
+class CycleTransferProgress : public TransferProgress {
+  public:
+    explicit CycleTransferProgress(Cycle& cycle) : cycle_(cycle) {}
+    void moved(std::uint64_t done, std::uint64_t total) override;
+    // A new transfer starts with the next block.
+    void restart() { lastPercent_ = -1; }
+
+  private:
+    Cycle& cycle_;
+    int lastPercent_ = -1;
+    std::chrono::steady_clock::time_point lastBytes_{};
+};
 
 // One running update cycle and everything it owns. Made by the engine on the
 // update thread and passed down to every step; nothing here is reached from
@@ -26,6 +43,7 @@ class Cycle {
     const bool startup;
     Settings settings;
     NetContext net;
+    CycleTransferProgress transferProgress{*this};
     // The LZMA library around each method run, the ZIP library around the
     // archive method's unpack phase.
     Unpacker unpacker;
@@ -46,6 +64,7 @@ class Cycle {
     // announces the retry, shows the waiting state and returns false: the
     // cycle then ends as waiting.
     bool waitForInternet(bool available);
-    // A progress text for the progress window.
+    // A progress text for the progress window; a new text starts a new
+    // transfer's progress.
     void progress(ProgressKind kind, const char* text = "", const char* extra = "");
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // What a running update cycle tells the program around it (the tray window,
@@ -57,8 +58,11 @@ class CycleEvents {
     virtual void stateChanged(TrayState /*state*/) {}
     // A progress text for the progress window.
     virtual void progressMessage(const ProgressMessage& /*message*/) {}
-    // How far the current transfer is, 0-100.
+    // How far the current transfer is, 0-100; sent when the figure changes.
     virtual void progressPercent(int /*percent*/) {}
+    // The bytes of the current transfer moved so far and its size (0 when not
+    // known), at most about ten times a second and once when it is complete.
+    virtual void transferMoved(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
     // No network: start the cycle again in `seconds`, as the retry of `kind`.
     virtual void retryIn(int /*seconds*/, RetryKind /*kind*/) {}
     // The update method is over; the progress window closes (the program

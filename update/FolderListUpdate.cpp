@@ -122,6 +122,8 @@ int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSour
         if (!isFileNeeded(target.chars, entry)) continue;
 
         Str source = joinPath(s.Source, entry.name.chars);
+        cycle.progress(distribution ? ProgressKind::sending : ProgressKind::fetching,
+                       entry.name.chars);
         int copied = copyThroughTemp(source.chars, target.chars, entry, !distribution);
         if (copied <= 0) {
             result = 0;

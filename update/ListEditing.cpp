@@ -3,15 +3,12 @@
 #include <cstring>
 
 #include "core/Lines.h"
+#include "core/Text.h"
 #include "update/ListEditingIndex.h"
 #include "update/ListEntry.h"
 #include "update/ListEntryFold.h"
 
 namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
 
 std::string_view view(const Str& text) {
     return std::string_view(text.chars, static_cast<std::size_t>(text.length));

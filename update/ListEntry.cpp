@@ -6,21 +6,11 @@
 #include "core/Lines.h"
 #include "core/Numbers.h"
 #include "core/PathParts.h"
+#include "core/Text.h"
 #include "platform/SystemFolders.h"
 #include "update/ListEntryFold.h"
 
 namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-Str trimmed(const char* text, std::int32_t count) {
-    Str s = fromBytes(text, count, true);
-    s.trimLeft();
-    s.trimRight();
-    return s;
-}
 
 // The value a "%name%" macro stands for.
 std::string macroValue(const char* name, std::int32_t count) {
@@ -34,7 +24,7 @@ std::string macroValue(const char* name, std::int32_t count) {
 
 int parseEntryLine(const Str& line, UpdateListEntry& entry) {
     entry = UpdateListEntry();
-    Str t = trimmed(line.chars, line.length);
+    Str t = trimmed(line);
     const char* s = t.chars;
     const std::int32_t n = t.length;
 
@@ -71,7 +61,7 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
         static_cast<const char*>(std::memchr(s + i, ',', static_cast<std::size_t>(n - i)));
     if (!comma) return 1; // no path, no name, no CRC
 
-    Str rawPath = trimmed(s + i, static_cast<std::int32_t>(comma - (s + i)));
+    Str rawPath = trimmed(fromBytes(s + i, static_cast<std::int32_t>(comma - (s + i)), true));
     std::string path = macro;
     path.append(rawPath.chars, static_cast<std::size_t>(rawPath.length));
     std::size_t bar = path.find('|');

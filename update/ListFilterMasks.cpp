@@ -2,50 +2,9 @@
 
 #include <cstring>
 
+#include "core/Text.h"
+
 #include "update/ListEntryFold.h"
-
-namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-std::string trimmed(std::string text) {
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first]))
-        ++first;
-    std::size_t last = text.size();
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-} // namespace
-
-// Iterative form of the recursive definition ("*" first tries to match nothing,
-// then swallows one more character): only the last "*" needs a back-track
-// point, so the cost stays linear in practice where recursion is exponential.
-bool wildcardMatch(const char* pattern, const char* text) {
-    const char* starPattern = nullptr;
-    const char* starText = nullptr;
-    while (*text) {
-        if (*pattern == '*') {
-            starPattern = ++pattern;
-            starText = text;
-        } else if (*pattern && (*pattern == '?' || *pattern == *text)) {
-            ++pattern;
-            ++text;
-        } else if (starPattern) {
-            pattern = starPattern;
-            text = ++starText;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == 0;
-}
 
 bool wildcardMatchNoCase(const char* pattern, const char* text) {
     const CaseFold& fold = CaseFold::instance();
@@ -72,7 +31,7 @@ MaskList::MaskList(const Str& list, bool withDeletingMasks) {
             if (close == std::string::npos) continue;
             item = item.substr(1, close - 1);
         }
-        item = trimmed(item);
+        item = trimmed(std::string_view(item));
         if (item.empty()) continue;
         masks_.push_back({CaseFold::instance().fold(item), deleting});
     }

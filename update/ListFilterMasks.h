@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "core/Str.h"
+#include "core/Text.h"
 
-// Wildcard matching of file names: "*" any run of characters, "?" exactly one,
-// anything else itself. Unlike a file-system mask, "*.*" needs a dot.
-bool wildcardMatch(const char* pattern, const char* text);
-// The same without regard to case, in the system's code page.
+// Wildcard matching of file names (wildcardMatch of core/Text.h) without
+// regard to case, in the system's code page.
 bool wildcardMatchNoCase(const char* pattern, const char* text);
 
 // The masks of an "IgnoreList" or "IncludeList" setting: "|"-separated items. In

@@ -52,6 +52,7 @@ int fetchPacked(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
     std::string folder = c.localFolder.chars;
     std::string temp = folder + tempName;
     std::string packed = folder + packedName;
+    if (!memory) cycle.progress(ProgressKind::fetching, packedName.c_str());
     int fetched = c.fetchToFile(tempName.c_str(), packedName.c_str());
     if (cycle.stopRequested) return -1;
     // A cut download keeps its packed part under the temporary name: the plain
@@ -94,6 +95,7 @@ int fetchListedFile(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
     if (memory) return c.fetchToMemory(name, *memory) ? 1 : 0;
 
     std::string tempName = std::string(name) + tempSuffix;
+    cycle.progress(ProgressKind::fetching, name);
     int fetched = c.fetchToFile(tempName.c_str(), name);
     if (cycle.stopRequested) return 0;
     // A failed download keeps its temporary file, which the next run resumes.

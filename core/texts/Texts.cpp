@@ -9,6 +9,7 @@
 
 #include "core/IniValue.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 
@@ -27,9 +28,6 @@ struct LanguageTable {
 std::atomic<std::shared_ptr<const LanguageTable>> activeTable{
     std::make_shared<const LanguageTable>()};
 
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
@@ -129,7 +127,7 @@ int lookupLanguageText(int number, Str& out) {
         ++end;
     if (end == start) {
         // An empty entry takes the next non-empty line whole.
-        while (*start && isBlankOrControl(*start))
+        while (*start && isBlank(*start))
             ++start;
         end = start;
         while (*end && !isLineEnd(*end))

@@ -59,29 +59,6 @@ void releaseSockets(int count) {
     socketUsers -= count;
 }
 
-bool resolveHost(const char* host, std::uint16_t port, SocketAddress& out) {
-    out = SocketAddress{};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) == 0 && list) {
-        const auto* sa = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-        out.address = ntohl(sa->sin_addr.s_addr);
-        out.port = port;
-        freeaddrinfo(list);
-        return true;
-    }
-    if (list) freeaddrinfo(list);
-    in_addr literal{};
-    if (inet_pton(AF_INET, host, &literal) == 1) {
-        out.address = ntohl(literal.s_addr);
-        out.port = port;
-        return true;
-    }
-    return false;
-}
-
 bool Socket::close() {
     std::intptr_t h = handle_.exchange(invalidHandle);
     if (h == invalidHandle) return false;

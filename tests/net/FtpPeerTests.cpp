@@ -34,10 +34,10 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::atomic<bool> transferMoving{false};
-void noteProgress(std::int32_t) {
-    transferMoving = true;
-}
+struct NoteMoving : TransferProgress {
+    std::atomic<bool> moving{false};
+    void moved(std::uint64_t, std::uint64_t) override { moving = true; }
+};
 
 class FtpPeer : public ::testing::Test {
   protected:
@@ -253,10 +253,10 @@ TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
 // The stop operation: another thread closes everything while data arrive.
 TEST_F(FtpPeer, CloseAllStopsATransfer) {
     REQUIRE_PEER(scripted, "ftpscripted");
-    transferMoving = false;
-    net.progressCallback = noteProgress;
-    std::thread stopper([this] {
-        for (int i = 0; i < 1000 && !transferMoving; ++i)
+    NoteMoving transfer;
+    net.progress = &transfer;
+    std::thread stopper([this, &transfer] {
+        for (int i = 0; i < 1000 && !transfer.moving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         net.closeAll();
     });
@@ -264,7 +264,7 @@ TEST_F(FtpPeer, CloseAllStopsATransfer) {
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
     stopper.join();
     EXPECT_EQ(net.errorFlag, 1); // a part kept for resume
-    EXPECT_TRUE(transferMoving);
+    EXPECT_TRUE(transfer.moving);
     std::string part = readAll(temp.file("data.bin"));
     EXPECT_LT(part.size(), 1000u + resumeTrailerSize);
     EXPECT_FALSE(net.socket.isOpen());

@@ -61,15 +61,17 @@ TEST_F(HttpPeer, DownloadsAFileByteExact) {
     std::string expected = nginxFile(nginx, "file.bin");
     ASSERT_EQ(expected.size(), 1000000u);
     std::string path = temp.file("file.bin");
-    int progress = -1;
-    static int* lastProgress;
-    lastProgress = &progress;
-    http.progressCallback = [](std::int32_t percent) { *lastProgress = percent; };
+    struct LastProgress : TransferProgress {
+        std::uint64_t done = 0, total = 0;
+        void moved(std::uint64_t d, std::uint64_t t) override { done = d, total = t; }
+    } progress;
+    http.progress = &progress;
     http.bufferSize = 4096;
     EXPECT_EQ(download(http, nginx.url("/files/file.bin"), path), 1000000);
     EXPECT_EQ(http.errorFlag, 0);
     expectSameFile(readAll(path), expected);
-    EXPECT_EQ(progress, 100);
+    EXPECT_EQ(progress.done, 1000000u);
+    EXPECT_EQ(progress.total, 1000000u);
     EXPECT_EQ(http.transfer.lastModifiedValid, 1);
     EXPECT_FALSE(http.socket.isOpen()); // "Connection: close" asked for
 

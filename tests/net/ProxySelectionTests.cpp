@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "core/Text.h"
 #include "net/Connection.h"
 #include "net/ProxySelection.h"
 #include "net/Scrambler.h"
@@ -120,7 +121,7 @@ TEST(ProxySelection, WildcardsDoNotBlowUp) {
     for (int i = 0; i < 30; ++i)
         pattern += "*a";
     pattern += "b";
-    EXPECT_FALSE(wildcardMatch(str(text), str(pattern), true));
+    EXPECT_FALSE(wildcardMatch(pattern, text, sameCharAsciiNoCase));
 }
 
 TEST(ProxySelection, OwnSettings) {

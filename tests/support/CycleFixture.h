@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -34,6 +35,35 @@ class RecordingHost : public CycleEvents {
         if (outcome.exitCode >= 0) exitCode = outcome.exitCode;
     }
     void retryIn(int, RetryKind) override { ++waits; }
+
+    // Every progress text shown, with how far the transfer after it got.
+    struct Shown {
+        ProgressKind kind;
+        std::string text;
+        int percent = -1;
+        std::uint64_t done = 0, total = 0;
+    };
+    std::mutex progressLock;
+    std::vector<Shown> shown;
+    void progressMessage(const ProgressMessage& m) override {
+        std::lock_guard<std::mutex> guard(progressLock);
+        shown.push_back({m.kind, m.text});
+    }
+    void progressPercent(int percent) override {
+        std::lock_guard<std::mutex> guard(progressLock);
+        if (!shown.empty()) shown.back().percent = percent;
+    }
+    void transferMoved(std::uint64_t done, std::uint64_t total) override {
+        std::lock_guard<std::mutex> guard(progressLock);
+        if (!shown.empty()) shown.back().done = done, shown.back().total = total;
+    }
+    // The last text shown as `text`, or a default one with no text.
+    Shown lastShown(const std::string& text) {
+        std::lock_guard<std::mutex> guard(progressLock);
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (it->text == text) return *it;
+        return {ProgressKind::fetching, ""};
+    }
 };
 
 // A method double: records which method ran with which source, and does `action`.

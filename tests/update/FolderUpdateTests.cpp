@@ -116,6 +116,13 @@ TEST(FolderUpdate, FirstInstallThenNothingChanges) {
     EXPECT_NE(log.find("drwebase.vdb - OK, " + cp1251(u8"записей ") + "512\r\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("news.txt - OK\r\n"), std::string::npos);
+    // Each copied file was announced by name, in list order.
+    std::vector<std::string> shown;
+    for (const RecordingHost::Shown& s : f.host.shown) {
+        EXPECT_EQ(s.kind, ProgressKind::fetching);
+        shown.push_back(s.text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"drwebase.vdb", "drw44401.vdb", "news.txt"}));
 
     // Second run: nothing is copied and nothing logged.
     platform::FileTime old = 130000000000000000ULL;

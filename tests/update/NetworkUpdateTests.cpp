@@ -71,6 +71,18 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         EXPECT_NE(text.find("empty.txt - OK\r\n"), std::string::npos) << text;
         EXPECT_EQ(text.find(failedLine), std::string::npos) << text;
         EXPECT_EQ(engine.trayState(), TrayState::idle);
+        // Each file was announced by name and its transfer reported to the end.
+        for (const std::string& name : mirrorFiles) {
+            SCOPED_TRACE(name);
+            std::uint64_t size = served("plain", name).size();
+            RecordingHost::Shown shown = host.lastShown(name);
+            EXPECT_EQ(shown.text, name);
+            EXPECT_EQ(shown.kind, ProgressKind::fetching);
+            if (size == 0) continue;
+            EXPECT_EQ(shown.percent, 100);
+            EXPECT_EQ(shown.done, size);
+            EXPECT_EQ(shown.total, size);
+        }
     }
     // The proxies were really asked.
     if (tinyproxy.ready) {

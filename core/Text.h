@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/Str.h"
+
+// Small text helpers shared by the settings, list and network code.
+
+// A blank: a space or any control character (every byte up to 0x20), as the
+// list and settings parsers treat them.
+inline bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+// The text without blanks at either end.
+Str trimmed(const Str& text);
+std::string trimmed(std::string_view text);
+
+// The characters of `text`, without copying.
+inline std::string_view textView(const Str& text) {
+    return std::string_view(text.chars, static_cast<std::size_t>(text.length));
+}
+
+// Two characters compared for wildcard matching.
+using CharsEqual = bool (*)(char a, char b);
+inline bool sameChar(char a, char b) {
+    return a == b;
+}
+// Equal when they differ only in the case of an ASCII letter.
+bool sameCharAsciiNoCase(char a, char b);
+
+// `text` against `pattern`: "*" any run of characters, "?" exactly one,
+// anything else a character that `equal` accepts. Unlike a file-system mask,
+// "*.*" needs a dot. Linear in practice: only the last "*" is a back-track
+// point, where the recursive definition would be exponential.
+bool wildcardMatch(std::string_view pattern, std::string_view text, CharsEqual equal = sameChar);

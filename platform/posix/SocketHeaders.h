@@ -1,0 +1,8 @@
+#pragma once
+// The system headers of the socket calls, for the implementation files shared
+// by both systems (each system's folder has its own form of this file).
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>

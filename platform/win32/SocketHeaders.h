@@ -1,0 +1,5 @@
+#pragma once
+// The system headers of the socket calls, for the implementation files shared
+// by both systems (each system's folder has its own form of this file).
+#include <winsock2.h>
+#include <ws2tcpip.h>
