@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Text.h"
 #include "update/ListEntry.h"
 #include "update/ListEntryFold.h"
 
@@ -19,9 +20,6 @@ constexpr std::size_t anchorLength = 15;
 // (the same bound as a body fetched into memory).
 constexpr std::int64_t maxRewritten = 64 * 1024 * 1024;
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
 bool isBreak(char c) {
     return c == '\r' || c == '\n';
 }
