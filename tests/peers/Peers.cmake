@@ -2,7 +2,7 @@
 # plain `ctest` in any build folder starts what its tests need and stops it
 # after. Include this file, then mark a test with zolk_peer_test().
 #
-# Each build folder gets its own block of 20 ports, chosen from the folder's
+# Each build folder gets its own block of 40 ports, chosen from the folder's
 # path, so folders whose tests run side by side do not collide. The blocks lie
 # between 10000 and 32000, below the system's range of outgoing ports. A test
 # learns a peer's ports from ZOLK_PEER_<NAME> ("port,port,...") and finds the peer's
@@ -13,8 +13,8 @@ include_guard(GLOBAL)
 set(ZOLK_PEERS_DIR ${CMAKE_BINARY_DIR}/peers)
 string(MD5 _zolk_peer_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_zolk_peer_hash}" 0 4 _zolk_peer_hex)
-math(EXPR _zolk_peer_slot "0x${_zolk_peer_hex} % 1100")
-math(EXPR ZOLK_PEER_PORT_BASE "10000 + ${_zolk_peer_slot} * 20")
+math(EXPR _zolk_peer_slot "0x${_zolk_peer_hex} % 550")
+math(EXPR ZOLK_PEER_PORT_BASE "10000 + ${_zolk_peer_slot} * 40")
 
 # zolk_peer(NAME OFFSET...): the fixture peer_NAME that runs tests/peers/NAME.sh
 # on the ports base + OFFSET.
@@ -44,7 +44,8 @@ function(zolk_peer_test test)
     endforeach()
 endfunction()
 
-# The peers and their port offsets within the block. Offsets 16-17 and 19 are free.
+# The peers and their port offsets within the block. Offsets 16 (archives) and
+# 19 (mirrors) belong to tests/update; 17 and 20-39 are free.
 zolk_peer(nginx 0 1)          # HTTP server; second server for redirects to another port
 zolk_peer(tinyproxy 2 3)      # HTTP proxy with CONNECT; second instance with Basic auth
 zolk_peer(dante 4 5)          # SOCKS4; SOCKS5 with a system user
