@@ -51,11 +51,24 @@ zolk() {
     zolk_pid=$!
 }
 
-zolk_wait() {
+# wine_wait PROGRAM ARGS...: runs a Windows program, its exit code in $code.
+wine_wait() {
     set +e
-    wine "$program" "$@" >/dev/null 2>&1 </dev/null
+    wine "$@" >/dev/null 2>&1 </dev/null
     code=$?
     set -e
+}
+
+zolk_wait() { wine_wait "$program" "$@"; }
+
+# run_until_exit PROGRAM ARGS...: starts a copy of zolk.exe, waits for its
+# window and ends it with the menu's exit command.
+run_until_exit() {
+    wine "$@" >/dev/null 2>&1 </dev/null &
+    run_pid=$!
+    driver wait-zolk >/dev/null || fail "no main window"
+    driver command 40007 >/dev/null
+    wait "$run_pid" || fail "exit code $? after the exit command"
 }
 
 driver() {
