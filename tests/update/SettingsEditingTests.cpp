@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/texts/Texts.h"
 #include "net/Scrambler.h"
 #include "tests/support/TempFolder.h"
+#include "update/ProgressText.h"
 #include "update/SettingsEditing.h"
 
 TEST(SettingsEditing, JoinedItemsAreTrimmedAndShownOnce) {
@@ -64,4 +66,29 @@ TEST(SettingsEditing, SourceLockKeepsTheArchivePrefix) {
         EXPECT_EQ(scrambleSourceCredentials(source), 0) << unchanged;
         EXPECT_STREQ(source.chars, unchanged);
     }
+}
+
+TEST(ProgressText, SecondLineOnlyWithShowPathExactlyOne) {
+    selectLanguage("");
+    struct Case {
+        ProgressKind kind;
+        const char* showPath;
+        const char* want;
+    };
+    const Case cases[] = {
+        {ProgressKind::fetching, "1",
+         "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb\r\nhttp://src/"},
+        {ProgressKind::fetching, "yes", "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb"},
+        {ProgressKind::sending, "1", "\xCE\xF2\xF1\xFB\xEB\xEA\xE0 drweb32.vdb\r\nC:\\DrWeb\\"},
+        {ProgressKind::connecting, "1",
+         "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 drweb32.vdb"},
+        {ProgressKind::fetchingFrom, "1",
+         "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb\r\nzip folder"},
+    };
+    for (const Case& c : cases) {
+        ProgressMessage m{c.kind, "drweb32.vdb", "zip folder"};
+        EXPECT_EQ(progressText(m, c.showPath, "http://src/", "C:\\DrWeb\\"), c.want);
+    }
+    ProgressMessage searching{ProgressKind::searching, "", ""};
+    EXPECT_EQ(progressText(searching, "1", "s", "d").rfind("\xCF\xEE\xE8\xF1\xEA", 0), 0u);
 }
