@@ -39,9 +39,13 @@ void programArguments() {
 }
 
 int findSwitch(const char* name, bool caseSensitive, const char** after) {
+    return findSwitchIn(programArgumentsText.chars, name, caseSensitive, after);
+}
+
+int findSwitchIn(const char* text, const char* name, bool caseSensitive, const char** after) {
     const char* wanted = name + 1; // the name without its "/"
     std::size_t wantedLength = std::strlen(wanted);
-    const char* p = programArgumentsText.chars;
+    const char* p = text;
     while (*p) {
         char c = *p;
         if (c == '"' || c == '\'') {

@@ -18,6 +18,8 @@ void programArguments();
 // programArgumentsText, as a prefix, without regard to case unless `caseSensitive`.
 // On a match stores a pointer just past the name in `after` (when given).
 int findSwitch(const char* name, bool caseSensitive, const char** after);
+// The same search over `text` (a command another instance passed on).
+int findSwitchIn(const char* text, const char* name, bool caseSensitive, const char** after);
 
 // Sets configDirectory from "/dir:" when it names an existing folder, else clears it.
 void resolveConfigDirectory();

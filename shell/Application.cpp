@@ -1,27 +1,68 @@
 #include "shell/Application.h"
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "core/CommandLine.h"
+#include "platform/Files.h"
 #include "settings/Settings.h"
-#include "shell/ShellHost.h"
+#include "shell/ControlChannel.h"
+#include "shell/MainWindow.h"
+#include "shell/ProgressView.h"
+#include "shell/ShellState.h"
+#include "shell/StartupSettings.h"
+#include "shell/TrayIcon.h"
+#include "shell/WindowEvents.h"
+#include "shell/resources/resource.h"
 #include "update/UpdateEngine.h"
 
+namespace {
+
+bool firstRun() {
+    char settingsFile[pathBufferSize];
+    defaultSettingsFileName(settingsFile);
+    return !platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr);
+}
+
+} // namespace
+
 int runApplication() {
-    ShellHost host;
-    UpdateEngine engine(host);
+    if (passToRunningInstance()) return 0;
 
-    Settings settings;
-    initSettings(settings);
-    loadSettings(settings, 0, nullptr);
-    bool autostart = settings.Autostart != 0;
-    freeSettings(settings);
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
 
-    // The tray window and its message loop come later; until then the program
-    // runs the start-up update and ends with its outcome.
+    WindowEvents events;
+    events.setProgressView(startupProgressView());
+    UpdateEngine engine(events);
+    engine.setRunningAsService(serviceMode);
+    if (!createMainWindow(engine)) return 1;
+
+    createControlChannel();
+    loadIconLibrary();
+    if (firstRun()) PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 1);
+    applySettings(true, -1);
+    hideMainWindow();
+
+    MSG message;
     int code = 0;
-    if (autostart) {
-        engine.start(true);
-        engine.wait();
-        if (host.exitCode() >= 0) code = host.exitCode();
+    for (;;) {
+        BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            code = static_cast<int>(message.wParam);
+            break;
+        }
+        if (got == -1) break;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
+
+    setTrayState(TRAY_REMOVE);
+    freeIconLibrary();
+    if (engine.running()) engine.stop();
+    engine.wait();
+    closeControlChannel();
+    destroyMainWindow();
     return code;
 }

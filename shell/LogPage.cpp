@@ -14,7 +14,6 @@
 #include "core/Str.h"
 #include "platform/Files.h"
 #include "settings/PageKeys.h"
-#include "shell/DialogHooks.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
 #include "update/Log.h"
@@ -37,6 +36,8 @@ struct LogChange {
 };
 
 std::atomic<HWND> logPageWindow{nullptr};
+// Whether a cycle runs, kept while no page exists for the next one made.
+std::atomic<bool> cycleBusy{false};
 std::mutex changesLock;
 std::deque<LogChange> changes;
 
@@ -94,7 +95,7 @@ void fillFromLog(HWND list) {
 }
 
 bool cycleRunning() {
-    return dialogHooks().updateRunning && dialogHooks().updateRunning();
+    return cycleBusy.load();
 }
 
 void init(HWND page, const Settings& s) {
@@ -145,6 +146,7 @@ const PageDefinition definition{
 } // namespace
 
 void setLogPageBusy(bool busy) {
+    cycleBusy = busy;
     if (HWND page = logPageWindow.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
 }
 

@@ -11,11 +11,12 @@
 #include "core/Text.h"
 #include "net/Scrambler.h"
 #include "settings/PageKeys.h"
-#include "shell/DialogHooks.h"
 #include "shell/FolderBrowser.h"
 #include "shell/LanguageControls.h"
 #include "shell/LockButton.h"
 #include "shell/SettingsPages.h"
+#include "shell/ShellState.h"
+#include "shell/StartupSettings.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
 #include "update/BuiltinSources.h"
@@ -36,7 +37,7 @@ const int translated[] = {IDC_SOURCE_LABEL,      IDC_SOURCE_BROWSE,      IDC_USE
 
 void applyRules(HWND page) {
     bool method = isTicked(page, IDC_USE_METHOD);
-    bool service = dialogHooks().serviceMode;
+    bool service = serviceMode;
     for (int id : {IDC_SOURCE, IDC_SOURCE_LOCK, IDC_SOURCE_BROWSE})
         enable(page, id, !method);
     enable(page, IDC_UPDATE_METHOD, method);
@@ -203,7 +204,8 @@ void apply(HWND page) {
     controlText(page, IDC_DESTINATION, s.Destination, pathBufferSize);
     savePageKeys(SettingsPage::main, s);
     freeSettings(s);
-    if (dialogHooks().applySettings) dialogHooks().applySettings(false, false);
+    // The start-up shortcut and the update timer take effect at once.
+    applySettings(false, 0);
 }
 
 const PageDefinition definition{

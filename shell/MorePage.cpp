@@ -8,10 +8,12 @@
 
 #include "core/texts/Texts.h"
 #include "settings/PageKeys.h"
-#include "shell/DialogHooks.h"
 #include "shell/LanguageControls.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsPages.h"
 #include "shell/SettingsSheet.h"
+#include "shell/ShellState.h"
+#include "shell/StartupSettings.h"
 #include "shell/resources/resource.h"
 #include "update/AntivirusDetection.h"
 
@@ -26,7 +28,7 @@ const int translated[] = {IDC_SHOW_SPLASH,       IDC_HIDE_ICON,         IDC_EXIT
 // "Выход из Zolk" follows the saved "HideIcon", not the box: it is set when
 // the page is made and when it is applied.
 void exitRule(HWND page, bool hideIcon) {
-    enable(page, IDC_EXIT_PROGRAM, hideIcon && !dialogHooks().serviceMode);
+    enable(page, IDC_EXIT_PROGRAM, hideIcon && !serviceMode);
 }
 
 void showDetectedVersion(HWND page) {
@@ -88,7 +90,7 @@ void command(HWND page, int id, int code) {
         pageChanged(page);
         break;
     case IDC_EXIT_PROGRAM:
-        if (dialogHooks().quitProgram) dialogHooks().quitProgram();
+        sendQuit();
         break;
     case IDC_AUTO_DRWEB_VER: {
         bool automatic = isTicked(page, IDC_AUTO_DRWEB_VER);
@@ -145,7 +147,8 @@ void apply(HWND page) {
     freeSettings(s);
     selectLanguage(language);
     retranslateSheet();
-    if (dialogHooks().applySettings) dialogHooks().applySettings(false, true);
+    // The tray icon is hidden or shown at once.
+    applySettings(false, 1);
 }
 
 const PageDefinition definition{

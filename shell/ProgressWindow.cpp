@@ -6,8 +6,9 @@
 
 #include "settings/Settings.h"
 #include "settings/SplashPosition.h"
-#include "shell/DialogHooks.h"
 #include "shell/LanguageControls.h"
+#include "shell/LogPage.h"
+#include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
 #include "update/ProgressText.h"
@@ -57,7 +58,14 @@ ProgressWindow::~ProgressWindow() {
     if (thread_.joinable()) thread_.join();
 }
 
+ProgressView* startupProgressView() {
+    static ProgressWindow window;
+    return &window;
+}
+
 void ProgressWindow::cycleStarted() {
+    // The log page's clear button rests while the cycle writes the log.
+    setLogPageBusy(true);
     PrivateSettings s(0);
     showSplash_ = s.values.ShowSplash != 0;
     showPath_ = s.values.ShowPath.chars;
@@ -89,12 +97,12 @@ void ProgressWindow::methodEnded() {
 
 void ProgressWindow::cycleEnded(const CycleOutcome&) {
     close();
+    setLogPageBusy(false);
     settingsLoaded_ = false;
 }
 
 bool ProgressWindow::open() {
-    const DialogHooks& hooks = dialogHooks();
-    if (!hooks.interactive || !showSplash_.load()) return false;
+    if (!interactive || !showSplash_.load()) return false;
     // A window closed earlier may still be saving its position.
     if (thread_.joinable()) thread_.join();
     auto ready = std::make_shared<std::promise<HWND>>();
@@ -128,10 +136,8 @@ void ProgressWindow::run(std::shared_ptr<std::promise<HWND>> ready) {
         }
     }
     if (msg.message == WM_QUIT) result = static_cast<int>(msg.wParam);
-    if (result == 1) {
-        const DialogHooks& hooks = dialogHooks();
-        if (hooks.mainWindow) PostMessageA(hooks.mainWindow, WM_COMMAND, 40005, 0);
-    }
+    // The stop runs on the window thread, as the tray menu's does.
+    if (result == 1 && mainWindow) PostMessageA(mainWindow, WM_COMMAND, IDM_STOP, 0);
 }
 
 INT_PTR CALLBACK ProgressWindow::dialogProcedure(HWND dialog, UINT message, WPARAM wParam,

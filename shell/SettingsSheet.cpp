@@ -6,11 +6,13 @@
 
 #include "core/Lines.h"
 #include "settings/Settings.h"
-#include "shell/DialogHooks.h"
 #include "shell/LanguageControls.h"
 #include "shell/LogPage.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsPages.h"
+#include "shell/ShellState.h"
+#include "shell/TrayIcon.h"
 #include "shell/VersionLabel.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
@@ -100,11 +102,11 @@ void retranslateSheet() {
     }
     char caption[64];
     if (stringText(sheetCaption, caption, sizeof caption)) SetWindowTextA(sheet, caption);
-    if (dialogHooks().refreshTray) dialogHooks().refreshTray();
+    setTrayState(TRAY_REFRESH);
 }
 
 bool openSettingsDialog(HWND owner, bool firstRun, int page) {
-    if (!dialogHooks().interactive) return false;
+    if (!interactive) return false;
     if (page < 0 || page > 3) page = lastPage;
     if (dialogOpen) {
         if (sheet) {
@@ -157,7 +159,7 @@ bool openSettingsDialog(HWND owner, bool firstRun, int page) {
     closeLogPage();
     sheet = nullptr;
     dialogOpen = false;
-    if (owner) ShowWindow(owner, SW_HIDE);
+    hideMainWindow();
     freeSettings(record);
     return result >= 1;
 }

@@ -1,0 +1,173 @@
+#include "shell/ControlChannel.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/CommandLine.h"
+#include "shell/ControlSecurity.h"
+#include "shell/Handles.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellState.h"
+
+namespace {
+
+constexpr DWORD blockSize = 1024;
+constexpr int commandTextSize = 1020;
+
+struct ControlBlock {
+    std::uint32_t flags;
+    char commandText[commandTextSize];
+};
+static_assert(sizeof(ControlBlock) == blockSize);
+
+OwnedHandle block;
+OwnedHandle signal;
+OwnedHandle listenerStop;
+OwnedHandle listener;
+
+// The names of the block and the event; a service's are global ("Global\"),
+// so a user's second start in another session finds them.
+void objectNames(bool global, char* blockName, char* eventName) {
+    const char* prefix = global ? "Global\\" : "";
+    std::snprintf(blockName, 64, "%s%s_%lu", prefix, windowClassName,
+                  static_cast<unsigned long>(instanceIdentity));
+    std::snprintf(eventName, 64, "%s%s_event_%lu", prefix, windowClassName,
+                  static_cast<unsigned long>(instanceIdentity));
+}
+
+// Writes `text` into the block, cut to what the block holds.
+void writeCommand(ControlBlock* view, const char* text) {
+    std::size_t length = std::strlen(text);
+    if (length > static_cast<std::size_t>(commandTextLimit)) length = commandTextLimit;
+    std::memcpy(view->commandText, text, length);
+    view->commandText[length] = 0;
+}
+
+// Opens a running instance's block, the global name first; `global` tells
+// which one was found.
+OwnedHandle openRunningBlock(bool& global, char* eventName) {
+    char blockName[64];
+    for (int pass = 0; pass < 2; ++pass) {
+        global = pass == 0;
+        objectNames(global, blockName, eventName);
+        OwnedHandle found(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, blockName));
+        if (found) return found;
+    }
+    return OwnedHandle();
+}
+
+// Releases the running instance's listener. The event is auto-reset, so it
+// stays set until the listener waits again: a command that arrives while the
+// previous one is handled is not lost.
+void signalRunning(const char* eventName) {
+    OwnedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName));
+    if (event) SetEvent(event.get());
+}
+
+DWORD WINAPI listen(void*) {
+    HANDLE waits[2] = {signal.get(), listenerStop.get()};
+    for (;;) {
+        DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        // A stop, or a wait that fails, ends the listener instead of spinning.
+        if (woke != WAIT_OBJECT_0) return 0;
+        SendMessageA(mainWindow, MSG_INSTANCE_SIGNAL, 0, 0);
+    }
+}
+
+} // namespace
+
+bool passToRunningInstance() {
+    bool global = false;
+    char eventName[64];
+    OwnedHandle running = openRunningBlock(global, eventName);
+    if (!running) return false;
+    std::uint32_t flags = 0;
+    {
+        MappedView view(running.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+        if (!view) return false;
+        auto* control = static_cast<ControlBlock*>(view.get());
+        flags = control->flags;
+        writeCommand(control, programArgumentsText.text());
+    }
+    if ((flags & 2) && findSwitch("/setup", false, nullptr)) {
+        setupClient = true;
+        serviceMode = true;
+        return false;
+    }
+    signalRunning(eventName);
+    return true;
+}
+
+void createControlChannel() {
+    if (setupClient) return;
+    char blockName[64], eventName[64];
+    objectNames(serviceMode, blockName, eventName);
+    ControlSecurity blockSecurity(blockRightsForEveryone);
+    block.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(), PAGE_READWRITE,
+                                   0, blockSize, blockName));
+    if (!block) return;
+    {
+        MappedView view(block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+        if (view) {
+            auto* control = static_cast<ControlBlock*>(view.get());
+            control->commandText[0] = 0;
+            control->flags = !serviceMode ? 0 : interactive ? 1 : 3;
+        }
+    }
+    ControlSecurity eventSecurity(eventRightsForEveryone);
+    signal.reset(CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
+    listenerStop.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    // Without the event nothing could wake the listener: none is started.
+    if (!signal || !listenerStop) return;
+    listener.reset(CreateThread(nullptr, 0, listen, nullptr, 0, nullptr));
+}
+
+void closeControlChannel() {
+    if (listener) {
+        SetEvent(listenerStop.get());
+        WaitForSingleObject(listener.get(), INFINITE);
+        listener.reset();
+    }
+    signal.reset();
+    listenerStop.reset();
+    block.reset();
+}
+
+bool controlChannelExists() {
+    return static_cast<bool>(block);
+}
+
+int readInstanceCommand() {
+    MappedView view(block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+    if (!view) return 0;
+    auto* control = static_cast<ControlBlock*>(view.get());
+    // Another process wrote the text: read a bounded copy.
+    char text[commandTextSize];
+    std::memcpy(text, control->commandText, commandTextSize);
+    text[commandTextSize - 1] = 0;
+    control->commandText[0] = 0;
+    int code = 0;
+    if (findSwitchIn(text, "/setup", false, nullptr)) code = 1;
+    if (findSwitchIn(text, "/quit", false, nullptr)) code = 2;
+    if (findSwitchIn(text, "/config", false, nullptr)) code = 3;
+    return code;
+}
+
+void sendConfigCommand() {
+    bool global = false;
+    char eventName[64];
+    OwnedHandle running = openRunningBlock(global, eventName);
+    if (!running) return;
+    std::uint32_t flags = 0;
+    {
+        MappedView view(running.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+        if (!view) return;
+        auto* control = static_cast<ControlBlock*>(view.get());
+        flags = control->flags;
+        writeCommand(control, " /config");
+    }
+    if (flags & 2) signalRunning(eventName);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The single-instance check and the control channel between instances: a
+// named 1024-byte block and a named event per configuration folder. A second
+// start writes its command line into the block and signals the event; the
+// running instance reads the command on its window thread.
+
+// Before the main window exists: true when a running instance took this
+// process's command line (the process then ends with 0). A "/setup" start
+// beside a service without desktop becomes a setup client and returns false.
+bool passToRunningInstance();
+
+// Right after the main window exists: creates the block and the event and
+// starts the listener that sends MSG_INSTANCE_SIGNAL to the main window.
+void createControlChannel();
+// Stops the listener and closes the channel (at program end).
+void closeControlChannel();
+bool controlChannelExists();
+
+// On the window thread: reads and clears the command another instance wrote.
+// 0 update, 1 "/setup", 2 "/quit", 3 "/config".
+int readInstanceCommand();
+
+// A setup client after its settings were saved: asks the service to apply
+// them.
+void sendConfigCommand();
+
+// The longest command text written into the block, without its terminator.
+constexpr int commandTextLimit = 1019;

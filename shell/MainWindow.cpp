@@ -1,0 +1,243 @@
+#include "shell/MainWindow.h"
+
+#include "shell/ControlChannel.h"
+#include "shell/Scheduling.h"
+#include "shell/SelfReplacement.h"
+#include "shell/SettingsDialog.h"
+#include "shell/ShellState.h"
+#include "shell/StartupSettings.h"
+#include "shell/TrayIcon.h"
+#include "shell/TrayMenu.h"
+#include "shell/WindowEvents.h"
+#include "shell/resources/resource.h"
+#include "update/ProgramList.h"
+#include "update/UpdateEngine.h"
+
+namespace {
+
+UpdateEngine* engine = nullptr;
+// The parameter of the last started cycle, for a start from another instance.
+bool lastStartup = false;
+POINT cursorAtIcon{};
+UINT taskbarCreated = 0;
+bool firstMessage = true;
+
+void allowTaskbarCreated() {
+    taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    // Lets an elevated program hear Explorer's restart; absent before Vista.
+    using Filter = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    auto filter = user ? reinterpret_cast<Filter>(reinterpret_cast<void*>(
+                             GetProcAddress(user, "ChangeWindowMessageFilter")))
+                       : nullptr;
+    if (filter) filter(taskbarCreated, 1 /* MSGFLT_ADD */);
+}
+
+int trayCommandOf(WPARAM state) {
+    switch (static_cast<TrayState>(state)) {
+    case TrayState::busy:
+        return TRAY_BUSY;
+    case TrayState::waiting:
+        return TRAY_WAITING;
+    case TrayState::error:
+        return TRAY_ERROR;
+    case TrayState::newVersion:
+        return TRAY_NEW_VERSION;
+    default:
+        return TRAY_IDLE;
+    }
+}
+
+void cycleEnded(const CycleOutcome& outcome) {
+    if (!outcome.waiting) stopRetryTimer();
+    if (outcome.methodRan) restartUpdateTimer();
+    if (!outcome.waiting) hideMainWindow();
+    if (outcome.methodRan) checkSelfReplacement();
+    if (outcome.exitCode >= 0) PostQuitMessage(outcome.exitCode);
+}
+
+LRESULT command(HWND window, WPARAM id, LPARAM lParam) {
+    switch (LOWORD(id)) {
+    case IDM_UPDATE:
+        startUpdate(false);
+        return 1;
+    case IDM_STOP:
+        stopUpdate();
+        return 1;
+    case IDM_SETTINGS:
+        if (setupClient) {
+            setTrayState(TRAY_REMOVE);
+            if (openSettingsDialog(window, false)) sendConfigCommand();
+            sendQuit();
+        } else {
+            openSettingsDialog(window, lParam == 1);
+        }
+        return 1;
+    case IDM_EXIT:
+        sendQuit();
+        return 1;
+    case IDM_LOG:
+        openSettingsDialog(window, false, 3);
+        return 1;
+    default:
+        return DefWindowProcA(window, WM_COMMAND, id, lParam);
+    }
+}
+
+void trayMouse(LPARAM mouse) {
+    switch (mouse) {
+    case WM_MOUSEMOVE:
+        GetCursorPos(&cursorAtIcon);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (isWaitingForInternet())
+            stopUpdate();
+        else if (engine->running())
+            openSettingsDialog(mainWindow, false, 3);
+        else
+            startUpdate(false);
+        break;
+    case WM_RBUTTONUP:
+        showTrayMenu(cursorAtIcon, isWaitingForInternet(), engine->running());
+        break;
+    default:
+        break;
+    }
+}
+
+void instanceCommand(WPARAM code) {
+    switch (code) {
+    case 0:
+        startUpdate(lastStartup);
+        break;
+    case 1:
+        openSettingsDialog(mainWindow, false);
+        break;
+    case 2:
+        if (!serviceMode) sendQuit();
+        break;
+    case 3:
+        applySettings(false, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void timer(WPARAM id) {
+    switch (id) {
+    case TIMER_ANIMATION:
+        setTrayState(TRAY_BUSY);
+        break;
+    case TIMER_INTERVAL:
+        startUpdate(false);
+        break;
+    case TIMER_RETRY_STARTUP:
+        startUpdate(true);
+        break;
+    case TIMER_RETRY:
+        startUpdate(false);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (firstMessage) {
+        firstMessage = false;
+        allowTaskbarCreated();
+    }
+    if (message == taskbarCreated && taskbarCreated != 0) showIconAgain();
+    if (message == MSG_INSTANCE_SIGNAL && controlChannelExists()) {
+        PostMessageA(window, MSG_INSTANCE_COMMAND, static_cast<WPARAM>(readInstanceCommand()), 0);
+        return 0;
+    }
+    switch (message) {
+    case WM_QUIT:
+        // Only a sent quit arrives here; a posted one ends the loop directly.
+        if (engine->running()) stopUpdate();
+        PostQuitMessage(0);
+        return 1;
+    case WM_QUERYENDSESSION:
+        if (engine->running()) stopUpdate();
+        break;
+    case WM_COMMAND:
+        return command(window, wParam, lParam);
+    case WM_TIMER:
+        timer(wParam);
+        break;
+    case MSG_TRAY:
+        trayMouse(lParam);
+        return 0;
+    case MSG_START_UPDATE:
+        startUpdate(wParam != 0);
+        break;
+    case MSG_INSTANCE_COMMAND:
+        instanceCommand(wParam);
+        return 0;
+    case MSG_CYCLE_STATE:
+        setTrayState(trayCommandOf(wParam));
+        return 0;
+    case MSG_CYCLE_RETRY:
+        armRetryTimer(static_cast<int>(wParam), lParam != 0);
+        return 0;
+    case MSG_CYCLE_ENDED:
+        cycleEnded(WindowEvents::unpack(wParam));
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+bool createMainWindow(UpdateEngine& updateEngine) {
+    engine = &updateEngine;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = windowClassName;
+    RegisterClassA(&windowClass);
+    mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, windowClassName, "", 0, 0, 0, 0, 0, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    // Without a desktop to show windows on (a headless session), a
+    // message-only window still carries the messages and timers.
+    if (!mainWindow)
+        mainWindow = CreateWindowExA(0, windowClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    return mainWindow != nullptr;
+}
+
+void destroyMainWindow() {
+    if (mainWindow) DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+}
+
+void startUpdate(bool startup) {
+    if (engine->running()) return;
+    lastStartup = startup;
+    engine->start(startup);
+}
+
+void stopUpdate() {
+    if (isWaitingForInternet()) {
+        stopRetryTimer();
+        setTrayState(TRAY_IDLE);
+    }
+    if (engine->running())
+        engine->stop();
+    else
+        stopProgramList();
+}
+
+void sendQuit() {
+    SendMessageA(mainWindow, WM_QUIT, 0, 0);
+}
+
+void hideMainWindow() {
+    if (windows9x()) return;
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    ShowWindow(mainWindow, SW_HIDE);
+}

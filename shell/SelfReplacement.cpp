@@ -1,0 +1,104 @@
+#include "shell/SelfReplacement.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/CommandLine.h"
+#include "core/Paths.h"
+#include "core/Str.h"
+#include "core/texts/Texts.h"
+#include "platform/Files.h"
+#include "settings/Settings.h"
+#include "shell/Handles.h"
+#include "shell/LoadedSettings.h"
+#include "shell/ShellState.h"
+#include "shell/SignatureCheck.h"
+#include "update/AntivirusDetection.h"
+#include "update/Log.h"
+
+namespace {
+
+bool startProcess(const char* program, const char* commandLine) {
+    Str line;
+    line.assignText(commandLine);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(program, line.chars, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, nullptr, &startup, &process))
+        return false;
+    OwnedHandle thread(process.hThread), child(process.hProcess);
+    return true;
+}
+
+bool endsInUpd(const char* path) {
+    std::size_t length = std::strlen(path);
+    return length >= 3 && lstrcmpiA(path + length - 3, "upd") == 0;
+}
+
+// Writes a log line outside a cycle, when the settings keep a log.
+void logRefusal(const Settings& settings, int textNumber) {
+    if (!settings.loggingEnabled) return;
+    char text[256];
+    loadText(textNumber, text, sizeof text);
+    if (logEnabled.load() == 0) logEnabled = 1;
+    logEvent(logKind::text, text, 0, nullptr);
+}
+
+} // namespace
+
+int replaceOldProgram() {
+    if (!endsInUpd(moduleFileName)) return -1;
+    const char* text = programArgumentsText.text();
+    while (*text == ' ')
+        ++text;
+    const char* carriageReturn = std::strchr(text, '\r');
+    if (!carriageReturn) return 1;
+    char oldProgram[pathBufferSize];
+    storePath(oldProgram, text, static_cast<std::size_t>(carriageReturn - text));
+    bool copied = false;
+    for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+        // The old program may still be ending.
+        if (attempt) Sleep(10);
+        copied = CopyFileA(moduleFileName, oldProgram, FALSE) != 0;
+    }
+    if (!copied) return 1;
+    return startProcess(oldProgram, carriageReturn + 1) ? 0 : 1;
+}
+
+bool startNewerCopy() {
+    if (serviceMode) return false;
+    LoadedSettings loaded;
+    Settings& settings = loaded.values;
+    if (!settings.UseZolkLst) return false;
+    detectAntivirusFolder(settings);
+    if (!settings.Destination[0]) return false;
+    char update[pathBufferSize];
+    storePath(update, settings.Destination);
+    addSeparator(update);
+    if (std::strlen(update) + 8 >= sizeof update) return false;
+    std::strcat(update, "Zolk.upd");
+    if (!platform::fileExists(update)) return false;
+    if (compareProductVersions(moduleFileName, update) == 1) return false;
+    Str own, delivered;
+    platform::FileTime ownTime = 0, deliveredTime = 0;
+    if (!own.readFile(moduleFileName, &ownTime) || !delivered.readFile(update, &deliveredTime))
+        return false;
+    if (own.equals(delivered) || !(ownTime < deliveredTime)) return false;
+    int reason = 0;
+    if (judgeUpdateSignature(moduleFileName, update, reason) == SignatureVerdict::refused) {
+        logRefusal(settings, reason);
+        return false;
+    }
+    Str commandLine;
+    commandLine.assignText(" ");
+    commandLine.appendText(moduleFileName);
+    commandLine.appendText("\r");
+    commandLine.appendStr(programArgumentsText);
+    return startProcess(update, commandLine.text());
+}
+
+void checkSelfReplacement() {
+    if (startNewerCopy()) PostQuitMessage(0);
+}

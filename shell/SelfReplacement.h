@@ -1,0 +1,18 @@
+#pragma once
+
+// Replacing the program by a newer copy delivered as "Zolk.upd" in the
+// anti-virus folder. The running program starts the copy and quits; the copy
+// (named "*.upd") overwrites the old program file and starts it again.
+
+// For a process whose own file name ends in "upd": does the copy's part and
+// returns the exit code (0 when the old program was replaced and restarted).
+// -1 for any other process.
+int replaceOldProgram();
+
+// Starts "Zolk.upd" when it is a newer copy of this program (and, when this
+// program is signed, when the copy's signature verifies with the same signer).
+// True when it was started: the caller then quits.
+bool startNewerCopy();
+
+// After an update cycle: starts a newer copy and asks the main window to quit.
+void checkSelfReplacement();

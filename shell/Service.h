@@ -1,0 +1,13 @@
+#pragma once
+
+// The Windows service: installing, removing and running the program as one.
+
+// Installs the service `name` (and starts it when `start`); true when the
+// service manager could be opened.
+bool installService(const char* name, const char* description, bool hidden, bool start);
+// Stops and deletes the service `name`; true when it was deleted.
+bool removeService(const char* name);
+// Hands the process to the service dispatcher as the service of `name`. True
+// when the dispatcher accepted (it returns once the service has stopped);
+// false when the process was not started by the service manager.
+bool runAsService(const char* name);

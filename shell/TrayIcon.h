@@ -1,0 +1,35 @@
+#pragma once
+
+// The notification-area icon. Window thread only.
+
+enum TrayCommand {
+    TRAY_ADD = 0,
+    TRAY_IDLE = 1,
+    TRAY_BUSY = 2,
+    TRAY_WAITING = 3,
+    TRAY_ERROR = 4,
+    TRAY_NEW_VERSION = 5,
+    TRAY_REMOVE = 6,
+    TRAY_SHOW = 7,
+    TRAY_REFRESH = 8,
+};
+
+// The callback message of the icon, its animation timer and the period.
+constexpr unsigned MSG_TRAY = 1124;
+constexpr unsigned TIMER_ANIMATION = 1125;
+constexpr unsigned animationPeriodMs = 300;
+
+// Shows `state` in the icon (states 1-5 are remembered even while no icon is
+// shown); `tip` replaces the state's own tip text.
+void setTrayState(int state, const char* tip = nullptr);
+// The remembered state, 1-5.
+int rememberedTrayState();
+// True while the icon is in the notification area.
+bool trayIconShown();
+
+// "ZolkIcon.dll" beside the executable, whose icons 1-5 replace 108-112. A
+// missing library is no error.
+void loadIconLibrary();
+void freeIconLibrary();
+// The loaded library's path, or empty.
+const char* iconLibraryPath();
