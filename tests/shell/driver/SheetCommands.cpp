@@ -1,0 +1,186 @@
+// Commands on the settings sheet and its current page.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "tests/shell/driver/Driver.h"
+
+namespace {
+
+BOOL CALLBACK findSheetIn(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && FindWindowExA(window, nullptr, "SysTabControl32", nullptr)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findSheet() {
+    HWND found = nullptr;
+    EnumWindows(findSheetIn, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND sheet(std::string& why) {
+    HWND s = waitFor(findSheet, 20);
+    if (!s) why = "no settings sheet";
+    return s;
+}
+
+HWND pageControl(const std::string& id, std::string& why) {
+    HWND s = sheet(why);
+    if (!s) return nullptr;
+    HWND page = reinterpret_cast<HWND>(SendMessageA(s, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND control = page ? GetDlgItem(page, number(id)) : nullptr;
+    if (!control) why = "no control " + id + " on the current page";
+    return control;
+}
+
+bool expectEqual(const std::string& found, const std::string& wanted, std::string& why) {
+    if (found == wanted) return true;
+    why = "found \"" + found + "\"";
+    return false;
+}
+
+bool waitSheet(const Arguments&, std::string& why) {
+    return sheet(why) != nullptr;
+}
+
+bool noSheet(const Arguments&, std::string& why) {
+    for (int i = 0; i < 50; ++i) {
+        if (!findSheet()) return true;
+        Sleep(100);
+    }
+    return why = "the sheet is still open", false;
+}
+
+bool page(const Arguments& a, std::string& why) {
+    HWND s = sheet(why);
+    if (!s) return false;
+    SendMessageA(s, PSM_SETCURSEL, static_cast<WPARAM>(number(a[1])), 0);
+    return true;
+}
+
+bool click(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (c) press(c);
+    return c != nullptr;
+}
+
+// Clicks a check box until it shows the wanted state (0, 1, 2).
+bool tick(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (SendMessageA(c, BM_GETCHECK, 0, 0) == number(a[2])) return true;
+        press(c);
+    }
+    return expectEqual(std::to_string(SendMessageA(c, BM_GETCHECK, 0, 0)), a[2], why);
+}
+
+bool text(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (c) SendMessageA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(a[2].c_str()));
+    return c != nullptr;
+}
+
+bool expectText(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    return c && expectEqual(windowText(c), a[2], why);
+}
+
+bool expectEnabled(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    return c && expectEqual(IsWindowEnabled(c) ? "1" : "0", a[2], why);
+}
+
+bool expectChecked(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    return c && expectEqual(std::to_string(SendMessageA(c, BM_GETCHECK, 0, 0)), a[2], why);
+}
+
+bool expectMissing(const Arguments& a, std::string& why) {
+    std::string ignored;
+    if (!pageControl(a[1], ignored)) return true;
+    return why = "control " + a[1] + " exists", false;
+}
+
+// The list box's number of lines, optionally waiting for it to settle.
+bool expectCount(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    return c && expectEqual(std::to_string(SendMessageA(c, LB_GETCOUNT, 0, 0)), a[2], why);
+}
+
+bool expectAtMost(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    LRESULT count = SendMessageA(c, LB_GETCOUNT, 0, 0);
+    if (count <= number(a[2])) return true;
+    return why = std::to_string(count) + " lines", false;
+}
+
+bool expectLine(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    WPARAM index = static_cast<WPARAM>(number(a[2]));
+    if (a[2] == "last") index = static_cast<WPARAM>(SendMessageA(c, LB_GETCOUNT, 0, 0) - 1);
+    char line[1024] = "";
+    SendMessageA(c, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line));
+    return expectEqual(line, a[3], why);
+}
+
+bool expectSelected(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    LRESULT selected = SendMessageA(c, LB_GETCURSEL, 0, 0);
+    std::string wanted = a[2];
+    if (wanted == "last") wanted = std::to_string(SendMessageA(c, LB_GETCOUNT, 0, 0) - 1);
+    return expectEqual(std::to_string(selected), wanted, why);
+}
+
+// The sheet's own parts: caption, buttons 1, 2, 12321.
+bool expectSheetText(const Arguments& a, std::string& why) {
+    HWND s = sheet(why);
+    if (!s) return false;
+    HWND c = a[1] == "caption" ? s : GetDlgItem(s, number(a[1]));
+    return c && expectEqual(windowText(c), a[2], why);
+}
+
+bool expectSheetEnabled(const Arguments& a, std::string& why) {
+    HWND s = sheet(why);
+    HWND c = s ? GetDlgItem(s, number(a[1])) : nullptr;
+    return c && expectEqual(IsWindowEnabled(c) ? "1" : "0", a[2], why);
+}
+
+bool pressSheet(const Arguments& a, std::string& why) {
+    HWND s = sheet(why);
+    HWND c = s ? GetDlgItem(s, number(a[1])) : nullptr;
+    if (!c) return why = "no sheet button " + a[1], false;
+    press(c);
+    return true;
+}
+
+} // namespace
+
+const Command sheetCommands[] = {
+    {"wait-sheet", 0, waitSheet},                    // the sheet is open
+    {"no-sheet", 0, noSheet},                        // the sheet has closed
+    {"page", 1, page},                               // page|INDEX
+    {"click", 1, click},                             // click|ID
+    {"tick", 2, tick},                               // tick|ID|STATE
+    {"text", 2, text},                               // text|ID|TEXT
+    {"expect-text", 2, expectText},                  // expect-text|ID|TEXT
+    {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
+    {"expect-checked", 2, expectChecked},            // expect-checked|ID|STATE
+    {"expect-missing", 1, expectMissing},            // expect-missing|ID
+    {"expect-count", 2, expectCount},                // expect-count|LIST|N
+    {"expect-at-most", 2, expectAtMost},             // expect-at-most|LIST|N
+    {"expect-line", 3, expectLine},                  // expect-line|LIST|INDEX or last|TEXT
+    {"expect-selected", 2, expectSelected},          // expect-selected|LIST|INDEX or last
+    {"expect-sheet-text", 2, expectSheetText},       // expect-sheet-text|caption or ID|TEXT
+    {"expect-sheet-enabled", 2, expectSheetEnabled}, // expect-sheet-enabled|ID|0 or 1
+    {"press", 1, pressSheet},                        // press|1 (OK), 2 (Cancel), 12321 (Apply)
+    {nullptr, 0, nullptr},
+};

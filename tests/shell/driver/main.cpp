@@ -1,0 +1,89 @@
+// Entry of zolkdriver.exe: runs its arguments as commands, in order.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/shell/driver/Driver.h"
+
+int number(const std::string& text) {
+    return std::atoi(text.c_str());
+}
+
+HWND waitFor(HWND (*find)(), int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (HWND window = find()) return window;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+HWND mainWindow() {
+    return FindWindowA("Zolk", nullptr);
+}
+
+std::string windowText(HWND window) {
+    char text[1024] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void press(HWND button) {
+    SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+namespace {
+
+bool sleepCommand(const Arguments& a, std::string&) {
+    Sleep(static_cast<DWORD>(number(a[1])));
+    return true;
+}
+
+bool menuCommand(const Arguments& a, std::string& why) {
+    HWND window = waitFor(mainWindow, 20);
+    if (!window) return why = "no main window", false;
+    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(number(a[1])), 0);
+    return true;
+}
+
+const Command generalCommands[] = {
+    {"sleep", 1, sleepCommand}, // sleep|MILLISECONDS
+    {"menu", 1, menuCommand},   // menu|COMMAND: a tray menu command to the main window
+    {nullptr, 0, nullptr},
+};
+
+const Command* findCommand(const std::string& name) {
+    for (const Command* table : {generalCommands, sheetCommands, progressCommands})
+        for (const Command* c = table; c->name; ++c)
+            if (name == c->name) return c;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        Arguments parts;
+        std::string text = argv[i];
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t bar = text.find('|', start);
+            parts.push_back(
+                text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        const Command* command = findCommand(parts[0]);
+        if (!command || static_cast<int>(parts.size()) != command->argumentCount + 1) {
+            std::printf("bad command: %s\n", argv[i]);
+            return 2;
+        }
+        std::string why;
+        if (!command->run(parts, why)) {
+            std::printf("FAILED %s: %s\n", argv[i], why.c_str());
+            return 1;
+        }
+        std::printf("ok %s\n", argv[i]);
+        std::fflush(stdout);
+    }
+    return 0;
+}
