@@ -5,8 +5,9 @@
 #include <vector>
 
 // zolkdriver.exe drives a running zolk.exe from outside, as a user would, by
-// window messages: each argument is one command, its parts separated by "|",
-// e.g.  settings  "text|1019|C:\Share"  "click|1020"  "expect-count|1015|1".
+// window messages: each argument is one command, its parts separated by "|"
+// (the last part takes the rest of the argument, "|" included), e.g.
+//   "menu|40006" wait-sheet "page|2" "text|1019|C:\Share" "click|1020"
 // A command that fails prints why; the driver then ends with exit code 1.
 
 using Arguments = std::vector<std::string>;

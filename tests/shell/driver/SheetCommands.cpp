@@ -86,9 +86,31 @@ bool text(const Arguments& a, std::string& why) {
     return c != nullptr;
 }
 
+// Chooses the combo box item that begins with TEXT, as the user's choice would.
+bool select(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    if (SendMessageA(c, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(a[2].c_str())) == CB_ERR)
+        return why = "no item " + a[2], false;
+    SendMessageA(GetParent(c), WM_COMMAND, MAKEWPARAM(number(a[1]), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(c));
+    return true;
+}
+
 bool expectText(const Arguments& a, std::string& why) {
     HWND c = pageControl(a[1], why);
     return c && expectEqual(windowText(c), a[2], why);
+}
+
+// The text begins with BEGINNING and does not hold ABSENT.
+bool expectTextLike(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    std::string text = windowText(c);
+    if (text.compare(0, a[2].size(), a[2]) == 0 && text.find(a[3]) == std::string::npos)
+        return true;
+    return why = "found \"" + text + "\"", false;
 }
 
 bool expectEnabled(const Arguments& a, std::string& why) {
@@ -171,7 +193,9 @@ const Command sheetCommands[] = {
     {"click", 1, click},                             // click|ID
     {"tick", 2, tick},                               // tick|ID|STATE
     {"text", 2, text},                               // text|ID|TEXT
+    {"select", 2, select},                           // select|ID|TEXT
     {"expect-text", 2, expectText},                  // expect-text|ID|TEXT
+    {"expect-text-like", 3, expectTextLike},         // expect-text-like|ID|BEGINNING|ABSENT
     {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
     {"expect-checked", 2, expectChecked},            // expect-checked|ID|STATE
     {"expect-missing", 1, expectMissing},            // expect-missing|ID

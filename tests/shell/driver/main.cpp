@@ -62,17 +62,19 @@ const Command* findCommand(const std::string& name) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        Arguments parts;
+        // The last part takes the rest of the text, "|" and all.
         std::string text = argv[i];
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t bar = text.find('|', start);
-            parts.push_back(
-                text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            if (bar == std::string::npos) break;
-            start = bar + 1;
+        std::size_t bar = text.find('|');
+        const Command* command = findCommand(text.substr(0, bar));
+        Arguments parts{text.substr(0, bar)};
+        while (command && bar != std::string::npos &&
+               static_cast<int>(parts.size()) < command->argumentCount) {
+            std::size_t next = text.find('|', bar + 1);
+            parts.push_back(text.substr(bar + 1, next == std::string::npos ? std::string::npos
+                                                                           : next - bar - 1));
+            bar = next;
         }
-        const Command* command = findCommand(parts[0]);
+        if (command && bar != std::string::npos) parts.push_back(text.substr(bar + 1));
         if (!command || static_cast<int>(parts.size()) != command->argumentCount + 1) {
             std::printf("bad command: %s\n", argv[i]);
             return 2;
