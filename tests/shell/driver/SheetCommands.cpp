@@ -148,8 +148,13 @@ bool expectLine(const Arguments& a, std::string& why) {
     if (!c) return false;
     WPARAM index = static_cast<WPARAM>(number(a[2]));
     if (a[2] == "last") index = static_cast<WPARAM>(SendMessageA(c, LB_GETCOUNT, 0, 0) - 1);
-    char line[1024] = "";
-    SendMessageA(c, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line));
+    // Asked for in UTF-16: wine hands the ANSI form across processes as UTF-16.
+    wchar_t wide[4096] = L"";
+    char line[4096] = "";
+    if (SendMessageW(c, LB_GETTEXTLEN, index, 0) < 4096) {
+        SendMessageW(c, LB_GETTEXT, index, reinterpret_cast<LPARAM>(wide));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, line, sizeof line, nullptr, nullptr);
+    }
     return expectEqual(line, a[3], why);
 }
 
