@@ -44,7 +44,7 @@ start_zolk() {
 }
 
 drive() {
-    sh "$run" "$prefix" "$driver" "$@" || { echo "driver failed"; exit 1; }
+    sh "$run" "$prefix" "$driver" steps "$@" || { echo "driver failed"; exit 1; }
 }
 
 stop_zolk() {

@@ -1,5 +1,5 @@
 // Commands on the progress window.
-#include "tests/shell/driver/Driver.h"
+#include "DialogSteps.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool pressProgress(const Arguments& a, std::string& why) {
 
 } // namespace
 
-const Command progressCommands[] = {
+const Step progressSteps[] = {
     {"wait-progress", 1, waitProgress},              // wait-progress|SECONDS
     {"no-progress", 1, noProgress},                  // no-progress|SECONDS: none shown for so long
     {"expect-progress-text", 1, expectProgressText}, // expect-progress-text|BEGINNING

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/shell/driver/Driver.h"
+#include "DialogSteps.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ bool pressSheet(const Arguments& a, std::string& why) {
 
 } // namespace
 
-const Command sheetCommands[] = {
+const Step sheetSteps[] = {
     {"wait-sheet", 0, waitSheet},                    // the sheet is open
     {"no-sheet", 0, noSheet},                        // the sheet has closed
     {"page", 1, page},                               // page|INDEX

@@ -1,91 +1,35 @@
-// Entry of zolkdriver.exe: runs its arguments as commands, in order.
+// zolkdriver: drives a running zolk.exe from outside, as a user or the system
+// would, for the shell's tests under wine. Prints its findings on stdout and
+// ends with 0 on success, 1 on failure (2 for a wrong command line).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "tests/shell/driver/Driver.h"
-
-int number(const std::string& text) {
-    return std::atoi(text.c_str());
-}
-
-HWND waitFor(HWND (*find)(), int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (HWND window = find()) return window;
-        Sleep(100);
-    }
-    return nullptr;
-}
-
-HWND mainWindow() {
-    return FindWindowA("Zolk", nullptr);
-}
-
-std::string windowText(HWND window) {
-    char text[1024] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-void press(HWND button) {
-    SendMessageA(button, BM_CLICK, 0, 0);
-}
+#include "Commands.h"
 
 namespace {
 
-bool sleepCommand(const Arguments& a, std::string&) {
-    Sleep(static_cast<DWORD>(number(a[1])));
-    return true;
-}
+using Area = std::span<const Command> (*)();
+// Every area's commands; a new area adds its line here.
+const Area areas[] = {trayCommands, systemCommands, dialogCommands};
 
-bool menuCommand(const Arguments& a, std::string& why) {
-    HWND window = waitFor(mainWindow, 20);
-    if (!window) return why = "no main window", false;
-    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(number(a[1])), 0);
-    return true;
-}
-
-const Command generalCommands[] = {
-    {"sleep", 1, sleepCommand}, // sleep|MILLISECONDS
-    {"menu", 1, menuCommand},   // menu|COMMAND: a tray menu command to the main window
-    {nullptr, 0, nullptr},
-};
-
-const Command* findCommand(const std::string& name) {
-    for (const Command* table : {generalCommands, sheetCommands, progressCommands})
-        for (const Command* c = table; c->name; ++c)
-            if (name == c->name) return c;
-    return nullptr;
+int usage() {
+    std::fprintf(stderr, "usage: zolkdriver COMMAND ARGS...\n");
+    for (Area area : areas)
+        for (const Command& command : area())
+            std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        // The last part takes the rest of the text, "|" and all.
-        std::string text = argv[i];
-        std::size_t bar = text.find('|');
-        const Command* command = findCommand(text.substr(0, bar));
-        Arguments parts{text.substr(0, bar)};
-        while (command && bar != std::string::npos &&
-               static_cast<int>(parts.size()) < command->argumentCount) {
-            std::size_t next = text.find('|', bar + 1);
-            parts.push_back(text.substr(bar + 1, next == std::string::npos ? std::string::npos
-                                                                           : next - bar - 1));
-            bar = next;
-        }
-        if (command && bar != std::string::npos) parts.push_back(text.substr(bar + 1));
-        if (!command || static_cast<int>(parts.size()) != command->argumentCount + 1) {
-            std::printf("bad command: %s\n", argv[i]);
-            return 2;
-        }
-        std::string why;
-        if (!command->run(parts, why)) {
-            std::printf("FAILED %s: %s\n", argv[i], why.c_str());
-            return 1;
-        }
-        std::printf("ok %s\n", argv[i]);
-        std::fflush(stdout);
-    }
-    return 0;
+    if (argc < 2) return usage();
+    for (Area area : areas)
+        for (const Command& command : area())
+            if (std::strcmp(command.name, argv[1]) == 0) {
+                int code = command.run(argc - 2, argv + 2);
+                std::fflush(stdout);
+                return code;
+            }
+    return usage();
 }

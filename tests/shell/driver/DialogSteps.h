@@ -4,31 +4,30 @@
 #include <string>
 #include <vector>
 
-// zolkdriver.exe drives a running zolk.exe from outside, as a user would, by
-// window messages: each argument is one command, its parts separated by "|"
-// (the last part takes the rest of the argument, "|" included), e.g.
+// "zolkdriver steps STEP..." drives the settings sheet and the progress window
+// of a running zolk.exe, as a user would, by window messages: each argument is
+// one step, its parts separated by "|" (the last part takes the rest of the
+// argument, "|" included), e.g.
 //   "menu|40006" wait-sheet "page|2" "text|1019|C:\Share" "click|1020"
-// A command that fails prints why; the driver then ends with exit code 1.
+// A step that fails prints why; the driver then ends with exit code 1.
 
 using Arguments = std::vector<std::string>;
 
-struct Command {
+struct Step {
     const char* name;
     int argumentCount;
     // True on success; on failure `why` says what was found instead.
     bool (*run)(const Arguments& arguments, std::string& why);
 };
 
-// Commands of one group, in a table ended by a null name.
-extern const Command sheetCommands[];
-extern const Command progressCommands[];
+// The steps of one group, in a table ended by a null name.
+extern const Step sheetSteps[];
+extern const Step progressSteps[];
 
 // Shared helpers.
 int number(const std::string& text);
 // Waits up to `seconds` for `find` to give a window.
 HWND waitFor(HWND (*find)(), int seconds);
-// The hidden main window of zolk.exe.
-HWND mainWindow();
 std::string windowText(HWND window);
 // Presses a button as a click would.
 void press(HWND button);

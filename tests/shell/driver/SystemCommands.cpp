@@ -1,0 +1,94 @@
+// Commands that read what the program left in the system: the Startup
+// shortcut and the service's configuration.
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "Commands.h"
+
+namespace {
+
+int startupFolder(int, char**) {
+    char folder[MAX_PATH];
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_STARTUP, FALSE)) return 1;
+    std::printf("%s\n", folder);
+    return 0;
+}
+
+// Prints a shortcut's target, arguments, working folder and description, one
+// "name: value" a line.
+int shortcut(int argc, char** argv) {
+    if (argc != 1) return 2;
+    CoInitialize(nullptr);
+    int code = 1;
+    IShellLinkA* link = nullptr;
+    IPersistFile* persist = nullptr;
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, argv[0], -1, wide, MAX_PATH);
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(wide, STGM_READ))) {
+        char text[1024];
+        link->GetPath(text, sizeof text, nullptr, 0);
+        std::printf("target: %s\n", text);
+        link->GetArguments(text, sizeof text);
+        std::printf("arguments: %s\n", text);
+        link->GetWorkingDirectory(text, sizeof text);
+        std::printf("folder: %s\n", text);
+        link->GetDescription(text, sizeof text);
+        std::printf("description: %s\n", text);
+        code = 0;
+    }
+    if (persist) persist->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return code;
+}
+
+// Prints a service's command line, its type and its state.
+int service(int argc, char** argv) {
+    if (argc != 1) return 2;
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE handle =
+        manager ? OpenServiceA(manager, argv[0], SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS)
+                : nullptr;
+    int code = 1;
+    if (handle) {
+        union {
+            QUERY_SERVICE_CONFIGA config;
+            char bytes[8192];
+        } buffer;
+        DWORD needed = 0;
+        SERVICE_STATUS status{};
+        if (QueryServiceConfigA(handle, &buffer.config, sizeof buffer, &needed) &&
+            QueryServiceStatus(handle, &status)) {
+            std::printf("command: %s\n", buffer.config.lpBinaryPathName);
+            std::printf("interactive: %d\n",
+                        (buffer.config.dwServiceType & SERVICE_INTERACTIVE_PROCESS) ? 1 : 0);
+            std::printf("start: %lu\n", buffer.config.dwStartType);
+            std::printf("state: %lu\n", status.dwCurrentState);
+            code = 0;
+        }
+        CloseServiceHandle(handle);
+    } else {
+        std::printf("no service\n");
+    }
+    if (manager) CloseServiceHandle(manager);
+    return code;
+}
+
+const Command commands[] = {
+    {"startup-folder", "  print the user's Startup folder", startupFolder},
+    {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
+    {"service", "NAME  print a service's command line, type and state", service},
+};
+
+} // namespace
+
+std::span<const Command> systemCommands() {
+    return commands;
+}

@@ -1,0 +1,105 @@
+# Shared by the shell's test scripts (sourced after `set -eu` with their
+# arguments PREFIX ZOLK_EXE DRIVER_EXE). Starts Xvfb on :11 and the prefix's
+# wine with a virtual desktop (created on first use: its taskbar has the
+# notification area the tray icon needs), makes a fresh folder $dir ($winedir
+# as the program sees it), and on exit stops every wine process of the prefix
+# and Xvfb and removes the folder.
+#   zolk ARGS...      starts zolk.exe in the background (its pid in $zolk_pid)
+#   zolk_wait ARGS... runs zolk.exe and sets $code to its exit code
+#   driver ARGS...    runs zolkdriver.exe, its output in cp1251 turned to UTF-8
+#   log_has TEXT      true when Zolk.log in $dir holds TEXT (given in UTF-8)
+#   fail MESSAGE      prints the message and the log, and ends the script
+export WINEPREFIX=$1
+program=$2
+driver_exe=$3
+export DISPLAY=:11 WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+dir=$(mktemp -d)
+xvfb_pid=""
+zolk_pid=""
+
+# extra_cleanup: a script's own cleanup, run first on exit.
+extra_cleanup() { :; }
+finish() {
+    status=$?
+    set +e
+    extra_cleanup
+    wineserver -k >/dev/null 2>&1
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+    rm -rf "$dir"
+    exit $status
+}
+trap finish EXIT
+
+Xvfb :11 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+xvfb_pid=$!
+for i in $(seq 100); do [ -S /tmp/.X11-unix/X11 ] && break; sleep 0.05; done
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 </dev/null
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null
+    wineserver -w
+fi
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null
+winedir=$(winepath -w "$dir")
+
+zolk() {
+    wine "$program" "$@" >/dev/null 2>&1 </dev/null &
+    zolk_pid=$!
+}
+
+# wine_wait PROGRAM ARGS...: runs a Windows program, its exit code in $code.
+wine_wait() {
+    set +e
+    wine "$@" >/dev/null 2>&1 </dev/null
+    code=$?
+    set -e
+}
+
+zolk_wait() { wine_wait "$program" "$@"; }
+
+# run_until_exit PROGRAM ARGS...: starts a copy of zolk.exe, waits for its
+# window and ends it with the menu's exit command.
+run_until_exit() {
+    wine "$@" >/dev/null 2>&1 </dev/null &
+    run_pid=$!
+    driver wait-zolk >/dev/null || fail "no main window"
+    driver command 40007 >/dev/null
+    wait "$run_pid" || fail "exit code $? after the exit command"
+}
+
+driver() {
+    set +e
+    wine "$driver_exe" "$@" </dev/null >"$dir/driver.out" 2>/dev/null
+    driver_code=$?
+    set -e
+    iconv -f cp1251 -t utf-8 "$dir/driver.out" | tr -d "\r"
+    return $driver_code
+}
+
+log_has() {
+    [ -f "$dir/Zolk.log" ] && iconv -f cp1251 -t utf-8 "$dir/Zolk.log" | grep -qF -- "$1"
+}
+
+fail() {
+    echo "FAIL: $*"
+    ls -la "$dir"; [ -f "$dir/Zolk.log" ] && { echo "--- Zolk.log"; iconv -f cp1251 -t utf-8 "$dir/Zolk.log"; }
+    exit 1
+}
+
+# expect_menu EXPECTED: the tray menu's items with their states must read so.
+expect_menu() {
+    got=$(driver menu)
+    [ "$got" = "$1" ] || fail "menu: expected
+$1
+got
+$got"
+}
+
+# ini LINES...: writes Zolk.ini in $dir from the lines (CR LF ended).
+ini() {
+    { echo "[Zolk]"; for line in "$@"; do printf "%s\n" "$line"; done; } | sed "s/$/\r/" > "$dir/Zolk.ini"
+}

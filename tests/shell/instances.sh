@@ -1,0 +1,44 @@
+#!/bin/sh
+# instances.sh PREFIX ZOLK_EXE DRIVER_EXE
+# A second start without arguments makes the running instance run a cycle and
+# exits 0; "/quit" from a second start ends the first; two "/dir:" folders run
+# side by side; a command text longer than the channel holds is cut, not
+# written past it.
+set -eu
+. "$(dirname "$0")/gui-run.sh"
+mkdir "$dir/a" "$dir/b"
+# No destination: every cycle logs that one line at once.
+for f in a b; do
+    printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\n' > "$dir/$f/Zolk.ini"
+done
+count_lines() { iconv -f cp1251 -t utf-8 "$dir/$1/Zolk.log" 2>/dev/null | grep -c "не определён каталог назначения" || true; }
+
+zolk "/dir:$winedir\\a"
+first=$zolk_pid
+driver wait-zolk 1 >/dev/null || fail "no main window"
+[ "$(count_lines a)" = 0 ] || fail "a cycle ran before the second start"
+
+zolk_wait "/dir:$winedir\\a"
+[ "$code" = 0 ] || fail "second start: exit code $code"
+for i in $(seq 100); do [ "$(count_lines a)" = 1 ] && break; sleep 0.1; done
+[ "$(count_lines a)" = 1 ] || fail "the second start did not make the first update"
+driver wait-zolk 1 >/dev/null || fail "the second start stayed"
+
+# A long command line: the running instance still reads it (an update).
+long=$(/usr/bin/python3 -c "print('x' * 3000)")
+zolk_wait "/dir:$winedir\\a" "/note:$long"
+[ "$code" = 0 ] || fail "long second start: exit code $code"
+for i in $(seq 100); do [ "$(count_lines a)" = 2 ] && break; sleep 0.1; done
+[ "$(count_lines a)" = 2 ] || fail "the long command was not read"
+
+zolk "/dir:$winedir\\b"
+driver wait-zolk 2 >/dev/null || fail "the second folder's instance did not run beside the first"
+
+zolk_wait "/dir:$winedir\\a" /quit
+[ "$code" = 0 ] || fail "/quit: exit code $code"
+wait "$first" || fail "the first instance ended with $?"
+driver wait-zolk 1 >/dev/null || fail "/quit ended more than its own folder's instance"
+[ "$(count_lines a)" = 2 ] || fail "/quit started a cycle"
+zolk_wait "/dir:$winedir\\b" /quit
+driver wait-zolk 0 >/dev/null || fail "/quit did not end the second folder's instance"
+echo "ok: second start updates, /quit, two folders side by side"

@@ -1,0 +1,74 @@
+#!/bin/sh
+# service.sh PREFIX ZOLK_EXE DRIVER_EXE
+# "/service:Name /dir:..." installs and starts a service with the expected
+# command line, which runs its start-up update; a second start hands it its
+# command (an update) but "/quit" does not end it; the stop control does;
+# "/remove:Name" deletes it; "/hidden" installs one without desktop beside
+# which "/setup" becomes a setup client. Exit codes as the service switches
+# define them.
+set -eu
+. "$(dirname "$0")/gui-run.sh"
+extra_cleanup() {
+    wine "$program" /remove:ZolkTest >/dev/null 2>&1 </dev/null
+    wine "$program" /remove:ZolkHidden >/dev/null 2>&1 </dev/null
+}
+printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=1\r\n' > "$dir/Zolk.ini"
+program_win=$(winepath -w "$program")
+count_lines() { iconv -f cp1251 -t utf-8 "$dir/Zolk.log" 2>/dev/null | grep -c "не определён каталог назначения" || true; }
+wait_lines() {
+    for i in $(seq 150); do [ "$(count_lines)" = "$1" ] && return 0; sleep 0.1; done
+    fail "expected $1 update(s) in the log, found $(count_lines)"
+}
+state_is() {
+    for i in $(seq 100); do
+        driver service "$1" | grep -qx "state: $2" && return 0
+        sleep 0.1
+    done
+    fail "service $1: state is not $2"
+}
+
+zolk_wait /service:ZolkTest "/dir:$winedir"
+[ "$code" = 0 ] || fail "/service: exit code $code"
+got=$(driver service ZolkTest | head -2)
+[ "$got" = "command: $program_win /\$ervice:ZolkTest /dir:\"$winedir\\\"
+interactive: 1" ] || fail "service configuration: $got"
+state_is ZolkTest 4
+wait_lines 1
+
+# A second start makes the service update; "/quit" does not end it.
+zolk_wait "/dir:$winedir"
+[ "$code" = 0 ] || fail "second start: exit code $code"
+wait_lines 2
+zolk_wait "/dir:$winedir" /quit
+[ "$code" = 0 ] || fail "second start with /quit: exit code $code"
+sleep 1
+state_is ZolkTest 4
+
+# "/service" for an existing service changes nothing and exits 0.
+zolk_wait /service:ZolkTest /hidden "/dir:$winedir"
+[ "$code" = 0 ] || fail "/service again: exit code $code"
+driver service ZolkTest | grep -qx "interactive: 1" || fail "an existing service was reconfigured"
+
+# The stop control ends it; "/remove" deletes it, a second time fails.
+wine sc stop ZolkTest >/dev/null 2>&1 </dev/null
+state_is ZolkTest 1
+zolk_wait /remove:ZolkTest
+[ "$code" = 0 ] || fail "/remove: exit code $code"
+driver service ZolkTest | grep -qx "no service" || fail "the service is still there"
+zolk_wait /remove:ZolkTest
+[ "$code" = 1 ] || fail "/remove of a missing service: exit code $code, expected 1"
+
+# Without desktop interaction: "/setup" beside it becomes a setup client that
+# opens its own settings and does not make the service update.
+zolk_wait /service:ZolkHidden /hidden "/dir:$winedir"
+[ "$code" = 0 ] || fail "/service /hidden: exit code $code"
+driver service ZolkHidden | grep -qx "interactive: 0" || fail "the hidden service may use the desktop"
+state_is ZolkHidden 4
+wait_lines 3
+zolk_wait "/dir:$winedir" /setup
+[ "$code" = 0 ] || fail "setup client: exit code $code"
+sleep 1
+[ "$(count_lines)" = 3 ] || fail "the setup client made the service update"
+zolk_wait /remove:ZolkHidden
+[ "$code" = 0 ] || fail "/remove of the running hidden service: exit code $code"
+echo "ok: service install, start-up update, second starts, stop, remove"

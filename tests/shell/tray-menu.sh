@@ -1,0 +1,90 @@
+#!/bin/sh
+# tray-menu.sh PREFIX ZOLK_EXE DRIVER_EXE
+# The tray menu's default and greyed items while waiting for the Internet, while
+# a cycle runs and when idle; the start-up update's retries after 5 s and then
+# 15 s; a double click on the icon while waiting ends the wait; the stop command
+# ends a running cycle.
+set -eu
+. "$(dirname "$0")/gui-run.sh"
+port=${ZOLK_SHELL_PORT:?}
+mkdir "$dir/bases"
+
+idle_menu="40004 default Обновить базы
+40005 greyed Остановить обновление
+-
+40006 Настройки...
+-
+40008 Просмотр журнала
+-
+40007 Выход"
+waiting_menu="40004 greyed Обновить базы
+40005 default Остановить обновление
+-
+40006 Настройки...
+-
+40008 Просмотр журнала
+-
+40007 Выход"
+busy_menu="40004 greyed Обновить базы
+40005 Остановить обновление
+-
+40006 Настройки...
+-
+40008 default Просмотр журнала
+-
+40007 Выход"
+
+# The check goes through a proxy that closes every connection without a reply:
+# the check fails at once, and the proxy notes the time of each.
+/usr/bin/python3 "$(dirname "$0")/check-peer.py" "$port" "$dir/checks" "$dir/mode" &
+peer_pid=$!
+extra_cleanup() { kill $peer_pid 2>/dev/null; wait $peer_pid 2>/dev/null; }
+ini "Source=http://127.0.0.1:$port/drweb/" "Destination=$winedir\\bases" "Autostart=1" \
+    "WaitInet=1" "InetCheckURL=http://127.0.0.1:9/" "InetCheckTimeout=5" \
+    "UseProxy=1" "Proxy=http://127.0.0.1:$port"
+zolk "/dir:$winedir"
+driver wait-zolk >/dev/null || fail "no main window"
+
+# Three checks: at start, 5 s later, 15 s after that. A check may connect
+# more than once; connections less than a second apart are one check.
+for i in $(seq 300); do
+    [ "$(cat "$dir/checks" 2>/dev/null | wc -l)" -ge 5 ] && break
+    sleep 0.1
+done
+sleep 0.5
+expect_menu "$waiting_menu"
+/usr/bin/python3 - "$dir/checks" <<'PY' || fail "retry delays"
+import sys
+times = []
+for line in open(sys.argv[1]):
+    t = float(line)
+    if not times or t - last > 1:
+        times.append(t)
+    last = t
+if len(times) < 3:
+    sys.exit('only %d checks' % len(times))
+gaps = [b - a for a, b in zip(times, times[1:3])]
+if not (4.5 <= gaps[0] <= 6 and 14.5 <= gaps[1] <= 16):
+    sys.exit('gaps %s, expected about 5 and 15' % gaps)
+PY
+
+# A double click ends the wait: the menu is back to idle.
+driver tray dblclk
+sleep 0.5
+expect_menu "$idle_menu"
+
+# A proxy that never answers keeps the next cycle in its check until it is stopped.
+echo hang > "$dir/mode"
+driver command 40004
+sleep 1
+expect_menu "$busy_menu"
+driver command 40005
+for i in $(seq 100); do log_has "прервано пользователем" && break; sleep 0.1; done
+log_has "прервано пользователем" || fail "the stop was not logged"
+# The check itself runs out its time limit before the cycle ends.
+for i in $(seq 15); do [ "$(driver menu)" = "$idle_menu" ] && break; sleep 1; done
+expect_menu "$idle_menu"
+
+driver command 40007
+wait "$zolk_pid" || fail "exit code $? after the exit command"
+echo "ok: menus in waiting, busy and idle states, retry delays, stop"
