@@ -26,6 +26,13 @@ std::string windowText(HWND window) {
     return text;
 }
 
+bool printGeometry(HWND window, std::string& why) {
+    RECT r;
+    if (!window || !GetWindowRect(window, &r)) return why = "no window", false;
+    std::printf("geometry %ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+    return true;
+}
+
 void press(HWND button) {
     SendMessageA(button, BM_CLICK, 0, 0);
 }

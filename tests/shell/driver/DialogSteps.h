@@ -29,5 +29,7 @@ int number(const std::string& text);
 // Waits up to `seconds` for `find` to give a window.
 HWND waitFor(HWND (*find)(), int seconds);
 std::string windowText(HWND window);
+// Prints "geometry WxH+X+Y" of the window's screen rectangle (for screenshots).
+bool printGeometry(HWND window, std::string& why);
 // Presses a button as a click would.
 void press(HWND button);

@@ -63,9 +63,14 @@ bool pressProgress(const Arguments& a, std::string& why) {
     return true;
 }
 
+bool progressGeometry(const Arguments&, std::string& why) {
+    return printGeometry(waitFor(findProgress, 20), why);
+}
+
 } // namespace
 
 const Step progressSteps[] = {
+    {"progress-geometry", 0, progressGeometry},      // prints the window's place on the screen
     {"wait-progress", 1, waitProgress},              // wait-progress|SECONDS
     {"no-progress", 1, noProgress},                  // no-progress|SECONDS: none shown for so long
     {"expect-progress-text", 1, expectProgressText}, // expect-progress-text|BEGINNING

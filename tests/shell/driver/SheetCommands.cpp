@@ -189,9 +189,15 @@ bool pressSheet(const Arguments& a, std::string& why) {
     return true;
 }
 
+bool sheetGeometry(const Arguments&, std::string& why) {
+    HWND s = sheet(why);
+    return s && printGeometry(s, why);
+}
+
 } // namespace
 
 const Step sheetSteps[] = {
+    {"sheet-geometry", 0, sheetGeometry},            // prints the sheet's place on the screen
     {"wait-sheet", 0, waitSheet},                    // the sheet is open
     {"no-sheet", 0, noSheet},                        // the sheet has closed
     {"page", 1, page},                               // page|INDEX
