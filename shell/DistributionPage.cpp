@@ -11,6 +11,7 @@
 #include "settings/PageKeys.h"
 #include "shell/FolderBrowser.h"
 #include "shell/LanguageControls.h"
+#include "shell/LoadedSettings.h"
 #include "shell/LockButton.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
@@ -140,8 +141,9 @@ void command(HWND page, int id, int code) {
 }
 
 void apply(HWND page) {
-    Settings s;
-    initSettings(s);
+    // The page's values; savePageKeys takes only this page's keys from it.
+    LoadedSettings edited(1);
+    Settings& s = edited.values;
     s.EnableAdditionalPath = isTicked(page, IDC_ENABLE_ADDITIONAL_PATH);
     HWND l = list(page);
     LRESULT count = SendMessageA(l, LB_GETCOUNT, 0, 0);
@@ -157,7 +159,6 @@ void apply(HWND page) {
     }
     s.Destinations.assignText(joined.c_str());
     savePageKeys(SettingsPage::distribution, s);
-    freeSettings(s);
 }
 
 const PageDefinition definition{

@@ -14,6 +14,7 @@
 #include "core/Str.h"
 #include "platform/Files.h"
 #include "settings/PageKeys.h"
+#include "shell/LoadedSettings.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
 #include "update/Log.h"
@@ -131,13 +132,13 @@ void command(HWND page, int id, int code) {
 }
 
 void apply(HWND page) {
-    Settings s;
-    initSettings(s);
+    // The page's values; savePageKeys takes only this page's keys from it.
+    LoadedSettings edited(1);
+    Settings& s = edited.values;
     s.LogLimited = isTicked(page, IDC_LOG_LIMITED);
     s.LogLimit = controlNumber(page, IDC_LOG_LIMIT);
     appendLogLine(nullptr, s.LogLimited ? s.LogLimit : 0, 0);
     savePageKeys(SettingsPage::log, s);
-    freeSettings(s);
 }
 
 const PageDefinition definition{

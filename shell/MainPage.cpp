@@ -13,6 +13,7 @@
 #include "settings/PageKeys.h"
 #include "shell/FolderBrowser.h"
 #include "shell/LanguageControls.h"
+#include "shell/LoadedSettings.h"
 #include "shell/LockButton.h"
 #include "shell/SettingsPages.h"
 #include "shell/ShellState.h"
@@ -34,6 +35,18 @@ const int translated[] = {IDC_SOURCE_LABEL,      IDC_SOURCE_BROWSE,      IDC_USE
                           IDC_DESTINATION_LABEL, IDC_DESTINATION_BROWSE, IDC_UPDATE_TXT,
                           IDC_USE_METHOD,        IDC_FTP_PASSIVE,        IDC_BOOT,
                           IDC_AUTO_UPDATE,       IDC_AUTOSTART,          IDC_EXIT_AFTER_UPDATE};
+
+const BoxSetting boxes[] = {
+    {IDC_UPDATE_TXT, &Settings::UpdateTXT, false},
+    {IDC_USE_PROXY, &Settings::UseProxy, false},
+    {IDC_USE_METHOD, &Settings::UseMethod, false},
+    {IDC_FTP_PASSIVE, &Settings::FTPPassive, false},
+    {IDC_AUTOSTART, &Settings::Autostart, false},
+    {IDC_EXIT_AFTER_UPDATE, &Settings::ExitAfterUpdate, false},
+    {IDC_BOOT, &Settings::Boot, false},
+    {IDC_AUTO_UPDATE, &Settings::AutoUpdate, false},
+};
+constexpr int boxCount = sizeof boxes / sizeof boxes[0];
 
 void applyRules(HWND page) {
     bool method = isTicked(page, IDC_USE_METHOD);
@@ -114,14 +127,7 @@ void init(HWND page, const Settings& s) {
     SetDlgItemTextA(page, IDC_SOURCE, s.Source);
     SetDlgItemTextA(page, IDC_PROXY, s.Proxy);
     SetDlgItemTextA(page, IDC_DESTINATION, s.Destination);
-    tick(page, IDC_UPDATE_TXT, s.UpdateTXT != 0);
-    tick(page, IDC_USE_PROXY, s.UseProxy != 0);
-    tick(page, IDC_USE_METHOD, s.UseMethod != 0);
-    tick(page, IDC_FTP_PASSIVE, s.FTPPassive != 0);
-    tick(page, IDC_AUTOSTART, s.Autostart != 0);
-    tick(page, IDC_EXIT_AFTER_UPDATE, s.ExitAfterUpdate != 0);
-    tick(page, IDC_BOOT, s.Boot != 0);
-    tick(page, IDC_AUTO_UPDATE, s.AutoUpdate != 0);
+    showBoxes(page, s, boxes, boxCount);
     HWND methods = GetDlgItem(page, IDC_UPDATE_METHOD);
     SendMessageA(methods, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("UPDATE.DRL"));
     SendMessageA(methods, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Zolk.DRL"));
@@ -186,16 +192,10 @@ void command(HWND page, int id, int code) {
 }
 
 void apply(HWND page) {
-    Settings s;
-    initSettings(s);
-    s.UseProxy = isTicked(page, IDC_USE_PROXY);
-    s.UseMethod = isTicked(page, IDC_USE_METHOD);
-    s.Autostart = isTicked(page, IDC_AUTOSTART);
-    s.ExitAfterUpdate = isTicked(page, IDC_EXIT_AFTER_UPDATE);
-    s.UpdateTXT = isTicked(page, IDC_UPDATE_TXT);
-    s.FTPPassive = isTicked(page, IDC_FTP_PASSIVE);
-    s.AutoUpdate = isTicked(page, IDC_AUTO_UPDATE);
-    s.Boot = isTicked(page, IDC_BOOT);
+    // The page's values; savePageKeys takes only this page's keys from it.
+    LoadedSettings edited(1);
+    Settings& s = edited.values;
+    takeBoxes(page, s, boxes, boxCount);
     s.UpdateMethod =
         static_cast<std::int32_t>(SendDlgItemMessageA(page, IDC_UPDATE_METHOD, CB_GETCURSEL, 0, 0));
     s.UpdateInterval = controlNumber(page, IDC_UPDATE_INTERVAL);
@@ -203,7 +203,6 @@ void apply(HWND page) {
     controlText(page, IDC_PROXY, s.Proxy, pathBufferSize);
     controlText(page, IDC_DESTINATION, s.Destination, pathBufferSize);
     savePageKeys(SettingsPage::main, s);
-    freeSettings(s);
     // The start-up shortcut and the update timer take effect at once.
     applySettings(false, 0);
 }

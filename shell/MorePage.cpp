@@ -9,6 +9,7 @@
 #include "core/texts/Texts.h"
 #include "settings/PageKeys.h"
 #include "shell/LanguageControls.h"
+#include "shell/LoadedSettings.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsPages.h"
 #include "shell/SettingsSheet.h"
@@ -24,6 +25,21 @@ const int translated[] = {IDC_SHOW_SPLASH,       IDC_HIDE_ICON,         IDC_EXIT
                           IDC_SKIP_MAIN_BASE,    IDC_SKIP_FIRST_BASE,   IDC_WARN_NEW_VER,
                           IDC_LOG_EMPTY_UPDATES, IDC_USE_ZOLK_LST,      IDC_AUTO_DRWEB_VER,
                           IDC_ENABLE_FILTER,     IDC_LANGUAGE_LABEL};
+
+const BoxSetting boxes[] = {
+    {IDC_SHOW_SPLASH, &Settings::ShowSplash, false},
+    {IDC_HIDE_ICON, &Settings::HideIcon, false},
+    {IDC_SAVE_OLD_BASES, &Settings::SaveOldBases, false},
+    {IDC_SKIP_MAIN_BASE, &Settings::SkipMainBase, false},
+    {IDC_SKIP_FIRST_BASE, &Settings::SkipFirstBase, false},
+    {IDC_WARN_NEW_VER, &Settings::WarnNewVer, false},
+    {IDC_LOG_EMPTY_UPDATES, &Settings::LogEmptyUpdates, false},
+    {IDC_AUTO_DRWEB_VER, &Settings::AutoDrWebVer, false},
+    {IDC_ENABLE_FILTER, &Settings::EnableFilter, false},
+    {IDC_WAIT_INET, &Settings::WaitInet, true},
+    {IDC_USE_ZOLK_LST, &Settings::UseZolkLst, true},
+};
+constexpr int boxCount = sizeof boxes / sizeof boxes[0];
 
 // "Выход из Zolk" follows the saved "HideIcon", not the box: it is set when
 // the page is made and when it is applied.
@@ -43,29 +59,8 @@ void newVersionRules(HWND page) {
     enable(page, IDC_SKIP_FIRST_BEFORE, save && isTicked(page, IDC_SKIP_FIRST_BASE));
 }
 
-int state(HWND page, int id) {
-    switch (IsDlgButtonChecked(page, id)) {
-    case BST_CHECKED:
-        return 1;
-    case BST_INDETERMINATE:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 void init(HWND page, const Settings& s) {
-    tick(page, IDC_SHOW_SPLASH, s.ShowSplash != 0);
-    tick(page, IDC_HIDE_ICON, s.HideIcon != 0);
-    tick(page, IDC_SAVE_OLD_BASES, s.SaveOldBases != 0);
-    tick(page, IDC_SKIP_MAIN_BASE, s.SkipMainBase != 0);
-    tick(page, IDC_SKIP_FIRST_BASE, s.SkipFirstBase != 0);
-    tick(page, IDC_WARN_NEW_VER, s.WarnNewVer != 0);
-    tick(page, IDC_LOG_EMPTY_UPDATES, s.LogEmptyUpdates != 0);
-    tick(page, IDC_AUTO_DRWEB_VER, s.AutoDrWebVer != 0);
-    tick(page, IDC_ENABLE_FILTER, s.EnableFilter != 0);
-    tick(page, IDC_WAIT_INET, s.WaitInet >= 0 && s.WaitInet <= 2 ? s.WaitInet : 0);
-    tick(page, IDC_USE_ZOLK_LST, s.UseZolkLst >= 0 && s.UseZolkLst <= 2 ? s.UseZolkLst : 0);
+    showBoxes(page, s, boxes, boxCount);
     exitRule(page, s.HideIcon != 0);
     SendDlgItemMessageA(page, IDC_DRWEB_VER, EM_LIMITTEXT, 3, 0);
     SetDlgItemTextA(page, IDC_DRWEB_VER, s.DrWebVer.chars);
@@ -115,19 +110,10 @@ void command(HWND page, int id, int code) {
 }
 
 void apply(HWND page) {
-    Settings s;
-    initSettings(s);
-    s.ShowSplash = isTicked(page, IDC_SHOW_SPLASH);
-    s.HideIcon = isTicked(page, IDC_HIDE_ICON);
-    s.SaveOldBases = isTicked(page, IDC_SAVE_OLD_BASES);
-    s.SkipMainBase = isTicked(page, IDC_SKIP_MAIN_BASE);
-    s.SkipFirstBase = isTicked(page, IDC_SKIP_FIRST_BASE);
-    s.WarnNewVer = isTicked(page, IDC_WARN_NEW_VER);
-    s.LogEmptyUpdates = isTicked(page, IDC_LOG_EMPTY_UPDATES);
-    s.AutoDrWebVer = isTicked(page, IDC_AUTO_DRWEB_VER);
-    s.EnableFilter = isTicked(page, IDC_ENABLE_FILTER);
-    s.WaitInet = state(page, IDC_WAIT_INET);
-    s.UseZolkLst = state(page, IDC_USE_ZOLK_LST);
+    // The page's values; savePageKeys takes only this page's keys from it.
+    LoadedSettings edited(1);
+    Settings& s = edited.values;
+    takeBoxes(page, s, boxes, boxCount);
     exitRule(page, s.HideIcon != 0);
     char version[10];
     controlText(page, IDC_DRWEB_VER, version, sizeof version);
@@ -144,7 +130,6 @@ void apply(HWND page) {
     // Loading the file for the save chooses its old language; the new one
     // is chosen after it.
     savePageKeys(SettingsPage::more, s);
-    freeSettings(s);
     selectLanguage(language);
     retranslateSheet();
     // The tray icon is hidden or shown at once.

@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SplashPosition.h"
 #include "shell/LanguageControls.h"
+#include "shell/LoadedSettings.h"
 #include "shell/LogPage.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
@@ -24,19 +25,8 @@ constexpr UINT MSG_PROGRESS_CLOSE = WM_APP + 41;
 
 const int translated[] = {IDC_PROGRESS_STOP, IDC_PROGRESS_HIDE};
 
-struct PrivateSettings {
-    Settings values;
-    explicit PrivateSettings(int noSwitches) {
-        initSettings(values);
-        loadSettings(values, noSwitches, nullptr);
-    }
-    ~PrivateSettings() { freeSettings(values); }
-    PrivateSettings(const PrivateSettings&) = delete;
-    PrivateSettings& operator=(const PrivateSettings&) = delete;
-};
-
 void storePosition(HWND dialog) {
-    PrivateSettings s(1);
+    LoadedSettings s(1);
     if (s.values.SplashPosition == 0) return;
     RECT r;
     GetWindowRect(dialog, &r);
@@ -45,7 +35,7 @@ void storePosition(HWND dialog) {
 }
 
 void restorePosition(HWND dialog) {
-    PrivateSettings s(1);
+    LoadedSettings s(1);
     int left = 0, top = 0;
     if (decodeSplashPosition(s.values.SplashPosition, left, top))
         SetWindowPos(dialog, HWND_TOPMOST, left, top, 0, 0, SWP_NOSIZE);
@@ -66,7 +56,7 @@ ProgressView* startupProgressView() {
 void ProgressWindow::cycleStarted() {
     // The log page's clear button rests while the cycle writes the log.
     setLogPageBusy(true);
-    PrivateSettings s(0);
+    LoadedSettings s;
     showSplash_ = s.values.ShowSplash != 0;
     showPath_ = s.values.ShowPath.chars;
     source_ = s.values.Source;

@@ -53,6 +53,32 @@ void pageChanged(HWND page) {
     PropSheet_Changed(GetParent(page), page);
 }
 
+void showBoxes(HWND page, const Settings& s, const BoxSetting* boxes, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::int32_t value = s.*boxes[i].value;
+        if (boxes[i].threeState)
+            tick(page, boxes[i].id, value >= 0 && value <= 2 ? value : 0);
+        else
+            tick(page, boxes[i].id, value != 0);
+    }
+}
+
+void takeBoxes(HWND page, Settings& s, const BoxSetting* boxes, int count) {
+    for (int i = 0; i < count; ++i) {
+        switch (IsDlgButtonChecked(page, boxes[i].id)) {
+        case BST_CHECKED:
+            s.*boxes[i].value = 1;
+            break;
+        case BST_INDETERMINATE:
+            s.*boxes[i].value = 2;
+            break;
+        default:
+            s.*boxes[i].value = 0;
+            break;
+        }
+    }
+}
+
 bool isTicked(HWND page, int id) {
     return IsDlgButtonChecked(page, id) == BST_CHECKED;
 }

@@ -31,6 +31,18 @@ const Settings& sheetSettings(HWND page);
 // Tells the sheet that the page has changes (enables Apply).
 void pageChanged(HWND page);
 
+// A check box and the setting it shows: plain boxes 0 or 1, three-state
+// boxes 0, 1 or 2 (clear, ticked, indeterminate).
+struct BoxSetting {
+    int id;
+    std::int32_t Settings::*value;
+    bool threeState;
+};
+// Ticks each box as its setting says.
+void showBoxes(HWND page, const Settings& s, const BoxSetting* boxes, int count);
+// Takes each setting from its box.
+void takeBoxes(HWND page, Settings& s, const BoxSetting* boxes, int count);
+
 bool isTicked(HWND page, int id);
 void tick(HWND page, int id, int state);
 void enable(HWND page, int id, bool on);

@@ -7,6 +7,7 @@
 #include "core/Lines.h"
 #include "settings/Settings.h"
 #include "shell/LanguageControls.h"
+#include "shell/LoadedSettings.h"
 #include "shell/LogPage.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
@@ -116,9 +117,8 @@ bool openSettingsDialog(HWND owner, bool firstRun, int page) {
         return false;
     }
     dialogOpen = true;
-    Settings record;
-    initSettings(record);
-    loadSettings(record, 1, nullptr);
+    LoadedSettings sheetRecord(1);
+    Settings& record = sheetRecord.values;
     cancelAllowed = !firstRun;
     if (firstRun) {
         Str first;
@@ -160,6 +160,5 @@ bool openSettingsDialog(HWND owner, bool firstRun, int page) {
     sheet = nullptr;
     dialogOpen = false;
     hideMainWindow();
-    freeSettings(record);
     return result >= 1;
 }
