@@ -30,6 +30,7 @@ ini_has 'SaveOldBases=0'
 ini_has 'WaitInet=2'
 ini_has 'HideIcon=1'
 ini_has 'Source=C:\new\'
-drive "press|1" no-sheet
+# "Просмотр журнала" while the sheet is open switches it to the log page.
+drive "page|0" "menu|40008" "sleep|500" "expect-enabled|1032|1" "press|1" no-sheet
 stop_zolk
 echo "ok: page keys and enabling rules"
