@@ -128,7 +128,14 @@ void createControlChannel() {
 void closeControlChannel() {
     if (listener) {
         SetEvent(listenerStop.get());
-        WaitForSingleObject(listener.get(), INFINITE);
+        // The listener may be sending the window a signal just now: handle
+        // sent messages while waiting, or both threads would wait for ever.
+        HANDLE thread = listener.get();
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+               WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        }
         listener.reset();
     }
     signal.reset();

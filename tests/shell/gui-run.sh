@@ -34,6 +34,8 @@ trap finish EXIT
 Xvfb :11 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
 xvfb_pid=$!
 for i in $(seq 100); do [ -S /tmp/.X11-unix/X11 ] && break; sleep 0.05; done
+sleep 0.2
+kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb could not start on :11 (in use?)"; exit 1; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
@@ -97,6 +99,18 @@ expect_menu() {
 $1
 got
 $got"
+}
+
+# tray_colour: names the icon in the notification area by its colour (idle,
+# error, busy, newversion, waiting, none).
+tray_colour() {
+    import -display :11 -window root -crop 60x28+964+740 png:- | /usr/bin/python3 "$(dirname "$0")/tray-colour.py"
+}
+
+# expect_tray NAME: the icon shows NAME within 5 s.
+expect_tray() {
+    for i in $(seq 25); do [ "$(tray_colour)" = "$1" ] && return 0; sleep 0.2; done
+    fail "tray icon: expected $1, got $(tray_colour)"
 }
 
 # ini LINES...: writes Zolk.ini in $dir from the lines (CR LF ended).

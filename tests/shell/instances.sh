@@ -3,7 +3,7 @@
 # A second start without arguments makes the running instance run a cycle and
 # exits 0; "/quit" from a second start ends the first; two "/dir:" folders run
 # side by side; a command text longer than the channel holds is cut, not
-# written past it.
+# written past it; other accounts may only map the block and signal the event.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 mkdir "$dir/a" "$dir/b"
@@ -24,12 +24,29 @@ for i in $(seq 100); do [ "$(count_lines a)" = 1 ] && break; sleep 0.1; done
 [ "$(count_lines a)" = 1 ] || fail "the second start did not make the first update"
 driver wait-zolk 1 >/dev/null || fail "the second start stayed"
 
+# The channel's objects: SYSTEM and this account full control, everyone else
+# only what a second start needs (map to read and write; signal and wait).
+identity=$(/usr/bin/python3 -c "import sys, zlib; print(zlib.crc32(sys.argv[1].encode('cp1251')))" "$winedir\\a")
+got=$(driver security "Zolk_$identity") || fail "no control block Zolk_$identity"
+case "$got" in D:P*"(A;;DCLC;;;WD)"*) ;; *) fail "control block access: $got" ;; esac
+[ "$(printf '%s' "$got" | grep -o ';;;WD)' | wc -l)" = 1 ] || fail "control block access: $got"
+got=$(driver security "Zolk_event_$identity") || fail "no event"
+case "$got" in D:P*"(A;;0x100002;;;WD)"*) ;; *) fail "event access: $got" ;; esac
+[ "$(printf '%s' "$got" | grep -o ';;;WD)' | wc -l)" = 1 ] || fail "event access: $got"
+
 # A long command line: the running instance still reads it (an update).
 long=$(/usr/bin/python3 -c "print('x' * 3000)")
 zolk_wait "/dir:$winedir\\a" "/note:$long"
 [ "$code" = 0 ] || fail "long second start: exit code $code"
 for i in $(seq 100); do [ "$(count_lines a)" = 2 ] && break; sleep 0.1; done
 [ "$(count_lines a)" = 2 ] || fail "the long command was not read"
+
+# "/config" wins over "/quit": the instance re-reads its settings and stays.
+zolk_wait "/dir:$winedir\\a" /config /quit
+[ "$code" = 0 ] || fail "/config /quit: exit code $code"
+sleep 1
+driver wait-zolk 1 >/dev/null || fail "/config /quit ended the instance"
+[ "$(count_lines a)" = 2 ] || fail "/config started a cycle"
 
 zolk "/dir:$winedir\\b"
 driver wait-zolk 2 >/dev/null || fail "the second folder's instance did not run beside the first"

@@ -53,6 +53,7 @@ for i in $(seq 300); do
 done
 sleep 0.5
 expect_menu "$waiting_menu"
+expect_tray waiting
 /usr/bin/python3 - "$dir/checks" <<'PY' || fail "retry delays"
 import sys
 times = []
@@ -72,12 +73,16 @@ PY
 driver tray dblclk
 sleep 0.5
 expect_menu "$idle_menu"
+expect_tray idle
 
 # A proxy that never answers keeps the next cycle in its check until it is stopped.
 echo hang > "$dir/mode"
 driver command 40004
 sleep 1
 expect_menu "$busy_menu"
+# The animation shows the busy frame and the idle icon in turn.
+expect_tray busy
+expect_tray idle
 driver command 40005
 for i in $(seq 100); do log_has "прервано пользователем" && break; sleep 0.1; done
 log_has "прервано пользователем" || fail "the stop was not logged"

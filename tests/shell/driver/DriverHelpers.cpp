@@ -93,6 +93,19 @@ HWND waitForWindow(const char* className, DWORD processId, int timeoutMs) {
     }
 }
 
+HWND findControl(HWND parent, int id) {
+    return GetDlgItem(parent, id);
+}
+
+std::string windowText(HWND window) {
+    char text[4096] = "";
+    DWORD_PTR copied = 0;
+    // A window that hangs must not hang the driver.
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 5000, &copied);
+    return std::string(text, copied < sizeof text ? copied : 0);
+}
+
 bool readOpenMenu(DWORD processId, std::vector<MenuItemState>& items, int timeoutMs) {
     char folder[MAX_PATH], file[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);

@@ -20,6 +20,11 @@ bool waitForZolkCount(size_t count, int timeoutMs);
 // any), waiting up to `timeoutMs`.
 HWND waitForWindow(const char* className, DWORD processId, int timeoutMs);
 
+// The child control `id` of a window (a dialog's control), or null.
+HWND findControl(HWND parent, int id);
+// A window's or control's text, read across processes (WM_GETTEXT).
+std::string windowText(HWND window);
+
 // One menu item as the probe read it.
 struct MenuItemState {
     UINT id = 0;

@@ -2,7 +2,9 @@
 // shortcut and the service's configuration.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -81,10 +83,36 @@ int service(int argc, char** argv) {
     return code;
 }
 
+// Prints the access list of a named file mapping or event, in SDDL.
+int objectSecurity(int argc, char** argv) {
+    if (argc != 1) return 2;
+    HANDLE object = OpenFileMappingA(READ_CONTROL, FALSE, argv[0]);
+    if (!object) object = OpenEventA(READ_CONTROL, FALSE, argv[0]);
+    if (!object) {
+        std::printf("no object\n");
+        return 1;
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    char* text = nullptr;
+    int code = 1;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        std::printf("%s\n", text);
+        code = 0;
+    }
+    if (text) LocalFree(text);
+    if (descriptor) LocalFree(descriptor);
+    CloseHandle(object);
+    return code;
+}
+
 const Command commands[] = {
     {"startup-folder", "  print the user's Startup folder", startupFolder},
     {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
     {"service", "NAME  print a service's command line, type and state", service},
+    {"security", "NAME  print the access list of a named mapping or event", objectSecurity},
 };
 
 } // namespace

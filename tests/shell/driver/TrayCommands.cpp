@@ -51,6 +51,13 @@ int startUpdate(int argc, char** argv) {
     return window && PostMessageA(window, zolkStartUpdate, static_cast<WPARAM>(startup), 0) ? 0 : 1;
 }
 
+// Tells the program that the taskbar was created again, as Explorer does
+// after a restart.
+int taskbarCreated(int, char**) {
+    HWND window = zolkOrFail();
+    return window && PostMessageA(window, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 1;
+}
+
 // Moves the mouse near the notification area and lets the program open its
 // menu as on a right click on the icon. The menu's window, or null.
 HWND openMenu(HWND window, DWORD& process) {
@@ -113,6 +120,7 @@ const Command commands[] = {
     {"tray", "move|dblclk|rup  a mouse event on the tray icon", tray},
     {"command", "ID  a menu command", command},
     {"start-update", "0|1  ask for a cycle (1: the start-up update)", startUpdate},
+    {"taskbar-created", "  send the shell's TaskbarCreated message", taskbarCreated},
     {"menu", "  print the tray menu's items and states", menu},
     {"open-menu", "  open the tray menu and leave it open", openMenuCommand},
     {"close-menu", "  close an open menu", closeMenu},
