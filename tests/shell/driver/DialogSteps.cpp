@@ -20,12 +20,6 @@ HWND waitFor(HWND (*find)(), int seconds) {
     return nullptr;
 }
 
-std::string windowText(HWND window) {
-    char text[1024] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 bool printGeometry(HWND window, std::string& why) {
     RECT r;
     if (!window || !GetWindowRect(window, &r)) return why = "no window", false;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "DriverHelpers.h"
+
 // "zolkdriver steps STEP..." drives the settings sheet and the progress window
 // of a running zolk.exe, as a user would, by window messages: each argument is
 // one step, its parts separated by "|" (the last part takes the rest of the
@@ -28,7 +30,6 @@ extern const Step progressSteps[];
 int number(const std::string& text);
 // Waits up to `seconds` for `find` to give a window.
 HWND waitFor(HWND (*find)(), int seconds);
-std::string windowText(HWND window);
 // Prints "geometry WxH+X+Y" of the window's screen rectangle (for screenshots).
 bool printGeometry(HWND window, std::string& why);
 // Presses a button as a click would.
