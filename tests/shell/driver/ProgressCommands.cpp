@@ -63,6 +63,23 @@ bool pressProgress(const Arguments& a, std::string& why) {
     return true;
 }
 
+// Moves the window as a drag would; the window keeps itself near the screen.
+bool moveProgress(const Arguments& a, std::string& why) {
+    HWND w = waitFor(findProgress, 20);
+    if (!w) return why = "no progress window", false;
+    SetWindowPos(w, nullptr, number(a[1]), number(a[2]), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool expectProgressAt(const Arguments& a, std::string& why) {
+    HWND w = waitFor(findProgress, 20);
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return why = "no progress window", false;
+    if (r.left == number(a[1]) && r.top == number(a[2])) return true;
+    return why = "at " + std::to_string(r.left) + "," + std::to_string(r.top), false;
+}
+
 bool progressGeometry(const Arguments&, std::string& why) {
     return printGeometry(waitFor(findProgress, 20), why);
 }
@@ -70,7 +87,10 @@ bool progressGeometry(const Arguments&, std::string& why) {
 } // namespace
 
 const Step progressSteps[] = {
-    {"progress-geometry", 0, progressGeometry},      // prints the window's place on the screen
+    {"progress-geometry", 0, progressGeometry},
+    {"move-progress", 2, moveProgress},          // move-progress|X|Y
+    {"expect-progress-at", 2, expectProgressAt}, // expect-progress-at|X|Y: its top left corner //
+                                                 // prints the window's place on the screen
     {"wait-progress", 1, waitProgress},              // wait-progress|SECONDS
     {"no-progress", 1, noProgress},                  // no-progress|SECONDS: none shown for so long
     {"expect-progress-text", 1, expectProgressText}, // expect-progress-text|BEGINNING
