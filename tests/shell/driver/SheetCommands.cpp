@@ -189,6 +189,31 @@ bool pressSheet(const Arguments& a, std::string& why) {
     return true;
 }
 
+// Opens the source menu of the browse button 1006 (right button), checks its
+// number of items and the first item's text, then picks the first item with
+// the keyboard, or closes the menu with "none".
+bool sourceMenu(const Arguments& a, std::string& why) {
+    HWND button = pageControl("1006", why);
+    if (!button) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(button, &process);
+    PostMessageA(button, WM_RBUTTONUP, 0, 0);
+    std::vector<MenuItemState> items;
+    bool read = readOpenMenu(process, items, 5000);
+    HWND popup = waitForWindow("#32768", 0, 2000);
+    if (popup && a[3] == "first") {
+        PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    } else if (popup) {
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    Sleep(500);
+    if (!read) return why = "no menu", false;
+    if (static_cast<int>(items.size()) != number(a[1]))
+        return why = std::to_string(items.size()) + " items", false;
+    return expectEqual(items.empty() ? "" : items[0].text, a[2], why);
+}
+
 bool sheetGeometry(const Arguments&, std::string& why) {
     HWND s = sheet(why);
     return s && printGeometry(s, why);
@@ -197,15 +222,17 @@ bool sheetGeometry(const Arguments&, std::string& why) {
 } // namespace
 
 const Step sheetSteps[] = {
-    {"sheet-geometry", 0, sheetGeometry},            // prints the sheet's place on the screen
-    {"wait-sheet", 0, waitSheet},                    // the sheet is open
-    {"no-sheet", 0, noSheet},                        // the sheet has closed
-    {"page", 1, page},                               // page|INDEX
-    {"click", 1, click},                             // click|ID
-    {"tick", 2, tick},                               // tick|ID|STATE
-    {"text", 2, text},                               // text|ID|TEXT
-    {"select", 2, select},                           // select|ID|TEXT
-    {"expect-text", 2, expectText},                  // expect-text|ID|TEXT
+    {"sheet-geometry", 0, sheetGeometry},
+    {"source-menu", 3, sourceMenu}, // source-menu|ITEMS|FIRST TEXT|first or none            //
+                                    // prints the sheet's place on the screen
+    {"wait-sheet", 0, waitSheet},   // the sheet is open
+    {"no-sheet", 0, noSheet},       // the sheet has closed
+    {"page", 1, page},              // page|INDEX
+    {"click", 1, click},            // click|ID
+    {"tick", 2, tick},              // tick|ID|STATE
+    {"text", 2, text},              // text|ID|TEXT
+    {"select", 2, select},          // select|ID|TEXT
+    {"expect-text", 2, expectText}, // expect-text|ID|TEXT
     {"expect-text-like", 3, expectTextLike},         // expect-text-like|ID|BEGINNING|ABSENT
     {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
     {"expect-checked", 2, expectChecked},            // expect-checked|ID|STATE
