@@ -1,8 +1,9 @@
 #!/bin/sh
 # log-page.sh PREFIX PROGRAM DRIVER: with the log page open, the lines a cycle
 # writes appear at the bottom, selected, never more than the limit of 3;
-# "Очистить журнал" is grey while the cycle runs; stops pressed while the
-# cycle logs do not hang the program.
+# "Очистить журнал" is grey while the cycle runs and empties the list and
+# deletes the log after it; stops pressed while the cycle logs do not hang
+# the program.
 set -eu
 . "$(dirname "$0")/dialog-session.sh"
 : "${ZOLK_PEER_SLOWHTTP:?run by ctest with the slowhttp fixture}" "${ZOLK_PEERS_DIR:?}"
@@ -25,6 +26,7 @@ drive "expect-line|1031|last|$last"
 # Stops while a cycle logs, with the page open: the program must keep answering.
 rm -rf "$dir/bases" && mkdir "$dir/bases"
 drive "menu|40004" "sleep|800" "menu|40005" "menu|40004" "sleep|300" "menu|40005" "menu|40004" "menu|40005" \
-      "sleep|1000" "expect-enabled|1032|1" "press|1" no-sheet
+      "sleep|1000" "expect-enabled|1032|1" "click|1032" "expect-count|1031|0" "press|1" no-sheet
+if [ -f "$dir/conf/Zolk.log" ]; then echo "the log was not deleted"; exit 1; fi
 stop_zolk
 echo "ok: log page"
