@@ -1,12 +1,20 @@
 #include "core/FileReplace.h"
 
+#include <mutex>
 #include <string>
 
 #include "core/Paths.h"
 #include "platform/Files.h"
 
+namespace {
+// Two threads saving the same file would share its temporary name; one of them
+// could move the other's half-written text into place.
+std::mutex replaceLock;
+} // namespace
+
 int writeFileReplacing(const Str& text, const char* fileName, const platform::FileTime* time) {
     std::string temp = std::string(fileName) + tempSuffix;
+    std::lock_guard<std::mutex> guard(replaceLock);
     bool ok;
     {
         platform::File file;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CommandLine.h"
+#include "core/FileReplace.h"
 #include "core/IniValue.h"
 #include "core/Numbers.h"
 #include "core/texts/Texts.h"
@@ -209,5 +210,7 @@ int saveSettings(const Settings& s, const char* fileName) {
     Str text = settingsText(s);
     Str current;
     if (current.readFile(fileName) && current.equals(text)) return 1;
-    return text.writeFile(fileName);
+    // The update thread and a dialog page may save at the same time, and a
+    // crash may come in the middle: the file is replaced whole or not at all.
+    return writeFileReplacing(text, fileName, nullptr);
 }

@@ -1,13 +1,13 @@
 #pragma once
 #include "settings/Settings.h"
 
-// A private copy of the settings as loaded with the command-line switches,
-// freed when it goes out of scope.
+// A private copy of the settings as loaded (with the command-line switches
+// unless `noSwitches`), freed when it goes out of scope.
 struct LoadedSettings {
     Settings values;
-    LoadedSettings() {
+    explicit LoadedSettings(int noSwitches = 0) {
         initSettings(values);
-        loadSettings(values, 0, nullptr);
+        loadSettings(values, noSwitches, nullptr);
     }
     ~LoadedSettings() { freeSettings(values); }
     LoadedSettings(const LoadedSettings&) = delete;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/FileChecksum.h"
+#include "core/FileReplace.h"
 #include "core/PathParts.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
@@ -84,7 +85,7 @@ int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSour
     int written;
     if (distribution) {
         Str target = joinPath(s.Destination, listName);
-        written = list.writeFile(target.chars, &listTime);
+        written = writeFileReplacing(list, target.chars, &listTime);
     } else {
         written = installList(cycle, s, list, &listTime);
     }

@@ -1,6 +1,7 @@
 #include "update/ListInstall.h"
 
 #include "core/FileChecksum.h"
+#include "core/FileReplace.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
@@ -42,8 +43,8 @@ int installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* 
     if (list.equals(fetched))
         platform::deleteFile(backupPath.chars);
     else
-        fetched.writeFile(backupPath.chars, listTime);
-    return list.writeFile(installedPath.chars, listTime);
+        writeFileReplacing(fetched, backupPath.chars, listTime);
+    return writeFileReplacing(list, installedPath.chars, listTime);
 }
 
 bool isFileNeeded(const char* localPath, const UpdateListEntry& entry) {

@@ -63,7 +63,7 @@ class FolderTarget : public ListCommandTarget {
     void writeReport(const Str& file, bool updated) override {
         Str path;
         fullPath(path, file.chars, folder_, false);
-        if (!path.empty()) (updated ? updated_ : listed_).writeFile(path.chars);
+        if (!path.empty()) writeFileReplacing(updated ? updated_ : listed_, path.chars, nullptr);
     }
     void copy(const Str& mask, Str& section) override {
         copyByMask(mask.chars, folder_, listed_, updated_, section, intact_);

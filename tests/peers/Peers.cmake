@@ -55,3 +55,4 @@ zolk_peer(scripted 9 10 11 12) # malformed HTTP; three misbehaving SOCKS proxies
 zolk_peer(vsftpd 13)          # FTP server
 zolk_peer(ftpscripted 14 15)  # FTP server that refuses on demand; HTTP proxy for ftp URLs
 zolk_peer(ftpdest 18)         # writable FTP destination (vsftpd, anonymous uploads)
+zolk_peer(slowhttp 35)        # a small update mirror served at 100 KB a second

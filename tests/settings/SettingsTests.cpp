@@ -149,6 +149,17 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     programArgumentsText = savedArgs;
 }
 
+TEST(Settings, ASaveThatCannotBeWrittenKeepsTheOldFile) {
+    TempFolder dir;
+    std::string old = ini("Source=http://old.example/\r\n");
+    Loaded l(dir, &old, "", 1);
+    std::string name = dir.file("Zolk.ini");
+    std::filesystem::create_directory(name + ".Zolk");
+    std::strcpy(l.s.Source, "http://new.example/");
+    EXPECT_EQ(saveSettings(l.s, name.c_str()), 0);
+    EXPECT_EQ(TempFolder::read(name), old);
+}
+
 TEST(Settings, OddFilesLoadWithoutHarm) {
     TempFolder dir;
     std::string garbage;

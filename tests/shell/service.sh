@@ -65,7 +65,12 @@ zolk_wait /service:ZolkHidden /hidden "/dir:$winedir"
 driver service ZolkHidden | grep -qx "interactive: 0" || fail "the hidden service may use the desktop"
 state_is ZolkHidden 4
 wait_lines 3
-zolk_wait "/dir:$winedir" /setup
+zolk "/dir:$winedir" /setup
+driver steps wait-sheet "press|1" no-sheet >/dev/null || fail "the setup client showed no settings"
+set +e
+wait "$zolk_pid"
+code=$?
+set -e
 [ "$code" = 0 ] || fail "setup client: exit code $code"
 sleep 1
 [ "$(count_lines)" = 3 ] || fail "the setup client made the service update"

@@ -12,3 +12,4 @@ struct Command {
 // The commands of each area, one file each.
 std::span<const Command> trayCommands();
 std::span<const Command> systemCommands();
+std::span<const Command> dialogCommands();

@@ -10,7 +10,7 @@ namespace {
 
 using Area = std::span<const Command> (*)();
 // Every area's commands; a new area adds its line here.
-const Area areas[] = {trayCommands, systemCommands};
+const Area areas[] = {trayCommands, systemCommands, dialogCommands};
 
 int usage() {
     std::fprintf(stderr, "usage: zolkdriver COMMAND ARGS...\n");
