@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/Environment.h"
-#include "update/ListEditing.h"
-#include "update/ListEntry.h"
-#include "update/ProgramListLines.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListEntry.h"
+#include "update/programs/ProgramListLines.h"
 
 namespace {
 

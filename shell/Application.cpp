@@ -3,7 +3,7 @@
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
 #include "shell/ShellHost.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateEngine.h"
 
 int runApplication() {
     ShellHost host;

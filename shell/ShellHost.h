@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "update/CycleEvents.h"
+#include "update/cycle/CycleEvents.h"
 
 // The Windows program's side of a cycle. The tray window, timers and progress
 // window attach here as they come; for now it keeps the exit code of a

@@ -10,9 +10,9 @@
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
-#include "update/CycleEvents.h"
-#include "update/UpdateEngine.h"
-#include "update/UpdateMethods.h"
+#include "update/cycle/CycleEvents.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/cycle/UpdateMethods.h"
 
 // cp1251 texts the cycle writes.
 inline const std::string messageNoDestination =

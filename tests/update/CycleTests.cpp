@@ -5,7 +5,7 @@
 
 #include "platform/Files.h"
 #include "tests/support/CycleFixture.h"
-#include "update/UpdateCycle.h"
+#include "update/engine/UpdateCycle.h"
 
 TEST(Cycle, MissingDestinationLogsOneLineAndCountsAsSuccess) {
     CycleFixture f(" /GO");

@@ -17,9 +17,9 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/Distribution.h"
-#include "update/Log.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/Distribution.h"
+#include "update/log/Log.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace {
 

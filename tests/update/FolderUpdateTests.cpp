@@ -13,13 +13,13 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/Cycle.h"
-#include "update/FolderListUpdate.h"
-#include "update/ListEntry.h"
-#include "update/ListInstall.h"
-#include "update/Log.h"
-#include "update/UpdateCycle.h"
-#include "update/UpdateEngine.h"
+#include "update/cycle/Cycle.h"
+#include "update/methods/FolderListUpdate.h"
+#include "update/list/ListEntry.h"
+#include "update/methods/ListInstall.h"
+#include "update/log/Log.h"
+#include "update/engine/UpdateCycle.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/Process.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/TempFolder.h"
-#include "update/Log.h"
+#include "update/log/Log.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace netupdate {
 

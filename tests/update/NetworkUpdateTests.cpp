@@ -6,11 +6,11 @@
 
 #include "net/NetContext.h"
 #include "settings/Settings.h"
-#include "update/Cycle.h"
-#include "update/CycleNetContext.h"
-#include "update/Log.h"
-#include "update/NetworkListUpdate.h"
-#include "update/UpdateCycle.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/CycleNetContext.h"
+#include "update/log/Log.h"
+#include "update/methods/NetworkListUpdate.h"
+#include "update/engine/UpdateCycle.h"
 
 using namespace netupdate;
 

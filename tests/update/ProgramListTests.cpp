@@ -17,10 +17,10 @@
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/fixtures/Recorder.h"
-#include "update/Log.h"
-#include "update/ProgramList.h"
-#include "update/UpdateEngine.h"
-#include "update/VariableExpansion.h"
+#include "update/log/Log.h"
+#include "update/programs/ProgramList.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/programs/VariableExpansion.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/Str.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/ListTestSettings.h"
-#include "update/UpdateList.h"
-#include "update/UpdateListSections.h"
+#include "update/list/UpdateList.h"
+#include "update/list/UpdateListSections.h"
 
 namespace {
 
