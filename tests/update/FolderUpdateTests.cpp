@@ -164,6 +164,26 @@ TEST(FolderUpdate, ADamagedSourceFileNeverReplacesTheInstalledBase) {
     EXPECT_NE(f.log().find("drw44401.vdb - " + cp1251(u8"ошибка CRC")), std::string::npos);
 }
 
+// An entry whose CRC column is empty lists no CRC: the file is copied as it is,
+// as the network method fetches it, and counts as replaced.
+TEST(FolderUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
+    FolderUpdate f;
+    f.root.write("bases/readme.txt", "old readme");
+    f.root.write("source/readme.txt", "new readme");
+    f.list("+readme.txt,\r\n");
+    Settings s;
+    initSettings(s);
+    loadSettings(s, 1, nullptr);
+    Cycle cycle(f.engine, false);
+    logEnabled = 1;
+    EXPECT_EQ(folderListUpdate(cycle, s, false, false), 1);
+    logEnabled = 0;
+    EXPECT_EQ(f.installed("readme.txt"), "new readme");
+    EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\nreadme.txt");
+    EXPECT_NE(f.log().find("readme.txt - OK"), std::string::npos) << f.log();
+    freeSettings(s);
+}
+
 TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {
     FolderUpdate f;
     f.root.write("bases/drw43301.vdb", "old");

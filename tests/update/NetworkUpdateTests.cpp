@@ -154,6 +154,26 @@ TEST_F(NetworkUpdate, WithoutAPackedListEveryFileIsFetchedPlain) {
     EXPECT_EQ(log().find(cp1251(u8"ошибка CRC")), std::string::npos) << log();
 }
 
+// An entry whose CRC column is empty lists no CRC: the file is installed as
+// fetched, as the folder method copies it, and counts as replaced.
+TEST_F(NetworkUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    install("readme.txt", "old readme");
+    settings(nginxUrl(nginx, "nocrc"));
+    Cycle cycle(engine, false);
+    loadSettings(cycle.settings, 0, nullptr);
+    logStopped = false;
+    logEnabled = 1;
+    fillNetContext(cycle.net, cycle.settings);
+    EXPECT_EQ(networkListUpdate(cycle, cycle.settings, false), 1) << log();
+    logEnabled = 0;
+    expectInstalled("nocrc");
+    EXPECT_TRUE(logs("readme.txt - OK")) << log();
+    EXPECT_FALSE(logs(cp1251(u8"ошибка CRC"))) << log();
+    EXPECT_NE(std::string(cycle.updatedFiles.chars).find("\r\nreadme.txt"), std::string::npos);
+}
+
 TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {
     REQUIRE_PEER(mirrors, "mirrors");
     REQUIRE_PEER(nginx, "nginx");

@@ -10,8 +10,9 @@
 #include "update/cycle/Cycle.h"
 #include "update/cycle/FolderReachable.h"
 #include "update/list/ListEntryFilter.h"
-#include "update/methods/ListInstall.h"
 #include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
+#include "update/methods/ListedFiles.h"
 
 namespace {
 
@@ -32,32 +33,38 @@ void logFailure(const char* name, const Settings& s, bool distribution) {
         logEvent(logKind::fetchFailed, name, 0, nullptr);
 }
 
-// Copies `from` over `to` through `to` + ".Zolk". In update mode the copy must
-// carry the listed CRC-32 before it replaces anything, so a damaged source file
-// never replaces an installed base. 1 copied, 0 failed, -1 wrong CRC.
-int copyThroughTemp(const char* from, const char* to, const UpdateListEntry& entry, bool checkCrc) {
-    char temp[pathBufferSize];
-    std::size_t n = std::strlen(to);
-    if (n + std::strlen(tempSuffix) >= static_cast<std::size_t>(pathBufferSize)) return 0;
-    std::memcpy(temp, to, n + 1);
-    appendTempSuffix(temp);
-    if (!platform::copyFile(from, temp)) {
-        platform::deleteFile(temp);
-        return 0;
-    }
-    if (checkCrc && entry.crcPresent) {
-        std::uint32_t crc = 0;
-        if (!fileCrc32(temp, crc, nullptr, nullptr) || crc != entry.crc) {
-            platform::deleteFile(temp);
-            return -1;
+// The folder method's way of bringing a file: a copy through the temporary
+// name. In update mode the copy must carry the listed CRC-32 before it
+// replaces anything, so a damaged source file never replaces an installed base.
+class FolderCopy : public ListedFileSource {
+  public:
+    FolderCopy(Cycle& cycle, const Settings& s, bool distribution)
+        : cycle_(cycle), settings_(s), distribution_(distribution) {}
+
+    Brought bring(const UpdateListEntry& entry, const Str& target) override {
+        Str source = joinPath(settings_.Source, entry.name.chars);
+        cycle_.progress(distribution_ ? ProgressKind::sending : ProgressKind::fetching,
+                        entry.name.chars);
+        Str temp = fromStr(target, true);
+        temp.appendText(tempSuffix);
+        if (temp.length >= pathBufferSize) return Brought::failed;
+        if (!platform::copyFile(source.chars, temp.chars)) {
+            platform::deleteFile(temp.chars);
+            return Brought::failed;
         }
+        if (!distribution_ && !tempMatchesEntry(temp.chars, entry)) return Brought::wrongCrc;
+        if (!commitTempFile(temp.chars, 1)) {
+            platform::deleteFile(temp.chars);
+            return Brought::failed;
+        }
+        return Brought::done;
     }
-    if (!commitTempFile(temp, 1)) {
-        platform::deleteFile(temp);
-        return 0;
-    }
-    return 1;
-}
+
+  private:
+    Cycle& cycle_;
+    const Settings& settings_;
+    bool distribution_;
+};
 
 } // namespace
 
@@ -93,63 +100,7 @@ int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSour
         return 0;
     }
 
-    // 5. The report starts with the list itself.
-    if (s.LogEmptyUpdates) {
-        if (distribution)
-            logEvent(logKind::delivered, listName, 0, s.Destination);
-        else
-            logEvent(logKind::ok, listName, 0, nullptr);
-    }
-    if (!distribution) {
-        cycle.listedFiles.assignText(listName);
-        cycle.updatedFiles.release();
-    }
-
-    // 6. Every accepted entry.
-    int result = 1;
-    EntryWalker walker(list, s);
-    UpdateListEntry entry;
-    while (!cycle.stopRequested && walker.next(entry)) {
-        Str target = joinPath(s.Destination, entry.name.chars);
-        if (entry.marker == '-') {
-            deleteMatching(target.chars, nullptr);
-            continue;
-        }
-        if (!distribution) {
-            cycle.listedFiles.appendText("\r\n");
-            cycle.listedFiles.appendStr(entry.name);
-        }
-        if (!isFileNeeded(target.chars, entry)) continue;
-
-        Str source = joinPath(s.Source, entry.name.chars);
-        cycle.progress(distribution ? ProgressKind::sending : ProgressKind::fetching,
-                       entry.name.chars);
-        int copied = copyThroughTemp(source.chars, target.chars, entry, !distribution);
-        if (copied <= 0) {
-            result = 0;
-            if (copied < 0)
-                logEvent(logKind::crcError, entry.name, 0, nullptr);
-            else
-                logFailure(entry.name.chars, s, distribution);
-            continue;
-        }
-        if (distribution) {
-            logEvent(logKind::delivered, entry.name, 0, s.Destination);
-        } else {
-            if (entry.ext.equalsText("vdb"))
-                logEvent(logKind::okRecords, entry.name, baseRecordCount(source.chars), nullptr);
-            else
-                logEvent(logKind::ok, entry.name, 0, nullptr);
-            cycle.updatedFiles.appendText("\r\n");
-            cycle.updatedFiles.appendStr(entry.name);
-        }
-    }
-
-    // 7. A non-empty report of replaced files starts with the list.
-    if (!distribution && !cycle.updatedFiles.empty()) {
-        Str report = fromText(listName, true);
-        report.appendStr(cycle.updatedFiles);
-        cycle.updatedFiles = std::move(report);
-    }
-    return result;
+    // 5-7. The report and every accepted entry.
+    FolderCopy copy(cycle, s, distribution);
+    return installListedFiles(cycle, s, list, copy, distribution) ? 1 : 0;
 }

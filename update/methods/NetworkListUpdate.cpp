@@ -12,8 +12,9 @@
 #include "update/cycle/Cycle.h"
 #include "update/cycle/FolderReachable.h"
 #include "update/list/ListEntryFilter.h"
-#include "update/methods/ListInstall.h"
 #include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
+#include "update/methods/ListedFiles.h"
 
 namespace {
 
@@ -24,28 +25,29 @@ bool sameNameNoCase(const char* a, const char* b) {
     return n == std::strlen(b) && compareNoCase(a, b, static_cast<std::int32_t>(n)) == 0;
 }
 
-// The downloaded temporary file must carry the listed CRC before it may replace
-// the installed file; a wrong one is deleted and the installed file stays.
-int commitChecked(const std::string& temp, bool checkCrc, std::uint32_t expectedCrc) {
-    if (checkCrc) {
-        std::uint32_t crc = 0;
-        if (!fileCrc32(temp.c_str(), crc, nullptr, nullptr) || crc != expectedCrc) {
-            platform::deleteFile(temp.c_str());
-            return -1;
-        }
-    }
+// The downloaded temporary file must carry the listed CRC (an `entry` is given
+// for a file of the list, none for the list itself) before it may replace the
+// installed file; a wrong one is deleted and the installed file stays.
+Brought commitChecked(const std::string& temp, const UpdateListEntry* entry) {
+    if (entry && !tempMatchesEntry(temp.c_str(), *entry)) return Brought::wrongCrc;
     char buffer[pathBufferSize];
-    if (temp.size() >= sizeof buffer) return 0;
+    if (temp.size() >= sizeof buffer) return Brought::failed;
     std::memcpy(buffer, temp.c_str(), temp.size() + 1);
-    return commitTempFile(buffer, 1) ? 1 : 0;
+    return commitTempFile(buffer, 1) ? Brought::done : Brought::failed;
 }
 
+// How a packed fetch ended.
+enum class Packed {
+    done,
+    tryPlain, // fetch the plain form instead
+    giveUp,   // a stop was requested, or a cut download whose part is kept for
+              // the next run
+    wrongCrc,
+};
+
 // The packed form: name + ".lzma" fetched into the temporary name, renamed to
-// the packed name and unpacked into the temporary name. 1 done, 0 fall back to
-// the plain form, -1 give up (a stop was requested, or a cut download whose
-// part is kept for the next run), -2 wrong CRC.
-int fetchPacked(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
-                std::uint32_t expectedCrc) {
+// the packed name and unpacked into the temporary name.
+Packed fetchPacked(Cycle& cycle, const char* name, Str* memory, const UpdateListEntry* entry) {
     NetContext& c = cycle.net;
     std::string packedName = std::string(name) + ".lzma";
     std::string tempName = std::string(name) + tempSuffix;
@@ -54,58 +56,82 @@ int fetchPacked(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
     std::string packed = folder + packedName;
     if (!memory) cycle.progress(ProgressKind::fetching, packedName.c_str());
     int fetched = c.fetchToFile(tempName.c_str(), packedName.c_str());
-    if (cycle.stopRequested) return -1;
+    if (cycle.stopRequested) return Packed::giveUp;
     // A cut download keeps its packed part under the temporary name: the plain
     // form must not resume it with its own bytes; the next run resumes it packed.
-    if (fetched && c.errorFlag) return -1;
+    if (fetched && c.errorFlag) return Packed::giveUp;
     if (!fetched || c.errorFlag) {
         // A source without a packed list has no packed files at all.
         if (sameNameNoCase(name, listName)) cycle.unpacker.unload();
-        return 0;
+        return Packed::tryPlain;
     }
     platform::deleteFile(packed.c_str());
-    if (!platform::renameFile(temp.c_str(), packed.c_str())) return 0;
+    if (!platform::renameFile(temp.c_str(), packed.c_str())) return Packed::tryPlain;
     bool unpacked = cycle.unpacker.unpackFile(packed.c_str(), temp.c_str());
     platform::deleteFile(packed.c_str());
     if (!unpacked) {
         platform::deleteFile(temp.c_str());
-        return 0;
+        return Packed::tryPlain;
     }
     if (memory) {
-        int read = memory->readFile(temp.c_str());
+        bool read = memory->readFile(temp.c_str());
         platform::deleteFile(temp.c_str());
-        return read ? 1 : 0;
+        return read ? Packed::done : Packed::tryPlain;
     }
-    int committed = commitChecked(temp, checkCrc, expectedCrc);
-    return committed < 0 ? -2 : committed;
+    switch (commitChecked(temp, entry)) {
+    case Brought::done:
+        return Packed::done;
+    case Brought::wrongCrc:
+        return Packed::wrongCrc;
+    default:
+        return Packed::tryPlain;
+    }
 }
+
+// The network method's way of bringing a file: a fetch from the opened source.
+class NetworkFetch : public ListedFileSource {
+  public:
+    explicit NetworkFetch(Cycle& cycle) : cycle_(cycle) {}
+
+    Brought bring(const UpdateListEntry& entry, const Str& /*target*/) override {
+        Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
+        return cycle_.stopRequested ? Brought::stopped : fetched;
+    }
+
+  private:
+    Cycle& cycle_;
+};
 
 } // namespace
 
-int fetchListedFile(Cycle& cycle, const char* name, Str* memory, bool checkCrc,
-                    std::uint32_t expectedCrc) {
+Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const UpdateListEntry* entry) {
     NetContext& c = cycle.net;
     Str ext = fromText(extensionPart(name), true);
     if (cycle.unpacker.loaded() && !sameNameNoCase(ext.chars, "vdb")) {
-        int packed = fetchPacked(cycle, name, memory, checkCrc, expectedCrc);
-        if (packed == 1) return 1;
-        if (packed == -1) return 0;
-        if (packed == -2) return -1;
+        switch (fetchPacked(cycle, name, memory, entry)) {
+        case Packed::done:
+            return Brought::done;
+        case Packed::giveUp:
+            return Brought::failed;
+        case Packed::wrongCrc:
+            return Brought::wrongCrc;
+        case Packed::tryPlain:
+            break;
+        }
     }
-    if (memory) return c.fetchToMemory(name, *memory) ? 1 : 0;
+    if (memory) return c.fetchToMemory(name, *memory) ? Brought::done : Brought::failed;
 
     std::string tempName = std::string(name) + tempSuffix;
     cycle.progress(ProgressKind::fetching, name);
     int fetched = c.fetchToFile(tempName.c_str(), name);
-    if (cycle.stopRequested) return 0;
+    if (cycle.stopRequested) return Brought::failed;
     // A failed download keeps its temporary file, which the next run resumes.
-    if (!fetched || c.errorFlag) return 0;
-    return commitChecked(std::string(c.localFolder.chars) + tempName, checkCrc, expectedCrc);
+    if (!fetched || c.errorFlag) return Brought::failed;
+    return commitChecked(std::string(c.localFolder.chars) + tempName, entry);
 }
 
 int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     NetContext& c = cycle.net;
-    int result = 1;
     // 2. The anti-virus folder must be there.
     std::uint32_t attributes =
         folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
@@ -130,9 +156,9 @@ int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return 0;
     }
 
-    // 5-7. Take the list and install it.
+    // 5-6. Take the list and install it.
     Str list;
-    if (fetchListedFile(cycle, listName, &list) != 1) {
+    if (fetchListedFile(cycle, listName, &list) != Brought::done) {
         if (!moreSources) logEvent(logKind::fetchFailed, listName, 0, nullptr);
         return 0;
     }
@@ -143,64 +169,8 @@ int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         logEvent(logKind::fetchFailed, listName, 0, nullptr);
         return 0;
     }
-    if (s.LogEmptyUpdates) logEvent(logKind::ok, listName, 0, nullptr);
-    cycle.listedFiles.assignText(listName);
-    cycle.updatedFiles.release();
 
-    // 8. Every accepted entry.
-    EntryWalker walker(list, s);
-    UpdateListEntry entry;
-    while (!cycle.stopRequested && walker.next(entry)) {
-        Str local = fromStr(target, true);
-        local.appendStr(entry.name);
-        if (entry.marker == '-') {
-            deleteMatching(local.chars, nullptr);
-            continue;
-        }
-        cycle.listedFiles.appendText("\r\n");
-        cycle.listedFiles.appendStr(entry.name);
-        if (!isFileNeeded(local.chars, entry)) continue;
-
-        int fetched =
-            fetchListedFile(cycle, entry.name.chars, nullptr, entry.crcPresent != 0, entry.crc);
-        if (cycle.stopRequested) break;
-        if (fetched == 0) {
-            result = 0;
-            logEvent(logKind::fetchFailed, entry.name, 0, nullptr);
-            continue;
-        }
-        if (fetched < 0) {
-            // The download did not match the list: the installed file stays.
-            result = 0;
-            logEvent(logKind::crcError, entry.name, 0, nullptr);
-            continue;
-        }
-        // A listed CRC was checked on the temporary file before it replaced the
-        // installed one; only an entry without one is checked here.
-        std::uint32_t crc = 0;
-        if (!entry.crcPresent && !fileCrc32(local.chars, crc, nullptr, nullptr)) {
-            result = 0;
-            logEvent(logKind::notFound, entry.name, 0, nullptr);
-            continue;
-        }
-        if (!entry.crcPresent && crc != entry.crc) {
-            result = 0;
-            logEvent(logKind::crcError, entry.name, 0, nullptr);
-            continue;
-        }
-        if (entry.ext.equalsText("vdb"))
-            logEvent(logKind::okRecords, entry.name, baseRecordCount(local.chars), nullptr);
-        else
-            logEvent(logKind::ok, entry.name, 0, nullptr);
-        cycle.updatedFiles.appendText("\r\n");
-        cycle.updatedFiles.appendStr(entry.name);
-    }
-
-    // 9. A non-empty report of replaced files starts with the list.
-    if (!cycle.updatedFiles.empty()) {
-        Str report = fromText(listName, true);
-        report.appendStr(cycle.updatedFiles);
-        cycle.updatedFiles = std::move(report);
-    }
-    return result;
+    // 7-9. The report and every accepted entry.
+    NetworkFetch fetch(cycle);
+    return installListedFiles(cycle, s, list, fetch, false) ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Str.h"
+#include "update/methods/ListedFiles.h"
 
 class Cycle;
 struct Settings;
@@ -16,9 +17,8 @@ int networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources);
 
 // Fetches one file of the source opened on cycle.net into its localFolder
 // (`memory` null) or into `memory`; packed as name + ".lzma" when the cycle's
-// unpacking library is loaded and the file is no "vdb" base. A file fetched to the folder must
-// carry `expectedCrc` (when `checkCrc`) before it replaces the installed copy.
-// 1 fetched; 0 failed (a partial download stays for a later resume); -1 the
-// fetched file had the wrong CRC and was thrown away.
-int fetchListedFile(Cycle& cycle, const char* name, Str* memory, bool checkCrc = false,
-                    std::uint32_t expectedCrc = 0);
+// unpacking library is loaded and the file is no "vdb" base. A file fetched to
+// the folder for a list `entry` must pass tempMatchesEntry before it replaces
+// the installed copy. A failed download stays for a later resume.
+Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory,
+                        const UpdateListEntry* entry = nullptr);
