@@ -75,15 +75,15 @@ class RecordingMethods : public UpdateMethods {
 
     void loadUnpacker(Cycle&) override {}
     void unloadUnpacker(Cycle&) override {}
-    int mirrorListUpdate(Cycle&, Settings& s) override { return record("mirror", s); }
-    int runArchiveUpdate(Cycle&, Settings& s, bool composed) override {
+    bool mirrorListUpdate(Cycle&, Settings& s) override { return record("mirror", s); }
+    bool runArchiveUpdate(Cycle&, Settings& s, bool composed) override {
         return record(composed ? "archive-composed" : "archive", s);
     }
-    int networkListUpdate(Cycle&, Settings& s, bool) override { return record("network", s); }
-    int folderListUpdate(Cycle&, Settings& s, bool, bool) override { return record("folder", s); }
+    bool networkListUpdate(Cycle&, Settings& s, bool) override { return record("network", s); }
+    bool folderListUpdate(Cycle&, Settings& s, bool, bool) override { return record("folder", s); }
 
   private:
-    int record(const char* method, Settings& s) {
+    bool record(const char* method, Settings& s) {
         {
             std::lock_guard<std::mutex> guard(lock);
             calls.push_back(std::string(method) + " " + s.Source);

@@ -126,17 +126,17 @@ bool fetchIndexFromFolder(const Settings& s, Str& index) {
 }
 
 // Steps 2-6: the server's index and the changed archives into the cache.
-// -1 when the run is over (its result in `result`), else 0.
-int downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
-                  int& result) {
+// False when the run is over (its result in `result`).
+bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
+                   bool& result) {
     NetContext& c = cycle.net;
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
-    if (!cycle.waitForInternet(available != 0)) return result = 1, -1;
+    if (!cycle.waitForInternet(available != 0)) return result = true, false;
     if (!fetchArchiveIndex(c, s, freshIndex, &composedUrls)) {
-        logEvent(logKind::fetchFailed, indexName, 0, nullptr);
-        return result = 0, -1;
+        logEvent(LogKind::fetchFailed, indexName, 0, nullptr);
+        return result = false, false;
     }
-    if (!chooseCacheFolder(s, cache)) return result = 0, -1;
+    if (!chooseCacheFolder(s, cache)) return result = false, false;
     Str indexCopy = joinPath(cache.chars, indexName);
     Str oldIndex;
     oldIndex.readFile(indexCopy.chars);
@@ -161,7 +161,7 @@ int downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex
     }
     if (cycle.stopRequested) {
         platform::deleteFile(indexCopy.chars);
-        return result = 1, -1;
+        return result = true, false;
     }
     // The copy stands for a cache that holds everything it names.
     if (downloaded)
@@ -169,15 +169,15 @@ int downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex
                              c.transfer.lastModifiedValid ? &c.transfer.lastModified : nullptr);
     else
         platform::deleteFile(indexCopy.chars);
-    return 0;
+    return true;
 }
 
 // Step 12: the work list and its installation; the work folder goes afterwards.
-int installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
+bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
     buildArchiveUpdateList(s, lines);
     Str list = joinPath(work.chars, "drweb32.lst");
     lines.writeFile(list.chars);
-    int result = folderListUpdate(cycle, s, false, false);
+    bool result = folderListUpdate(cycle, s, false, false);
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);
@@ -249,15 +249,15 @@ int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshInd
     return downloadArchive(cycle, url, folder.chars, 0);
 }
 
-int runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
+bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     NetContext& c = cycle.net;
     const bool server = looksLikeUrl(s.Source);
     const Str sourceUrl = server ? fromText(s.Source, true) : Str();
     Str freshIndex;
     Str cache;
     if (server) {
-        int result = 1;
-        if (downloadPhase(cycle, s, composedUrls, freshIndex, cache, result) < 0) return result;
+        bool result = true;
+        if (!downloadPhase(cycle, s, composedUrls, freshIndex, cache, result)) return result;
     } else {
         cache = fromText(s.Source, true);
     }
@@ -265,7 +265,7 @@ int runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     // 7. The archives of the cache, and the work folder.
     setSource(s, cache);
     Str localIndex;
-    if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return 0;
+    if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
     Str work = joinPath(s.Destination, "unzip");
     if (!platform::directoryExists(work.chars)) platform::createDirectory(work.chars);
     setSource(s, work);
@@ -273,7 +273,7 @@ int runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     // 8-9. Extraction, in index order.
     Str lines;
     if (!cycle.unzip.load()) {
-        logEvent(logKind::noUnzipLibrary, "", 0, nullptr);
+        logEvent(LogKind::noUnzipLibrary, "", 0, nullptr);
     } else {
         ArchiveFilter filter(s);
         IndexItem item;
@@ -293,10 +293,10 @@ int runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
 
     // 10-12.
     cycle.unzip.free();
-    if (cycle.stopRequested) return 1;
+    if (cycle.stopRequested) return true;
     if (lines.empty()) {
         platform::removeDirectory(work.chars);
-        return 1;
+        return true;
     }
     return installFromWorkFolder(cycle, s, work, lines);
 }

@@ -13,7 +13,7 @@ struct Settings;
 // archives are read in place. `Source` holds the source without its "zip-"
 // prefix; from the unpack phase on it names the cache folder, then the work
 // folder, which it keeps after the run. 1 on success.
-int runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls);
+bool runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls);
 
 // The index of `Source`: for a server "info.txt", else the folder's listing
 // (then `composedUrls`, when given, is cleared); for a folder one line per

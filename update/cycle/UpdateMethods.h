@@ -11,11 +11,11 @@ class UpdateMethods {
     virtual ~UpdateMethods() = default;
     virtual void loadUnpacker(Cycle& cycle) = 0;
     virtual void unloadUnpacker(Cycle& cycle) = 0;
-    virtual int mirrorListUpdate(Cycle& cycle, Settings& settings) = 0;
-    virtual int runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls) = 0;
-    virtual int networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources) = 0;
-    virtual int folderListUpdate(Cycle& cycle, Settings& settings, bool distribution,
-                                 bool moreSources) = 0;
+    virtual bool mirrorListUpdate(Cycle& cycle, Settings& settings) = 0;
+    virtual bool runArchiveUpdate(Cycle& cycle, Settings& settings, bool composedUrls) = 0;
+    virtual bool networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources) = 0;
+    virtual bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution,
+                                  bool moreSources) = 0;
 };
 
 // The engine's own methods.

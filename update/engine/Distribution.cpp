@@ -46,19 +46,19 @@ int uploadIfNewer(NetContext& context, const char* localName, const char* remote
     return context.storeFileReplacing(localName, remoteName) ? 1 : 0;
 }
 
-int uploadToServer(Cycle& cycle, Settings& s) {
+bool uploadToServer(Cycle& cycle, Settings& s) {
     NetContext& context = cycle.net;
     Str localFolder = fromText(s.Source, true);
     addSeparator(localFolder);
     Str remoteBase = fromText(s.Destination, true);
     addSeparator(remoteBase);
     context.localFolder = fromStr(localFolder, true);
-    if (!context.openSource(remoteBase)) return 1;
+    if (!context.openSource(remoteBase)) return true;
     const Str remoteFolder = fromStr(context.remotePath, true);
 
     Str list;
-    if (!list.readFile(joinPath(s.Source, listName).chars)) return 0;
-    int result = 1;
+    if (!list.readFile(joinPath(s.Source, listName).chars)) return false;
+    bool result = true;
     bool upToDate = true;
     EntryWalker walker(list, s);
     UpdateListEntry entry;
@@ -66,29 +66,29 @@ int uploadToServer(Cycle& cycle, Settings& s) {
         if (entry.marker == '-') continue;
         if (!uploadIfNewer(context, entry.name.chars, entry.name.chars, remoteFolder, upToDate,
                            false)) {
-            result = 0;
-            logEvent(logKind::deliveryFailed, entry.name, 0, s.Destination);
+            result = false;
+            logEvent(LogKind::deliveryFailed, entry.name, 0, s.Destination);
             break;
         }
-        if (!upToDate) logEvent(logKind::delivered, entry.name, 0, s.Destination);
+        if (!upToDate) logEvent(LogKind::delivered, entry.name, 0, s.Destination);
     }
     if (cycle.stopRequested || !result) return result;
 
     // The list goes last, so a machine fetching meanwhile never sees it name a
     // file that is not there yet.
     if (!uploadIfNewer(context, listName, listName, remoteFolder, upToDate, true)) {
-        if (s.LogEmptyUpdates) logEvent(logKind::deliveryFailed, listName, 0, s.Destination);
-        return 0;
+        if (s.LogEmptyUpdates) logEvent(LogKind::deliveryFailed, listName, 0, s.Destination);
+        return false;
     }
-    if (s.LogEmptyUpdates) logEvent(logKind::delivered, listName, 0, s.Destination);
-    return 1;
+    if (s.LogEmptyUpdates) logEvent(LogKind::delivered, listName, 0, s.Destination);
+    return true;
 }
 
-int distributeUpdate(Cycle& cycle, Settings& s) {
-    if (!s.EnableAdditionalPath || s.Destinations.empty()) return 1;
+bool distributeUpdate(Cycle& cycle, Settings& s) {
+    if (!s.EnableAdditionalPath || s.Destinations.empty()) return true;
     storePath(s.Source, s.Destination);
     Str items = fromStr(s.Destinations, true);
-    int result = 1;
+    bool result = true;
     for (const char* p = items.chars; *p;) {
         const char* bar = std::strchr(p, '|');
         std::size_t n = bar ? static_cast<std::size_t>(bar - p) : std::strlen(p);
@@ -99,15 +99,15 @@ int distributeUpdate(Cycle& cycle, Settings& s) {
         // Only a hand-edited settings file holds a longer item: it cannot be the
         // cycle's destination whole, so it is not served in part either.
         if (item.length >= pathBufferSize) {
-            logEvent(logKind::deliveryFailed, listName, 0, item.chars);
-            result = 0;
+            logEvent(LogKind::deliveryFailed, listName, 0, item.chars);
+            result = false;
             continue;
         }
         storePath(s.Destination, item.chars);
         int served = looksLikeUrl(s.Destination)
                          ? uploadToServer(cycle, s)
                          : cycle.engine.methods().folderListUpdate(cycle, s, true, false);
-        if (!served) result = 0;
+        if (!served) result = false;
     }
     return result;
 }

@@ -10,12 +10,12 @@ struct Settings;
 // (folders through the folder method, FTP addresses by upload). Leaves
 // `Source` at the anti-virus folder and `Destination` at the last item.
 // 1 when every destination succeeded or there was nothing to do, else 0.
-int distributeUpdate(Cycle& cycle, Settings& settings);
+bool distributeUpdate(Cycle& cycle, Settings& settings);
 
 // Uploads the anti-virus folder (`Source`) to the FTP address `Destination`:
 // every listed file the server lacks or has older, then the list itself.
 // An unreachable server counts as success. 1 or 0.
-int uploadToServer(Cycle& cycle, Settings& settings);
+bool uploadToServer(Cycle& cycle, Settings& settings);
 
 // Stores localFolder + `localName` at `remoteFolder` + `remoteName` unless the
 // server's copy is at least as new (`force` stores anyway). `upToDate` tells

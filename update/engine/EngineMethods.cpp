@@ -11,7 +11,7 @@
 namespace {
 
 // One source of a mirror list, by its kind.
-int runMirrorSource(Cycle& cycle, Settings& s, bool moreSources) {
+bool runMirrorSource(Cycle& cycle, Settings& s, bool moreSources) {
     bool composed = false;
     if (parseArchivePrefix(s, composed)) return ::runArchiveUpdate(cycle, s, composed);
     if (looksLikeUrl(s.Source)) return ::networkListUpdate(cycle, s, moreSources);
@@ -23,16 +23,16 @@ class EngineMethods : public UpdateMethods {
   public:
     void loadUnpacker(Cycle& cycle) override { cycle.unpacker.load(); }
     void unloadUnpacker(Cycle& cycle) override { cycle.unpacker.unload(); }
-    int mirrorListUpdate(Cycle& cycle, Settings& s) override {
+    bool mirrorListUpdate(Cycle& cycle, Settings& s) override {
         return ::mirrorListUpdate(cycle, s, runMirrorSource);
     }
-    int runArchiveUpdate(Cycle& cycle, Settings& s, bool composed) override {
+    bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composed) override {
         return ::runArchiveUpdate(cycle, s, composed);
     }
-    int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) override {
+    bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) override {
         return ::networkListUpdate(cycle, s, moreSources);
     }
-    int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) override {
+    bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) override {
         return ::folderListUpdate(cycle, s, distribution, moreSources);
     }
 };

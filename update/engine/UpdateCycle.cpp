@@ -36,12 +36,12 @@ void dropIncludeListForOwnFolder(Settings& s) {
     freeSettings(registryOnly);
 }
 
-int runMethod(Cycle& cycle) {
+bool runMethod(Cycle& cycle) {
     Settings& s = cycle.settings;
-    if (s.Source[0] == 0 && s.UseMethod == 0) return 1;
+    if (s.Source[0] == 0 && s.UseMethod == 0) return true;
     UpdateMethods& methods = cycle.engine.methods();
     methods.loadUnpacker(cycle);
-    int result;
+    bool result;
     bool composed = false;
     if (s.UseMethod)
         result = methods.mirrorListUpdate(cycle, s);
@@ -77,7 +77,7 @@ class CycleAttachment {
     UpdateEngine& engine_;
 };
 
-int UpdateEngine::runCycle(bool startup) {
+bool UpdateEngine::runCycle(bool startup) {
     // 1. The cycle's own state.
     running_ = true;
     Cycle cycle(*this, startup);
@@ -106,12 +106,12 @@ int UpdateEngine::runCycle(bool startup) {
     }
     logLineLimit = s.LogLimited ? s.LogLimit : 0;
 
-    int result = 1;
+    bool result = true;
     bool waiting = false;
     CycleOutcome outcome;
     if (s.Destination[0] == 0) {
         // 10. Nothing to update: one line, no failure, the tray state stays.
-        logEvent(logKind::text, messageText(message::noDestination), 0, nullptr);
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
     } else {
         // 11-12. Prepare and run the method. A stop asked for before this
         // point does not hold the method back.
@@ -127,21 +127,21 @@ int UpdateEngine::runCycle(bool startup) {
         if (!waiting && !cycle.stopRequested && result)
             runProgramList(s, cycle.listedFiles, cycle.updatedFiles, intact);
         if (result && !waiting) result = distributeUpdate(cycle, s);
-        if (cycle.stopRequested) result = 1;
+        if (cycle.stopRequested) result = true;
 
         // 14-16. Outcome.
         if (cycle.newVersionFound)
             cycle.setTrayState(TrayState::newVersion);
         else if (!waiting)
             cycle.setTrayState(result ? TrayState::idle : TrayState::error);
-        if (!result) logEvent(logKind::text, messageText(message::updateFailed), 0, nullptr);
+        if (!result) logEvent(LogKind::text, messageText(message::updateFailed), 0, nullptr);
         outcome.methodRan = true;
     }
 
     // 17-21. Timers, exit after the start-up update, clean-up.
     lastResult_ = result;
     lastWaiting_ = waiting;
-    outcome.success = result != 0;
+    outcome.success = result;
     outcome.waiting = waiting;
     if (startup && s.Autostart && s.ExitAfterUpdate && !service_ && !waiting)
         outcome.exitCode = result ? 0 : 1;

@@ -31,7 +31,7 @@ void UpdateEngine::start(bool startup) {
 }
 
 void UpdateEngine::stop() {
-    logEvent(logKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
     logStopped = true;
     {
         std::lock_guard<std::mutex> guard(cycleLock_);

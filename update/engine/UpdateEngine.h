@@ -39,9 +39,9 @@ class UpdateEngine : public CycleOwner {
     bool waitFor(int milliseconds);
 
     bool running() const { return running_.load(); }
-    // The last finished cycle: its result (1 success, 0 failure) and whether
-    // it ended waiting for the Internet.
-    int lastResult() const { return lastResult_.load(); }
+    // The last finished cycle: its result (true success) and whether it ended
+    // waiting for the Internet.
+    bool lastResult() const { return lastResult_.load(); }
     bool lastWaiting() const { return lastWaiting_.load(); }
     TrayState trayState() const { return trayState_.load(); }
     // The delay the next retry of this kind would get, in seconds.
@@ -50,8 +50,8 @@ class UpdateEngine : public CycleOwner {
     void setRunningAsService(bool service) { service_ = service; }
 
     // One whole cycle on the calling thread (the update thread's body); its
-    // result, 1 success. Tests call it directly.
-    int runCycle(bool startup);
+    // result, true success. Tests call it directly.
+    bool runCycle(bool startup);
 
     // For the running cycle, on the update thread.
     CycleEvents& events() override { return events_; }
@@ -81,7 +81,7 @@ class UpdateEngine : public CycleOwner {
     std::mutex cycleLock_;
     Cycle* cycle_ = nullptr;
 
-    std::atomic<int> lastResult_{1};
+    std::atomic<bool> lastResult_{true};
     std::atomic<bool> lastWaiting_{false};
     std::atomic<TrayState> trayState_{TrayState::none};
     std::atomic<int> firstRetryDelay_{5};

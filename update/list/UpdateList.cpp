@@ -83,29 +83,29 @@ Str addNewerVersions(const Settings& settings, Str& list, Str& installed, const 
 
 } // namespace
 
-int pinMainBase(const Settings& settings, Str& list, const ListServices& services) {
-    if (!settings.SkipMainBase || !settings.Destination[0] || !services.fileCrc32) return 0;
+bool pinMainBase(const Settings& settings, Str& list, const ListServices& services) {
+    if (!settings.SkipMainBase || !settings.Destination[0] || !services.fileCrc32) return false;
     Str path = fromText(settings.Destination, true);
     addSeparator(path);
     path.appendText("drwebase.vdb");
     std::uint32_t crc = 0;
-    if (!services.fileCrc32(path.chars, crc)) return 0;
+    if (!services.fileCrc32(path.chars, crc)) return false;
     Str line = fromText("+drwebase.vdb, ", true);
     line.appendStr(crcColumn(crc));
     mergeEntryLines(list, line, MergeMode::UpdateCrc);
-    return 1;
+    return true;
 }
 
-int prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
-                const ListServices& services) {
+ListPrepared prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
+                         const ListServices& services) {
     Str installed;
     const bool haveInstalled = installedPath && *installedPath && installed.readFile(installedPath);
     return prepareListText(settings, haveInstalled ? &installed : nullptr, list, newVersions,
                            services);
 }
 
-int prepareListText(Settings& settings, const Str* installedText, Str& list, Str& newVersions,
-                    const ListServices& services) {
+ListPrepared prepareListText(Settings& settings, const Str* installedText, Str& list,
+                             Str& newVersions, const ListServices& services) {
     const bool haveInstalled = installedText != nullptr;
     const Str fetched = fromStr(list, true);
     Str installed;
@@ -144,7 +144,7 @@ int prepareListText(Settings& settings, const Str* installedText, Str& list, Str
 
     if (current.empty()) {
         list = reassembleList(parts, list, ownSection, settings.UseZolkLst);
-        return 0;
+        return ListPrepared::ready;
     }
 
     dropSectionsBelow(list, current);
@@ -156,13 +156,13 @@ int prepareListText(Settings& settings, const Str* installedText, Str& list, Str
         section.trimRight();
         if (!mergeEntryLines(section, fresh, MergeMode::AddOrReplace)) {
             list = fromStr(fetched, true);
-            return -1;
+            return ListPrepared::tooLarge;
         }
     } else {
         section = fresh;
     }
 
-    int result = 0;
+    ListPrepared result = ListPrepared::ready;
     newVersions.release();
     bool newerInList = !sectionsOf(list).empty();
     if (settings.SaveOldBases && (newerInList || !sectionsOf(installed).empty())) {
@@ -172,9 +172,10 @@ int prepareListText(Settings& settings, const Str* installedText, Str& list, Str
         if (failed) {
             list = fromStr(fetched, true);
             newVersions.release();
-            return -1;
+            return ListPrepared::tooLarge;
         }
-        result = settings.WarnNewVer && newVersions.length > 0 ? 1 : 0;
+        result = settings.WarnNewVer && newVersions.length > 0 ? ListPrepared::newBases
+                                                               : ListPrepared::ready;
     }
     list = reassembleList(parts, section, ownSection, settings.UseZolkLst);
     return result;

@@ -21,16 +21,17 @@ struct ListServices {
 // drops older versions, and with "SaveOldBases" adds the accepted "+" entries of
 // newer versions, whose names go to `newVersions` (joined with ","). Fills an
 // empty `DrWebVer` with the version it settles on (in this record only).
-// Returns 1 when bases of a newer version were found and "WarnNewVer" is set;
-// -1, with the list as fetched, when merging it with the installed one would
-// grow beyond what a fetched list may hold.
-int prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
-                const ListServices& services);
+// Returns newBases when bases of a newer version were found and "WarnNewVer"
+// is set; tooLarge, with the list as fetched, when merging it with the
+// installed one would grow beyond what a fetched list may hold.
+enum class ListPrepared { ready, newBases, tooLarge };
+ListPrepared prepareList(Settings& settings, const char* installedPath, Str& list, Str& newVersions,
+                         const ListServices& services);
 // The same with the installed list's text at hand; null when none is installed.
-int prepareListText(Settings& settings, const Str* installedText, Str& list, Str& newVersions,
-                    const ListServices& services);
+ListPrepared prepareListText(Settings& settings, const Str* installedText, Str& list,
+                             Str& newVersions, const ListServices& services);
 
 // With "SkipMainBase" and a readable drwebase.vdb in `Destination`, gives every
 // line naming drwebase.vdb that file's CRC, so that the main base is never
 // fetched. 1 when the list was pinned.
-int pinMainBase(const Settings& settings, Str& list, const ListServices& services);
+bool pinMainBase(const Settings& settings, Str& list, const ListServices& services);

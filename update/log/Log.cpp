@@ -104,7 +104,7 @@ void setLogPageMirror(LogPageMirror mirror) {
     logPageMirror.store(mirror);
 }
 
-void logEvent(int kind, const char* text, std::uint32_t number, const char* location) {
+void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* location) {
     MessageTable messages;
     loadMessageTable(messages);
     char line[logLineSize];
@@ -112,6 +112,6 @@ void logEvent(int kind, const char* text, std::uint32_t number, const char* loca
     if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, 0);
 }
 
-void logEvent(int kind, const Str& text, std::uint32_t number, const char* location) {
+void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location) {
     logEvent(kind, text.chars, number, location);
 }

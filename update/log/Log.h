@@ -24,8 +24,8 @@ void logFileName(char* buffer);
 // time, and appends it with logLineLimit, unless logging is off or logStopped
 // is set. The stop itself is logged before logStopped is set, so it is the
 // last line of its cycle.
-void logEvent(int kind, const char* text, std::uint32_t number, const char* location);
-void logEvent(int kind, const Str& text, std::uint32_t number, const char* location);
+void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* location);
+void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location);
 
 // Rewrites the log file: drops the oldest lines so that, with the new line,
 // at most `limit` lines remain (0: no limit; without a line the file is cut to

@@ -52,44 +52,44 @@ Str stripCredentials(const char* location) {
     return result;
 }
 
-void buildLogLine(char* line, int kind, const char* text, std::uint32_t number,
+void buildLogLine(char* line, LogKind kind, const char* text, std::uint32_t number,
                   const char* location, const MessageTable& messages,
                   const platform::LocalTime& time) {
     logTimeStamp(time, line, logLineSize);
     LineWriter out(line + std::strlen(line), logLineSize - static_cast<int>(std::strlen(line)));
     Str place = stripCredentials(location);
     switch (kind) {
-    case logKind::text:
+    case LogKind::text:
         out << text;
         break;
-    case logKind::ok:
+    case LogKind::ok:
         out << text << " - OK";
         break;
-    case logKind::okRecords: {
+    case LogKind::okRecords: {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(number));
         out << text << " - OK, " << messages[message::records] << digits;
         break;
     }
-    case logKind::fetchFailed:
+    case LogKind::fetchFailed:
         out << text << " - " << messages[message::fetchFailed];
         break;
-    case logKind::crcError:
+    case LogKind::crcError:
         out << text << " - " << messages[message::crcError];
         break;
-    case logKind::connectFailed:
+    case LogKind::connectFailed:
         out << messages[message::connectFailed] << place.chars;
         break;
-    case logKind::notFound:
+    case LogKind::notFound:
         out << text << " - " << messages[message::notFound];
         break;
-    case logKind::deliveryFailed:
+    case LogKind::deliveryFailed:
         out << text << " - " << messages[message::deliveryFailed] << place.chars;
         break;
-    case logKind::delivered:
+    case LogKind::delivered:
         out << text << " - " << messages[message::delivered] << place.chars;
         break;
-    case logKind::noUnzipLibrary:
+    case LogKind::noUnzipLibrary:
         out << messages[message::noUnzipLibrary];
         break;
     default:

@@ -17,8 +17,7 @@
 //   8  text " - " fragment 5 location             (delivered)
 //   10 fragment 17                                (no unzip library)
 // and any other kind: text " - ".
-namespace logKind {
-enum : int {
+enum class LogKind : int {
     text = 0,
     ok = 1,
     okRecords = 2,
@@ -30,7 +29,6 @@ enum : int {
     delivered = 8,
     noUnzipLibrary = 10,
 };
-} // namespace logKind
 
 // Size of the buffer a line is built in; a longer line is cut to 259 characters.
 constexpr int logLineSize = 260;
@@ -46,6 +44,6 @@ void logTimeStamp(const platform::LocalTime& time, char* buffer, int size);
 Str stripCredentials(const char* location);
 
 // Builds a line (without CR LF) into `line`, a buffer of logLineSize characters.
-void buildLogLine(char* line, int kind, const char* text, std::uint32_t number,
+void buildLogLine(char* line, LogKind kind, const char* text, std::uint32_t number,
                   const char* location, const MessageTable& messages,
                   const platform::LocalTime& time);

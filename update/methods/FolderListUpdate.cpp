@@ -28,9 +28,9 @@ bool reachableFolder(const char* path, const Settings& s) {
 // A failed fetch or delivery of `name`.
 void logFailure(const char* name, const Settings& s, bool distribution) {
     if (distribution)
-        logEvent(logKind::deliveryFailed, name, 0, s.Destination);
+        logEvent(LogKind::deliveryFailed, name, 0, s.Destination);
     else
-        logEvent(logKind::fetchFailed, name, 0, nullptr);
+        logEvent(LogKind::fetchFailed, name, 0, nullptr);
 }
 
 // The folder method's way of bringing a file: a copy through the temporary
@@ -68,16 +68,16 @@ class FolderCopy : public ListedFileSource {
 
 } // namespace
 
-int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
+bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
     // 1-2. Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
-        logEvent(logKind::connectFailed, "", 0, s.Source);
-        return 0;
+        logEvent(LogKind::connectFailed, "", 0, s.Source);
+        return false;
     }
     if (!reachableFolder(s.Destination, s)) {
-        if (distribution) return 1;
-        logEvent(logKind::text, messageText(message::noDestination), 0, nullptr);
-        return 0;
+        if (distribution) return true;
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        return false;
     }
 
     // 3-4. Take the list and install it.
@@ -86,7 +86,7 @@ int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSour
     platform::FileTime listTime = 0;
     if (!list.readFile(sourceList.chars, &listTime)) {
         if (!moreSources) logFailure(listName, s, distribution);
-        return 0;
+        return false;
     }
     int written;
     if (distribution) {
@@ -97,10 +97,10 @@ int folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSour
     }
     if (!written) {
         logFailure(listName, s, distribution);
-        return 0;
+        return false;
     }
 
     // 5-7. The report and every accepted entry.
     FolderCopy copy(cycle, s, distribution);
-    return installListedFiles(cycle, s, list, copy, distribution) ? 1 : 0;
+    return installListedFiles(cycle, s, list, copy, distribution);
 }

@@ -10,4 +10,4 @@ struct Settings;
 // for an unreachable destination. With `moreSources` a list that cannot be read
 // fails without a log line, since another source follows. The report goes to
 // the cycle's lists (not in distribution). 1 on success.
-int folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources);
+bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources);

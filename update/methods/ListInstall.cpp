@@ -23,16 +23,17 @@ Str joinPath(const char* folder, const char* name) {
     return path;
 }
 
-int installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* listTime) {
+bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* listTime) {
     Str fetched = fromStr(list, true);
     Str installedPath = joinPath(s.Destination, "drweb32.lst");
     Str newVersions;
-    int prepared = prepareList(s, installedPath.chars, list, newVersions, engineListServices());
-    if (prepared < 0) return 0;
-    if (prepared == 1) {
+    ListPrepared prepared =
+        prepareList(s, installedPath.chars, list, newVersions, engineListServices());
+    if (prepared == ListPrepared::tooLarge) return false;
+    if (prepared == ListPrepared::newBases) {
         Str line = messageText(message::newBases);
         line.appendStr(newVersions);
-        logEvent(logKind::text, line, 0, nullptr);
+        logEvent(LogKind::text, line, 0, nullptr);
         cycle.newVersionFound = true;
     }
     filterUpdateList(s, list);

@@ -19,7 +19,7 @@ const ListServices& engineListServices();
 // `listTime` when given. On return `list` holds the installed text. Logs a newer
 // anti-virus version and marks it in `cycle`. Returns the result of writing
 // the list.
-int installList(Cycle& cycle, Settings& settings, Str& list, const platform::FileTime* listTime);
+bool installList(Cycle& cycle, Settings& settings, Str& list, const platform::FileTime* listTime);
 
 // True when the file at `localPath` must be fetched: its CRC-32 cannot be taken
 // (missing, or held open by another process) or differs from the entry's.

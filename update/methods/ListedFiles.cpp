@@ -16,21 +16,21 @@ const char* const listName = "drweb32.lst";
 void logBrought(const UpdateListEntry& entry, const Str& target, const Settings& s,
                 bool distribution) {
     if (distribution)
-        logEvent(logKind::delivered, entry.name, 0, s.Destination);
+        logEvent(LogKind::delivered, entry.name, 0, s.Destination);
     else if (entry.ext.equalsText("vdb"))
-        logEvent(logKind::okRecords, entry.name, baseRecordCount(target.chars), nullptr);
+        logEvent(LogKind::okRecords, entry.name, baseRecordCount(target.chars), nullptr);
     else
-        logEvent(logKind::ok, entry.name, 0, nullptr);
+        logEvent(LogKind::ok, entry.name, 0, nullptr);
 }
 
 void logNotBrought(const UpdateListEntry& entry, Brought brought, const Settings& s,
                    bool distribution) {
     if (brought == Brought::wrongCrc)
-        logEvent(logKind::crcError, entry.name, 0, nullptr);
+        logEvent(LogKind::crcError, entry.name, 0, nullptr);
     else if (distribution)
-        logEvent(logKind::deliveryFailed, entry.name, 0, s.Destination);
+        logEvent(LogKind::deliveryFailed, entry.name, 0, s.Destination);
     else
-        logEvent(logKind::fetchFailed, entry.name, 0, nullptr);
+        logEvent(LogKind::fetchFailed, entry.name, 0, nullptr);
 }
 
 void appendLine(Str& report, const Str& name) {
@@ -45,9 +45,9 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     // The report starts with the list itself.
     if (s.LogEmptyUpdates) {
         if (distribution)
-            logEvent(logKind::delivered, listName, 0, s.Destination);
+            logEvent(LogKind::delivered, listName, 0, s.Destination);
         else
-            logEvent(logKind::ok, listName, 0, nullptr);
+            logEvent(LogKind::ok, listName, 0, nullptr);
     }
     if (!distribution) {
         cycle.listedFiles.assignText(listName);

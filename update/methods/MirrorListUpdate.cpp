@@ -35,8 +35,8 @@ bool usableEntry(const Str& entry) {
 
 } // namespace
 
-int mirrorListUpdate(Cycle& cycle, Settings& s, int (*runSource)(Cycle&, Settings&, bool)) {
-    if (s.UpdateMethod != 0 && s.UpdateMethod != 1) return 1;
+bool mirrorListUpdate(Cycle& cycle, Settings& s, bool (*runSource)(Cycle&, Settings&, bool)) {
+    if (s.UpdateMethod != 0 && s.UpdateMethod != 1) return true;
     bool drweb = s.UpdateMethod == 0;
     const char* fileName = drweb ? "update.drl" : "Zolk.drl";
     Str path;
@@ -49,11 +49,11 @@ int mirrorListUpdate(Cycle& cycle, Settings& s, int (*runSource)(Cycle&, Setting
     }
     Str mirrors;
     if (!mirrors.readFile(path.chars)) {
-        logEvent(logKind::notFound, fileName, 0, nullptr);
-        return 0;
+        logEvent(LogKind::notFound, fileName, 0, nullptr);
+        return false;
     }
 
-    int result = 0;
+    bool result = false;
     Str entry;
     const char* next = nextMirror(mirrors.chars, drweb, entry);
     bool have = next != nullptr;

@@ -130,20 +130,20 @@ Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const Updat
     return commitChecked(std::string(c.localFolder.chars) + tempName, entry);
 }
 
-int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
+bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     NetContext& c = cycle.net;
     // 2. The anti-virus folder must be there.
     std::uint32_t attributes =
         folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
     if (attributes == platform::invalidFileAttributes ||
         !(attributes & platform::attributeDirectory)) {
-        logEvent(logKind::text, messageText(message::noDestination), 0, nullptr);
-        return 0;
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        return false;
     }
 
     // 3. The Internet; without it the cycle ends waiting for a retry.
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
-    if (!cycle.waitForInternet(available != 0)) return 1;
+    if (!cycle.waitForInternet(available != 0)) return true;
 
     // 4. Open the source.
     Str target = fromText(s.Destination, true);
@@ -152,25 +152,25 @@ int networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     addSeparator(sourceBase);
     c.localFolder = fromStr(target, true);
     if (!c.openSource(sourceBase)) {
-        logEvent(logKind::connectFailed, "", 0, sourceBase.chars);
-        return 0;
+        logEvent(LogKind::connectFailed, "", 0, sourceBase.chars);
+        return false;
     }
 
     // 5-6. Take the list and install it.
     Str list;
     if (fetchListedFile(cycle, listName, &list) != Brought::done) {
-        if (!moreSources) logEvent(logKind::fetchFailed, listName, 0, nullptr);
-        return 0;
+        if (!moreSources) logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        return false;
     }
     platform::FileTime listTime = c.transfer.lastModified;
     // A list that could not be prepared (a merge past its bound) or written is
     // never walked: its entries would go in unfiltered.
     if (!installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr)) {
-        logEvent(logKind::fetchFailed, listName, 0, nullptr);
-        return 0;
+        logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        return false;
     }
 
     // 7-9. The report and every accepted entry.
     NetworkFetch fetch(cycle);
-    return installListedFiles(cycle, s, list, fetch, false) ? 1 : 0;
+    return installListedFiles(cycle, s, list, fetch, false);
 }

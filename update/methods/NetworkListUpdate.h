@@ -13,7 +13,7 @@ struct Settings;
 // CRC-32 differs. Without the Internet it arms the retry and returns 1 with the
 // cycle waiting. With `moreSources` a list that cannot be fetched fails
 // silently, since another source follows. 1 on success.
-int networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources);
+bool networkListUpdate(Cycle& cycle, Settings& settings, bool moreSources);
 
 // Fetches one file of the source opened on cycle.net into its localFolder
 // (`memory` null) or into `memory`; packed as name + ".lzma" when the cycle's

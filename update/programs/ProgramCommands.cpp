@@ -94,9 +94,9 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
         appendLineUnlessPresent(updated, name);
         Str ext = fromText(extensionPart(name.chars), true);
         if (ext.length == 3 && compareNoCase(ext.chars, "vdb", 3) == 0)
-            logEvent(logKind::okRecords, name, baseRecordCount(target.chars), nullptr);
+            logEvent(LogKind::okRecords, name, baseRecordCount(target.chars), nullptr);
         else
-            logEvent(logKind::ok, name, 0, nullptr);
+            logEvent(LogKind::ok, name, 0, nullptr);
     }
 }
 
