@@ -20,8 +20,8 @@
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleEvents.h"
-#include "update/methods/MirrorListUpdate.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/methods/MirrorListUpdate.h"
 
 namespace {
 

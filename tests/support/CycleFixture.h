@@ -9,10 +9,11 @@
 
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/TempFolder.h"
 #include "update/cycle/CycleEvents.h"
-#include "update/engine/UpdateEngine.h"
 #include "update/cycle/UpdateMethods.h"
+#include "update/engine/UpdateEngine.h"
 
 // cp1251 texts the cycle writes.
 inline const std::string messageNoDestination =
@@ -102,19 +103,15 @@ class CycleFixture {
     UpdateEngine engine{host, &methods};
 
     explicit CycleFixture(const char* switches = "") : savedArgs_(programArgumentsText) {
-        std::strcpy(savedConfig_, configDirectory);
         std::string folder = dir.path() + dir.file("x").substr(dir.path().size(), 1);
-        std::strcpy(configDirectory, folder.c_str());
+        configScope_.point(folder);
         programArgumentsText.assignText(switches);
     }
-    ~CycleFixture() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~CycleFixture() { programArgumentsText = savedArgs_; }
     void settings(const std::string& body) { dir.write("Zolk.ini", "[Zolk]\r\n" + body); }
     std::string log() const { return TempFolder::read(dir.file("Zolk.log")); }
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };

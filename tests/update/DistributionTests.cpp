@@ -14,12 +14,13 @@
 #include "platform/Process.h"
 #include "settings/Settings.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
 #include "update/engine/Distribution.h"
-#include "update/log/Log.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/log/Log.h"
 
 namespace {
 
@@ -46,15 +47,11 @@ class Distribution {
         bases = root.file("bases");
         std::filesystem::create_directory(source);
         std::filesystem::create_directory(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + sep();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         programArgumentsText.assignText("");
     }
-    ~Distribution() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~Distribution() { programArgumentsText = savedArgs_; }
 
     void settings(const std::string& destinations, const std::string& extra = "") {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
@@ -83,7 +80,7 @@ class Distribution {
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 constexpr platform::FileTime hourAgo(platform::FileTime now) {

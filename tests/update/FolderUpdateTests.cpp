@@ -10,16 +10,17 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
 #include "update/cycle/Cycle.h"
-#include "update/methods/FolderListUpdate.h"
-#include "update/list/ListEntry.h"
-#include "update/methods/ListInstall.h"
-#include "update/log/Log.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/list/ListEntry.h"
+#include "update/log/Log.h"
+#include "update/methods/FolderListUpdate.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 
@@ -37,16 +38,12 @@ class FolderUpdate {
         bases = root.file("bases");
         std::filesystem::create_directory(source);
         std::filesystem::create_directory(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + platform::pathSeparator();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         programArgumentsText.assignText("");
         settings("");
     }
-    ~FolderUpdate() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~FolderUpdate() { programArgumentsText = savedArgs_; }
 
     void settings(const std::string& extra) {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
@@ -90,7 +87,7 @@ class FolderUpdate {
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 } // namespace

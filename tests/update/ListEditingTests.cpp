@@ -6,8 +6,8 @@
 
 #include "core/Str.h"
 #include "tests/update/ListEditingReference.h"
-#include "update/list/ListEditing.h"
 #include "update/list/EditableList.h"
+#include "update/list/ListEditing.h"
 #include "update/list/ListFilterMasks.h"
 
 namespace {

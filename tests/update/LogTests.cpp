@@ -10,6 +10,7 @@
 #include "core/texts/Texts.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/TempFolder.h"
 #include "update/log/Log.h"
@@ -122,16 +123,14 @@ class LogFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         initProcessValues();
-        std::snprintf(savedConfig_, sizeof savedConfig_, "%s", configDirectory);
         std::string dir = folder_.path() + platform::pathSeparator();
-        std::snprintf(configDirectory, pathBufferSize, "%s", dir.c_str());
+        configScope_.point(dir);
         logPath_ = folder_.file("Zolk.log");
         logEnabled = 1;
         logLineLimit = 0;
         logStopped = false;
     }
     void TearDown() override {
-        std::snprintf(configDirectory, pathBufferSize, "%s", savedConfig_);
         for (const std::string& path : beside_)
             platform::deleteFile(path.c_str());
         selectLanguage("");
@@ -159,7 +158,7 @@ class LogFiles : public ::testing::Test {
 
     TempFolder folder_;
     std::string logPath_;
-    char savedConfig_[pathBufferSize] = "";
+    ConfigDirectoryScope configScope_;
     std::vector<std::string> beside_;
 };
 

@@ -8,9 +8,9 @@
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
+#include "update/engine/UpdateCycle.h"
 #include "update/log/Log.h"
 #include "update/methods/NetworkListUpdate.h"
-#include "update/engine/UpdateCycle.h"
 
 using namespace netupdate;
 

@@ -16,12 +16,12 @@
 #include "update/archive/ArchiveIndex.h"
 #include "update/archive/ArchiveUpdateList.h"
 #include "update/cycle/Cycle.h"
-#include "update/methods/FolderListUpdate.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListFilterMasks.h"
-#include "update/methods/ListInstall.h"
-#include "update/log/Log.h"
 #include "update/list/UpdateListVersions.h"
+#include "update/log/Log.h"
+#include "update/methods/FolderListUpdate.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 

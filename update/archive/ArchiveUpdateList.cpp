@@ -2,8 +2,8 @@
 
 #include "settings/Settings.h"
 #include "update/list/ListEditing.h"
-#include "update/methods/ListInstall.h"
 #include "update/list/UpdateListSections.h"
+#include "update/methods/ListInstall.h"
 
 void buildArchiveUpdateList(const Settings& settings, Str& lines) {
     wrapBareList(lines);

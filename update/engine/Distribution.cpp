@@ -7,11 +7,11 @@
 #include "net/NetContext.h"
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
-#include "update/list/ListEntryFilter.h"
-#include "update/methods/ListInstall.h"
-#include "update/log/Log.h"
-#include "update/engine/UpdateEngine.h"
 #include "update/cycle/UpdateMethods.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/list/ListEntryFilter.h"
+#include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 

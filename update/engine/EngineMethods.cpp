@@ -1,12 +1,12 @@
 #include "core/Paths.h"
 #include "settings/Settings.h"
-#include "update/cycle/ArchivePrefix.h"
 #include "update/archive/ArchiveUpdate.h"
+#include "update/cycle/ArchivePrefix.h"
 #include "update/cycle/Cycle.h"
+#include "update/cycle/UpdateMethods.h"
 #include "update/methods/FolderListUpdate.h"
 #include "update/methods/MirrorListUpdate.h"
 #include "update/methods/NetworkListUpdate.h"
-#include "update/cycle/UpdateMethods.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "update/cycle/BuiltinSources.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
-#include "update/engine/Distribution.h"
 #include "update/cycle/FolderIdentity.h"
+#include "update/cycle/UpdateMethods.h"
+#include "update/engine/Distribution.h"
+#include "update/engine/UpdateEngine.h"
 #include "update/log/Log.h"
 #include "update/programs/ProgramList.h"
-#include "update/engine/UpdateEngine.h"
-#include "update/cycle/UpdateMethods.h"
 
 namespace {
 

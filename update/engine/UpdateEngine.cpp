@@ -1,9 +1,9 @@
 #include "update/engine/UpdateEngine.h"
 
 #include "update/cycle/Cycle.h"
+#include "update/cycle/UpdateMethods.h"
 #include "update/log/Log.h"
 #include "update/programs/ProgramList.h"
-#include "update/cycle/UpdateMethods.h"
 
 UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
     : events_(events), methods_(methods ? methods : &engineMethods()) {}

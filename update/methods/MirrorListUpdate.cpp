@@ -7,8 +7,8 @@
 #include "core/Paths.h"
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
-#include "update/methods/ListInstall.h"
 #include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 

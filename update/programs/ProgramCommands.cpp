@@ -14,8 +14,8 @@
 #include "update/cycle/AntivirusDetection.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
-#include "update/methods/ListInstall.h"
 #include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "settings/Settings.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
+#include "update/list/UpdateList.h"
+#include "update/list/UpdateListSections.h"
 #include "update/methods/ListInstall.h"
 #include "update/programs/ProgramCommands.h"
 #include "update/programs/ProgramListLines.h"
-#include "update/list/UpdateList.h"
-#include "update/list/UpdateListSections.h"
 
 namespace {
 
