@@ -137,6 +137,15 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     EXPECT_NE(log.find("drw44401.vdb" + delivered + ftp.url), std::string::npos) << log;
     EXPECT_NE(log.find("drwnews.txt" + delivered + ftp.url), std::string::npos) << log;
     EXPECT_EQ(log.find("drweb32.lst" + delivered), std::string::npos) << log; // no LogEmptyUpdates
+    // Each store shows "Отсылка " with its name, as the folder copy does.
+    auto sent = [&d] {
+        std::lock_guard<std::mutex> guard(d.host.progressLock);
+        std::vector<std::string> names;
+        for (const RecordingHost::Shown& shown : d.host.shown)
+            if (shown.kind == ProgressKind::sending) names.push_back(shown.text);
+        return names;
+    };
+    EXPECT_EQ(sent(), (std::vector<std::string>{"drw44401.vdb", "drwnews.txt", "drweb32.lst"}));
 
     // Second run: one base changed; only it and the list go up.
     d.offer({{"drw44401.vdb", "second base"}, {"drwnews.txt", "news"}},
@@ -153,6 +162,8 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     EXPECT_NE(log.find("drw44401.vdb" + delivered), std::string::npos) << log;
     EXPECT_EQ(log.find("drwnews.txt" + delivered), std::string::npos) << log;
     EXPECT_NE(log.find("drweb32.lst" + delivered + ftp.url), std::string::npos) << log;
+    EXPECT_EQ(sent(), (std::vector<std::string>{"drw44401.vdb", "drwnews.txt", "drweb32.lst",
+                                                "drw44401.vdb", "drweb32.lst"}));
 }
 
 TEST(Distribution, ServerWithoutMdtmOrRenameGetsEveryFileStoredDirectly) {

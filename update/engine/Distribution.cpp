@@ -24,14 +24,15 @@ constexpr platform::FileTime twoSeconds = 20000000ULL;
 
 } // namespace
 
-int uploadIfNewer(NetContext& context, const char* localName, const char* remoteName,
-                  const Str& remoteFolder, bool& upToDate, bool force) {
+bool uploadIfNewer(Cycle& cycle, const char* localName, const char* remoteName,
+                   const Str& remoteFolder, bool& upToDate, bool force) {
+    NetContext& context = cycle.net;
     upToDate = true;
     Str local = fromStr(context.localFolder, true);
     local.appendText(localName);
     std::uint32_t crc = 0;
     platform::FileTime localTime = 0;
-    if (!fileCrc32(local.chars, crc, &localTime, nullptr)) return 0;
+    if (!fileCrc32(local.chars, crc, &localTime, nullptr)) return false;
 
     Str remotePath = fromStr(remoteFolder, true);
     remotePath.appendText(remoteName);
@@ -40,10 +41,12 @@ int uploadIfNewer(NetContext& context, const char* localName, const char* remote
     // Through an HTTP proxy there is no FTP conversation to ask in.
     bool failed = context.transport != TransportKind::Ftp ||
                   context.ftpGetTime(remotePath, serverTime, known) != 0;
-    if (!failed && !force && known && localTime / twoSeconds * twoSeconds <= serverTime) return 1;
+    if (!failed && !force && known && localTime / twoSeconds * twoSeconds <= serverTime)
+        return true;
 
     upToDate = false;
-    return context.storeFileReplacing(localName, remoteName) ? 1 : 0;
+    cycle.progress(ProgressKind::sending, remoteName);
+    return context.storeFileReplacing(localName, remoteName);
 }
 
 bool uploadToServer(Cycle& cycle, Settings& s) {
@@ -64,7 +67,7 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
     UpdateListEntry entry;
     while (!cycle.stopRequested && walker.next(entry)) {
         if (entry.marker == '-') continue;
-        if (!uploadIfNewer(context, entry.name.chars, entry.name.chars, remoteFolder, upToDate,
+        if (!uploadIfNewer(cycle, entry.name.chars, entry.name.chars, remoteFolder, upToDate,
                            false)) {
             result = false;
             logEvent(LogKind::deliveryFailed, entry.name, 0, s.Destination);
@@ -76,7 +79,7 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
 
     // The list goes last, so a machine fetching meanwhile never sees it name a
     // file that is not there yet.
-    if (!uploadIfNewer(context, listName, listName, remoteFolder, upToDate, true)) {
+    if (!uploadIfNewer(cycle, listName, listName, remoteFolder, upToDate, true)) {
         if (s.LogEmptyUpdates) logEvent(LogKind::deliveryFailed, listName, 0, s.Destination);
         return false;
     }
