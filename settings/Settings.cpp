@@ -162,7 +162,7 @@ void freeSettings(Settings& s) {
     }
 }
 
-void defaultSettingsFileName(char* buffer) {
+void defaultSettingsFileName(PathBuffer& buffer) {
     programDirectory(buffer, pathBufferSize, true);
     addSeparator(buffer);
     std::size_t n = std::strlen(buffer);

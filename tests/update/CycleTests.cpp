@@ -129,5 +129,5 @@ TEST(Cycle, DelayBeforeUpdateIsCappedAt60Seconds) {
     } cases[] = {{"90", 60}, {"60", 60}, {"5s", 5},        {"abc", 0},
                  {"", 0},    {"-5", 0},  {"4294967297", 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(delayBeforeUpdateSeconds(fromText(c.value, false)), c.seconds) << c.value;
+        EXPECT_EQ(delayBeforeUpdateSeconds(Str::borrow(c.value)), c.seconds) << c.value;
 }

@@ -90,7 +90,7 @@ bool chooseCacheFolder(const Settings& s, Str& folder) {
 bool fetchIndexFromServer(NetContext& c, const Settings& s, Str& index, bool* composedUrls) {
     Str base = fromText(s.Source, true);
     addSeparator(base);
-    Str urls[3] = {concat(base, fromText(indexName, false)), fromStr(base, true),
+    Str urls[3] = {concat(base, Str::borrow(indexName)), fromStr(base, true),
                    base.substring(0, base.length - 1, true)};
     for (int i = 0; i < 3; ++i) {
         index.release();
@@ -116,7 +116,7 @@ bool fetchIndexFromFolder(const Settings& s, Str& index) {
     });
     Str today;
     for (const std::string& name : names) {
-        Str line = localIndexLine(concat(base, fromText(name.c_str(), false)).chars);
+        Str line = localIndexLine(concat(base, Str::borrow(name.c_str())).chars);
         appendLineUnlessPresent(findTextNoCase(name.c_str(), "today") ? today : index, line);
     }
     Str line;

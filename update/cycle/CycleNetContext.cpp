@@ -12,5 +12,5 @@ void fillNetContext(NetContext& c, const Settings& s) {
     c.passive = s.FTPPassive;
     c.logonScript = fromStr(s.FtpLogonScript, true);
     c.forceBinaryUpload = s.ForceBinaryFTPUpload;
-    setupProxy(c, fromText(s.Proxy, false), s.ProxyOverride, s.UseProxy);
+    setupProxy(c, Str::borrow(s.Proxy), s.ProxyOverride, s.UseProxy);
 }

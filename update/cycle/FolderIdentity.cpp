@@ -14,7 +14,7 @@ bool sameFolder(const char* a, const char* b) {
     std::string other = platform::uniqueFileName(b, "Zolk", number);
     if (!other.empty()) {
         // Write the second name into the file and read it back through that name.
-        Str mark = fromText(other.c_str(), false);
+        Str mark = Str::borrow(other.c_str());
         Str back;
         same = mark.writeFile(created.c_str()) && back.readFile(other.c_str()) && back.equals(mark);
     }

@@ -82,7 +82,7 @@ int rewriteLog(const char* line, int limit, int prepend) {
 
 } // namespace
 
-void logFileName(char* buffer) {
+void logFileName(PathBuffer& buffer) {
     defaultSettingsFileName(buffer);
     std::size_t n = std::strlen(buffer);
     if (n >= 3) std::memcpy(buffer + n - 3, "log", 3);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/Paths.h"
 #include "core/Str.h"
 #include "update/log/LogLine.h"
 #include "update/log/MessageTable.h"
@@ -18,7 +19,7 @@ extern std::atomic<int> logLineLimit;
 extern std::atomic<bool> logStopped;
 
 // The log file: the settings file's name with "ini" replaced by "log".
-void logFileName(char* buffer);
+void logFileName(PathBuffer& buffer);
 
 // Builds a line of `kind` (see LogLine.h) with the current message table and
 // time, and appends it with logLineLimit, unless logging is off or logStopped

@@ -45,16 +45,18 @@ class FolderCopy : public ListedFileSource {
         Str source = joinPath(settings_.Source, entry.name.chars);
         cycle_.progress(distribution_ ? ProgressKind::sending : ProgressKind::fetching,
                         entry.name.chars);
-        Str temp = fromStr(target, true);
-        temp.appendText(tempSuffix);
-        if (temp.length >= pathBufferSize) return Brought::failed;
-        if (!platform::copyFile(source.chars, temp.chars)) {
-            platform::deleteFile(temp.chars);
+        if (std::strlen(target.chars) + std::strlen(tempSuffix) >= std::size_t{pathBufferSize})
+            return Brought::failed;
+        PathBuffer temp;
+        storePath(temp, target.chars);
+        appendTempSuffix(temp);
+        if (!platform::copyFile(source.chars, temp)) {
+            platform::deleteFile(temp);
             return Brought::failed;
         }
-        if (!distribution_ && !tempMatchesEntry(temp.chars, entry)) return Brought::wrongCrc;
-        if (!commitTempFile(temp.chars, 1)) {
-            platform::deleteFile(temp.chars);
+        if (!distribution_ && !tempMatchesEntry(temp, entry)) return Brought::wrongCrc;
+        if (!commitTempFile(temp, 1)) {
+            platform::deleteFile(temp);
             return Brought::failed;
         }
         return Brought::done;
