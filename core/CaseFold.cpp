@@ -1,4 +1,4 @@
-#include "update/list/ListEntryFold.h"
+#include "core/CaseFold.h"
 
 #include "platform/Locale.h"
 

@@ -4,9 +4,10 @@
 
 #include "core/Str.h"
 
-// The locale's case folding of every 8-bit character, asked of the system once.
-// List texts are folded in one pass and then searched byte by byte, instead of
-// running the locale comparison at every position.
+// The locale's case folding of every 8-bit character, asked of the system once:
+// the one way the program folds case. List texts are folded in one pass and
+// then searched byte by byte, instead of running the locale comparison at
+// every position.
 class CaseFold {
   public:
     static const CaseFold& instance();

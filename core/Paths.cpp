@@ -8,7 +8,6 @@
 #include "core/PathParts.h"
 #include "core/Text.h"
 #include "platform/Files.h"
-#include "platform/Locale.h"
 #include "platform/Process.h"
 
 namespace {
@@ -118,8 +117,5 @@ int deleteMatching(const char* pathWithMask, const std::function<void(const char
 
 bool matchesMask(const char* name, const char* mask) {
     if (std::strcmp(mask, "*.*") == 0) return true;
-    return wildcardMatch(mask, name, [](char a, char b) {
-        return platform::foldCase(static_cast<unsigned char>(a)) ==
-               platform::foldCase(static_cast<unsigned char>(b));
-    });
+    return wildcardMatchNoCase(mask, name);
 }

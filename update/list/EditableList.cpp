@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/CaseFold.h"
 #include "core/Text.h"
 #include "update/list/ListEntry.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "core/Text.h"
 #include "update/list/EditableList.h"
 #include "update/list/ListEntry.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 

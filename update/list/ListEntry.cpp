@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "core/Numbers.h"
 #include "core/PathParts.h"
 #include "core/Text.h"
 #include "platform/SystemFolders.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 

@@ -2,15 +2,8 @@
 
 #include <cstring>
 
+#include "core/CaseFold.h"
 #include "core/Text.h"
-
-#include "update/list/ListEntryFold.h"
-
-bool wildcardMatchNoCase(const char* pattern, const char* text) {
-    const CaseFold& fold = CaseFold::instance();
-    return wildcardMatch(fold.fold(pattern, std::strlen(pattern)).c_str(),
-                         fold.fold(text, std::strlen(text)).c_str());
-}
 
 MaskList::MaskList(const Str& list, bool withDeletingMasks) {
     const std::string text(list.chars, static_cast<std::size_t>(list.length));

@@ -5,10 +5,6 @@
 #include "core/Str.h"
 #include "core/Text.h"
 
-// Wildcard matching of file names (wildcardMatch of core/Text.h) without
-// regard to case, in the system's code page.
-bool wildcardMatchNoCase(const char* pattern, const char* text);
-
 // The masks of an "IgnoreList" or "IncludeList" setting: "|"-separated items. In
 // an ignore list an item starting with "-" is a deleting mask. An item (after
 // that "-") starting with a double or single quote is the text up to the

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "settings/Settings.h"
 #include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntryFilter.h"
-#include "update/list/ListEntryFold.h"
 #include "update/list/UpdateListSections.h"
 
 namespace {

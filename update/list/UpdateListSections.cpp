@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "update/list/ListEditing.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 

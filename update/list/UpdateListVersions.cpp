@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/CaseFold.h"
 #include "settings/Settings.h"
-#include "update/list/ListEntryFold.h"
 
 namespace {
 
