@@ -15,7 +15,7 @@ for kind in native asan tsan win; do
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan-suppressions.txt"
 # Start the Windows tests' wine prefix and server before CTest, apart from its pipes.
 "$root/cmake/wine-run.sh" "$root/build/win/wineprefix" cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null || true
 for kind in native asan tsan win; do

@@ -72,6 +72,11 @@ class RecordingMethods : public UpdateMethods {
   public:
     std::mutex lock;
     std::vector<std::string> calls;
+    // The number of calls so far, for a thread other than the cycle's.
+    std::size_t callCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return calls.size();
+    }
     std::function<int()> action = [] { return 1; };
 
     void loadUnpacker(Cycle&) override {}

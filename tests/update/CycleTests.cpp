@@ -112,7 +112,7 @@ TEST(Cycle, ASecondStartWhileRunningDoesNothing) {
         return 1;
     };
     f.engine.start(false);
-    while (f.methods.calls.empty())
+    while (f.methods.callCount() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     f.engine.start(false);
     f.engine.start(true);
