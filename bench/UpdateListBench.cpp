@@ -12,9 +12,9 @@
 
 #include "settings/Settings.h"
 #include "tests/update/ListEditingReference.h"
-#include "update/ListEditing.h"
-#include "update/ListFilter.h"
-#include "update/UpdateList.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListFilter.h"
+#include "update/list/UpdateList.h"
 
 namespace {
 

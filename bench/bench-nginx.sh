@@ -9,7 +9,7 @@ command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed" >&2; exit 1; }
 
 rundir=$build/bench-peers
-port=$((20000 + RANDOM % 20000))
+source "$root/bench/bench-port.sh"
 work=$(mktemp -d)
 cleanup() {
     bash "$root/tests/peers/peer.sh" stop nginx "$rundir" >/dev/null || true

@@ -15,7 +15,7 @@ program=$build/bench/http_download
 command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
 
 rundir=$build/bench-peers
-port=$((20000 + RANDOM % 20000))
+source "$root/bench/bench-port.sh"
 port2=$((port + 1))
 work=$(mktemp -d)
 cleanup() {

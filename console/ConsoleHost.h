@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "update/CycleEvents.h"
+#include "update/cycle/CycleEvents.h"
 
 // The console front end's side of a cycle: states and outcomes go to stderr,
 // and the exit code of a start-up update is kept for main() to return. On a

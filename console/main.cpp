@@ -13,7 +13,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "settings/Settings.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace {
 

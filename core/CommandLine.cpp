@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "core/CaseFold.h"
 #include "core/Lines.h"
 #include "platform/Files.h"
-#include "platform/Locale.h"
 #include "platform/Process.h"
 
 char moduleFileName[pathBufferSize] = "";
@@ -15,11 +15,9 @@ namespace {
 
 bool sameCharacters(const char* a, const char* b, std::size_t n, bool caseSensitive) {
     if (caseSensitive) return std::strncmp(a, b, n) == 0;
+    const CaseFold& fold = CaseFold::instance();
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] == 0) return false;
-        if (platform::foldCase(static_cast<unsigned char>(a[i])) !=
-            platform::foldCase(static_cast<unsigned char>(b[i])))
-            return false;
+        if (a[i] == 0 || fold(a[i]) != fold(b[i])) return false;
     }
     return true;
 }

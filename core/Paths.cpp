@@ -8,7 +8,6 @@
 #include "core/PathParts.h"
 #include "core/Text.h"
 #include "platform/Files.h"
-#include "platform/Locale.h"
 #include "platform/Process.h"
 
 namespace {
@@ -28,11 +27,11 @@ char separatorFor(const char* text) {
 
 } // namespace
 
-void storePath(char* buffer, const char* text) {
+void storePath(PathBuffer& buffer, const char* text) {
     storePath(buffer, text, std::strlen(text));
 }
 
-void storePath(char* buffer, const char* text, std::size_t length) {
+void storePath(PathBuffer& buffer, const char* text, std::size_t length) {
     copyTruncated(buffer, pathBufferSize, text, length);
 }
 
@@ -51,7 +50,7 @@ bool looksLikeUrl(const char* text) {
     return true;
 }
 
-void addSeparator(char* path) {
+void addSeparator(PathBuffer& path) {
     std::size_t n = std::strlen(path);
     char separator = separatorFor(path);
     if (n > 0 && path[n - 1] == separator) return;
@@ -75,14 +74,14 @@ void fullPath(Str& out, const char* name, const char* baseFolder, bool searchExe
     out.assignText(path.c_str());
 }
 
-void appendTempSuffix(char* path) {
+void appendTempSuffix(PathBuffer& path) {
     std::size_t n = std::strlen(path);
     std::size_t add = std::strlen(tempSuffix);
     if (n + add >= static_cast<std::size_t>(pathBufferSize)) return;
     std::memcpy(path + n, tempSuffix, add + 1);
 }
 
-int commitTempFile(char* tempPath, int success) {
+int commitTempFile(PathBuffer& tempPath, int success) {
     if (!success) return 0;
     char temp[pathBufferSize];
     copyTruncated(temp, pathBufferSize, tempPath, std::strlen(tempPath));
@@ -118,8 +117,5 @@ int deleteMatching(const char* pathWithMask, const std::function<void(const char
 
 bool matchesMask(const char* name, const char* mask) {
     if (std::strcmp(mask, "*.*") == 0) return true;
-    return wildcardMatch(mask, name, [](char a, char b) {
-        return platform::foldCase(static_cast<unsigned char>(a)) ==
-               platform::foldCase(static_cast<unsigned char>(b));
-    });
+    return wildcardMatchNoCase(mask, name);
 }

@@ -5,15 +5,18 @@
 #include "core/Str.h"
 
 // Paths live in zero-terminated buffers of this size (the Windows path limit).
+// The helpers that write into one take it as a PathBuffer, so a pointer to a
+// smaller buffer does not compile.
 constexpr int pathBufferSize = 260;
+using PathBuffer = char[pathBufferSize];
 
 // The suffix of a file being written before it replaces its final name.
 inline constexpr const char* tempSuffix = ".Zolk";
 
 // Copies `length` characters of `text` (all of it without a length) into a path
-// buffer of pathBufferSize characters, cutting what does not fit.
-void storePath(char* buffer, const char* text);
-void storePath(char* buffer, const char* text, std::size_t length);
+// buffer, cutting what does not fit.
+void storePath(PathBuffer& buffer, const char* text);
+void storePath(PathBuffer& buffer, const char* text, std::size_t length);
 
 // Copies into `buffer` the directory (without its final separator) of
 // configDirectory when `preferConfig` is set and it is not empty, else of the
@@ -26,8 +29,8 @@ void programDirectory(char* buffer, int bufferSize, bool preferConfig);
 bool looksLikeUrl(const char* text);
 
 // Appends "/" to URLs and the local separator to paths, unless the text already
-// ends with it. `path` is a buffer of pathBufferSize characters.
-void addSeparator(char* path);
+// ends with it; a path buffer that is full stays as it is.
+void addSeparator(PathBuffer& path);
 void addSeparator(Str& path);
 
 // The absolute form of `name` relative to `baseFolder`. With `searchExecutable`
@@ -35,12 +38,12 @@ void addSeparator(Str& path);
 // ".EXE"; empty when both fail.
 void fullPath(Str& out, const char* name, const char* baseFolder, bool searchExecutable);
 
-// Appends ".Zolk" to a path buffer.
-void appendTempSuffix(char* path);
+// Appends ".Zolk" to a path buffer (cut to the buffer).
+void appendTempSuffix(PathBuffer& path);
 // With `success` 0 returns 0 and touches nothing. Otherwise cuts the suffix off
 // `tempPath` (which then holds the final name), deletes a file of the final name
 // (clearing read-only first) and renames the temporary file to it.
-int commitTempFile(char* tempPath, int success);
+int commitTempFile(PathBuffer& tempPath, int success);
 // Deletes every file matching the mask of `pathWithMask` in its folder (read-only
 // cleared first), calling `deleted` with each file's name. Needs a separator in the
 // path, else returns 0; otherwise returns 1, also when nothing matched.

@@ -22,6 +22,18 @@ char* allocateText(std::int32_t length) {
 
 Str::Str() : chars(emptyText) {}
 
+Str Str::borrow(const char* text) {
+    return fromText(text, false);
+}
+
+Str Str::borrow(const char* bytes, std::int32_t count) {
+    return fromBytes(bytes, count, false);
+}
+
+Str Str::borrow(const Str& other) {
+    return fromStr(other, false);
+}
+
 Str::Str(const Str& other) : chars(emptyText) { assign(other); }
 
 Str::Str(Str&& other) noexcept
@@ -216,7 +228,7 @@ const char* findText(const char* text, const char* pattern) {
 }
 
 const char* findTextNoCase(const char* text, const char* pattern) {
-    Str s = fromText(text, false);
+    Str s = Str::borrow(text);
     std::int32_t i = s.findNoCase(pattern);
     return i < 0 ? nullptr : text + i;
 }

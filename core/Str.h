@@ -6,12 +6,21 @@
 // The counted 8-bit string used for all text: settings values, list files, log
 // lines, URLs, protocol replies and whole files read into memory.
 //
+// Which type holds which text, once for the whole program:
+// - the program's texts, and everything one Part hands another, are Str;
+// - paths kept in fixed buffers are PathBuffer (core/Paths.h), written only by
+//   the helpers that take one;
+// - std::string only for scratch text inside one function and at the
+//   boundary of platform/ and the standard library, never in a record or an
+//   interface between Parts.
+//
 // A value either owns its bytes (`owned` 1, an exact-size zero-terminated heap
 // buffer) or borrows text that belongs to someone else (`owned` 0). There is no
 // spare capacity: every change of an owned value allocates the exact new size.
 // The empty value points at one shared static "" and owns nothing, and every
 // release leaves a value in that state. A borrowed value must not outlive the
-// text it points at; copying a borrowed value borrows too.
+// text it points at; copying a borrowed value borrows too. Borrow by name, with
+// Str::borrow; fromText, fromBytes and fromStr with a copy flag of true copy.
 struct Str {
     std::int32_t length = 0;
     char* chars;
@@ -19,6 +28,11 @@ struct Str {
 
     Str();
     ~Str() { release(); }
+    // A value borrowing `text` (`count` bytes of it; the caller's terminator
+    // must follow them), or another value's characters. No copy is made.
+    static Str borrow(const char* text);
+    static Str borrow(const char* bytes, std::int32_t count);
+    static Str borrow(const Str& other);
     // Deep copy when `other` owns its text, else borrows the same pointer.
     Str(const Str& other);
     // Takes over `other`'s text and leaves it empty.

@@ -1,5 +1,7 @@
 #include "core/Text.h"
 
+#include "core/CaseFold.h"
+
 Str trimmed(const Str& text) {
     Str out = fromStr(text, true);
     out.trimLeft();
@@ -20,6 +22,11 @@ std::string trimmed(std::string_view text) {
 bool sameCharAsciiNoCase(char a, char b) {
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     return upper(a) == upper(b);
+}
+
+bool sameCharNoCase(char a, char b) {
+    const CaseFold& fold = CaseFold::instance();
+    return fold(a) == fold(b);
 }
 
 bool wildcardMatch(std::string_view pattern, std::string_view text, CharsEqual equal) {

@@ -28,9 +28,15 @@ inline bool sameChar(char a, char b) {
 }
 // Equal when they differ only in the case of an ASCII letter.
 bool sameCharAsciiNoCase(char a, char b);
+// Equal without regard to case in the system's code page (CaseFold).
+bool sameCharNoCase(char a, char b);
 
 // `text` against `pattern`: "*" any run of characters, "?" exactly one,
 // anything else a character that `equal` accepts. Unlike a file-system mask,
 // "*.*" needs a dot. Linear in practice: only the last "*" is a back-track
 // point, where the recursive definition would be exponential.
 bool wildcardMatch(std::string_view pattern, std::string_view text, CharsEqual equal = sameChar);
+// The same without regard to case in the system's code page.
+inline bool wildcardMatchNoCase(std::string_view pattern, std::string_view text) {
+    return wildcardMatch(pattern, text, sameCharNoCase);
+}

@@ -18,10 +18,10 @@
 #include "core/CommandLine.h"
 #include "fuzz/FuzzScratch.h"
 #include "settings/Settings.h"
-#include "update/Cycle.h"
-#include "update/CycleEvents.h"
-#include "update/MirrorListUpdate.h"
-#include "update/UpdateEngine.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/CycleEvents.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/methods/MirrorListUpdate.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/Environment.h"
-#include "update/ListEditing.h"
-#include "update/ListEntry.h"
-#include "update/ProgramListLines.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListEntry.h"
+#include "update/programs/ProgramListLines.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ class Recorder : public ListCommandTarget {
                         MergeMode::AddOrReplace);
     }
     void copySelf(Str& section) override {
-        mergeEntryLines(section, fromText("+Zolk.upd,     00000000", false),
-                        MergeMode::AddOrReplace);
+        mergeEntryLines(section, Str::borrow("+Zolk.upd,     00000000"), MergeMode::AddOrReplace);
     }
     void remove(const Str& mask, Str& section) override {
         Str line = fromText("-", true);

@@ -21,13 +21,13 @@
 #include "core/Paths.h"
 #include "fuzz/FuzzScratch.h"
 #include "settings/Settings.h"
-#include "update/ListEditing.h"
-#include "update/ListEntry.h"
-#include "update/ListEntryFilter.h"
-#include "update/ListFilter.h"
-#include "update/UpdateList.h"
-#include "update/UpdateListSections.h"
-#include "update/UpdateListVersions.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListEntry.h"
+#include "update/list/ListEntryFilter.h"
+#include "update/list/ListFilter.h"
+#include "update/list/UpdateList.h"
+#include "update/list/UpdateListSections.h"
+#include "update/list/UpdateListVersions.h"
 
 namespace {
 

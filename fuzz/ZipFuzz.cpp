@@ -17,7 +17,7 @@
 #include "libs/nzip/UnZipIt.h"
 #include "libs/nzip/ZipEntryInflate.h"
 #include "libs/nzip/ZipHeaderWalk.h"
-#include "update/ArchiveIndex.h"
+#include "update/archive/ArchiveIndex.h"
 
 namespace {
 

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Runs every test of Zolk: sets up the machine, builds the Linux, sanitizer and
-# Windows builds, and runs each build's tests (the Windows ones under wine).
+# Runs every test of Zolk: sets up the machine, checks the source format, builds
+# the Linux, sanitizer and Windows builds, and runs each build's tests (the
+# Windows ones under wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-machine.sh"
 
 status=0
-for kind in native asan win; do
+echo "== format"
+"$root/scripts/format-check.sh" || status=1
+for kind in native asan tsan win; do
     echo "== build $kind"
     "$root/scripts/build.sh" "$kind"
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan-suppressions.txt"
 # Start the Windows tests' wine prefix and server before CTest, apart from its pipes.
 "$root/cmake/wine-run.sh" "$root/build/win/wineprefix" cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null || true
-for kind in native asan win; do
+for kind in native asan tsan win; do
     echo "== test $kind"
     (cd "$root/build/$kind" && ctest --output-on-failure -j2) || status=1
 done

@@ -163,7 +163,7 @@ void freeSettings(Settings& s) {
     }
 }
 
-void defaultSettingsFileName(char* buffer) {
+void defaultSettingsFileName(PathBuffer& buffer) {
     programDirectory(buffer, pathBufferSize, true);
     addSeparator(buffer);
     std::size_t n = std::strlen(buffer);

@@ -69,7 +69,7 @@ void initSettings(Settings& settings);
 void freeSettings(Settings& settings);
 
 // The settings file: configDirectory (or the executable's folder) + "Zolk.ini".
-void defaultSettingsFileName(char* buffer);
+void defaultSettingsFileName(PathBuffer& buffer);
 
 // Reads `fileName` (null: the default file) into every field; a missing file
 // gives the defaults and `fileRead` 0. Unless `noSwitches`, the command-line

@@ -15,7 +15,7 @@
 #include "shell/TrayIcon.h"
 #include "shell/WindowEvents.h"
 #include "shell/resources/resource.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace {
 

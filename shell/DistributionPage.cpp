@@ -15,7 +15,7 @@
 #include "shell/LockButton.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
-#include "update/SettingsEditing.h"
+#include "update/display/SettingsEditing.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "shell/StartupSettings.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
-#include "update/BuiltinSources.h"
-#include "update/SettingsEditing.h"
+#include "update/cycle/BuiltinSources.h"
+#include "update/display/SettingsEditing.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "shell/ShellState.h"
 #include "shell/StartupSettings.h"
 #include "shell/resources/resource.h"
-#include "update/AntivirusDetection.h"
+#include "update/cycle/AntivirusDetection.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "update/CycleEvents.h"
+#include "update/cycle/CycleEvents.h"
 
 // The progress window as the main window sees it. The main window forwards a
 // cycle's progress events here; null (the default) shows nothing.

@@ -12,7 +12,7 @@
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
-#include "update/ProgressText.h"
+#include "update/display/ProgressText.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "shell/LoadedSettings.h"
 #include "shell/ShellState.h"
 #include "shell/SignatureCheck.h"
-#include "update/AntivirusDetection.h"
-#include "update/Log.h"
+#include "update/cycle/AntivirusDetection.h"
+#include "update/log/Log.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/VersionLabel.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
-#include "update/BuiltinSources.h"
+#include "update/cycle/BuiltinSources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "shell/ProgressView.h"
-#include "update/CycleEvents.h"
+#include "update/cycle/CycleEvents.h"
 
 // Private messages that carry a cycle's events to the main window.
 constexpr unsigned MSG_CYCLE_STATE = 1131; // wParam: the TrayState

@@ -9,7 +9,7 @@ TEST(NoCase, CyrillicAndAsciiFoldWithoutCase) {
     EXPECT_EQ(compareNoCase(upper, lower, 16), 0);
     EXPECT_EQ(compareNoCase("\xC0", "\xC1", 1), -1); // А < Б
     EXPECT_EQ(compareNoCase("\xE1", "\xC0", 1), 1);  // б > А
-    Str text = fromText("\xEE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5 \xC1\xC0\xC7", false);
+    Str text = Str::borrow("\xEE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5 \xC1\xC0\xC7");
     EXPECT_EQ(text.findNoCase("\xC1\xE0\xE7"), 11); // "Баз" in "обновление БАЗ"
     EXPECT_EQ(text.findNoCase("\xCE\xC1\xCD"), 0);
 }

@@ -51,23 +51,25 @@ TEST(Numbers, Parsing) {
     EXPECT_EQ(v, 0u);
 
     v = 7;
-    EXPECT_EQ(parseNumberStr(fromText("12ab", false), v, 10), 1);
+    EXPECT_EQ(parseNumberStr(Str::borrow("12ab"), v, 10), 1);
     EXPECT_EQ(v, 12u);
-    EXPECT_EQ(parseNumberStr(fromText("ab", false), v, 10), 1);
+    EXPECT_EQ(parseNumberStr(Str::borrow("ab"), v, 10), 1);
     EXPECT_EQ(v, 0u);
     v = 7;
     EXPECT_EQ(parseNumberStr(Str(), v, 10), 0);
     EXPECT_EQ(v, 7u);
     // Only `length` characters are read.
-    EXPECT_EQ(parseNumberStr(fromBytes("1234", 2, false), v, 10), 1);
+    EXPECT_EQ(parseNumberStr(Str::borrow("1234", 2), v, 10), 1);
     EXPECT_EQ(v, 12u);
-    EXPECT_EQ(toInt(fromText("-5", false)), 0);
-    EXPECT_EQ(toInt(fromText("300 s", false)), 300);
+    EXPECT_EQ(toInt(Str::borrow("-5")), 0);
+    EXPECT_EQ(toInt(Str::borrow("300 s")), 300);
 }
 
 TEST(Numbers, Flags) {
-    for (const char* f : {"0", "00", "0x"}) EXPECT_FALSE(toBool(fromText(f, false))) << f;
-    for (const char* t : {"x", "1", ""}) EXPECT_TRUE(toBool(fromText(t, false))) << t;
+    for (const char* f : {"0", "00", "0x"})
+        EXPECT_FALSE(toBool(Str::borrow(f))) << f;
+    for (const char* t : {"x", "1", ""})
+        EXPECT_TRUE(toBool(Str::borrow(t))) << t;
     EXPECT_TRUE(toBool(Str()));
     EXPECT_EQ(s(fromBool(true)), "1");
     EXPECT_EQ(s(fromBool(false)), "0");

@@ -26,7 +26,7 @@ TEST(Str, EmptyValueOwnsNothingAndReleaseIsIdempotent) {
 
 TEST(Str, CopyDeepCopiesOwnedAndBorrowsBorrowed) {
     char text[] = "hello";
-    Str borrowed = fromText(text, false);
+    Str borrowed = Str::borrow(text);
     Str copy = borrowed;
     EXPECT_EQ(copy.owned, 0);
     EXPECT_EQ(copy.chars, text);
@@ -44,7 +44,7 @@ TEST(Str, CopyDeepCopiesOwnedAndBorrowsBorrowed) {
 }
 
 TEST(Str, ChangesAllocateExactTerminatedBuffers) {
-    Str v = fromText("abc", false);
+    Str v = Str::borrow("abc");
     v.resize(5);
     EXPECT_EQ(v.owned, 1);
     EXPECT_EQ(v.length, 5);
@@ -55,7 +55,7 @@ TEST(Str, ChangesAllocateExactTerminatedBuffers) {
     v.append("cd", 2);
     v.append(nullptr, 0);
     EXPECT_EQ(s(v), "abcd");
-    Str w = concat(v, fromText("!", false));
+    Str w = concat(v, Str::borrow("!"));
     EXPECT_EQ(s(w), "abcd!");
     EXPECT_EQ(s(v), "abcd");
 }
@@ -68,13 +68,13 @@ TEST(Str, TrimKeepsHighBytesAndEmptiesBlankText) {
     Str blank = fromText(" \x01\x02 ", true);
     blank.trimRight();
     EXPECT_TRUE(blank.empty());
-    Str nothing = fromText("x", false);
+    Str nothing = Str::borrow("x");
     nothing.trimLeft();
     EXPECT_EQ(nothing.owned, 0); // unchanged, no reallocation
 }
 
 TEST(Str, FindAndRfind) {
-    Str v = fromText("abcabc", false);
+    Str v = Str::borrow("abcabc");
     struct Case {
         const char* pattern;
         int find, rfind;
@@ -85,12 +85,12 @@ TEST(Str, FindAndRfind) {
         EXPECT_EQ(v.rfind(c.pattern), c.rfind) << c.pattern;
     }
     EXPECT_EQ(v.find("cx", 1), 2); // explicit count
-    EXPECT_EQ(fromText("AbCaBc", false).findNoCase("BCA"), 1);
-    EXPECT_EQ(fromText("AbCaBc", false).rfindNoCase("bc"), 4);
+    EXPECT_EQ(Str::borrow("AbCaBc").findNoCase("BCA"), 1);
+    EXPECT_EQ(Str::borrow("AbCaBc").rfindNoCase("bc"), 4);
 }
 
 TEST(Str, SubstringClampsTheCount) {
-    Str v = fromText("abcdef", false);
+    Str v = Str::borrow("abcdef");
     EXPECT_EQ(s(v.substring(2, -1, true)), "cdef");
     EXPECT_EQ(s(v.substring(2, 100, true)), "cdef");
     EXPECT_EQ(s(v.substring(1, 2, true)), "bc");

@@ -12,6 +12,7 @@ make_mirror.py tests FOLDER
       nopacklist/  everything plain, no packed list, and for the other files
                    ".lzma" companions that unpack to other bytes
       badcrc/      like plain/, but the list gives "drwnews.txt" a wrong CRC
+      nocrc/       like plain/, but the list gives "readme.txt" no CRC
       balloon/     the files with a list of one 33 KB line whose merge into many
                    installed lines of the same head would balloon
       nolist/      the files without a list
@@ -97,6 +98,14 @@ def tests(root):
 
     folder = tree("badcrc", with_list=False)
     write_list(folder, [(n, c ^ 1 if n == "drwnews.txt" else c) for n, c in crcs])
+
+    folder = tree("nocrc", with_list=False)
+    write_list(folder, crcs)
+    with open(os.path.join(folder, "drweb32.lst"), "rb") as f:
+        listed = f.read()
+    readme = [n for n, _ in crcs].index("readme.txt")
+    line = entry_line("readme.txt", crcs[readme][1]).encode("ascii")
+    write(os.path.join(folder, "drweb32.lst"), listed.replace(line, b"+readme.txt,"))
 
     folder = tree("balloon", with_list=False)
     with open(os.path.join(folder, "drweb32.lst"), "wb") as f:

@@ -6,7 +6,7 @@ namespace {
 std::string lookup(const char* file, const char* key, const char* def = nullptr,
                    const char* join = nullptr) {
     Str out = fromText("stale", true);
-    readIniValue(fromText(file, false), key, out, def, join);
+    readIniValue(Str::borrow(file), key, out, def, join);
     return out.chars;
 }
 } // namespace

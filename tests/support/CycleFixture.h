@@ -9,10 +9,11 @@
 
 #include "core/CommandLine.h"
 #include "settings/Settings.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/TempFolder.h"
-#include "update/CycleEvents.h"
-#include "update/UpdateEngine.h"
-#include "update/UpdateMethods.h"
+#include "update/cycle/CycleEvents.h"
+#include "update/cycle/UpdateMethods.h"
+#include "update/engine/UpdateEngine.h"
 
 // cp1251 texts the cycle writes.
 inline const std::string messageNoDestination =
@@ -71,19 +72,24 @@ class RecordingMethods : public UpdateMethods {
   public:
     std::mutex lock;
     std::vector<std::string> calls;
+    // The number of calls so far, for a thread other than the cycle's.
+    std::size_t callCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return calls.size();
+    }
     std::function<int()> action = [] { return 1; };
 
     void loadUnpacker(Cycle&) override {}
     void unloadUnpacker(Cycle&) override {}
-    int mirrorListUpdate(Cycle&, Settings& s) override { return record("mirror", s); }
-    int runArchiveUpdate(Cycle&, Settings& s, bool composed) override {
+    bool mirrorListUpdate(Cycle&, Settings& s) override { return record("mirror", s); }
+    bool runArchiveUpdate(Cycle&, Settings& s, bool composed) override {
         return record(composed ? "archive-composed" : "archive", s);
     }
-    int networkListUpdate(Cycle&, Settings& s, bool) override { return record("network", s); }
-    int folderListUpdate(Cycle&, Settings& s, bool, bool) override { return record("folder", s); }
+    bool networkListUpdate(Cycle&, Settings& s, bool) override { return record("network", s); }
+    bool folderListUpdate(Cycle&, Settings& s, bool, bool) override { return record("folder", s); }
 
   private:
-    int record(const char* method, Settings& s) {
+    bool record(const char* method, Settings& s) {
         {
             std::lock_guard<std::mutex> guard(lock);
             calls.push_back(std::string(method) + " " + s.Source);
@@ -102,19 +108,15 @@ class CycleFixture {
     UpdateEngine engine{host, &methods};
 
     explicit CycleFixture(const char* switches = "") : savedArgs_(programArgumentsText) {
-        std::strcpy(savedConfig_, configDirectory);
         std::string folder = dir.path() + dir.file("x").substr(dir.path().size(), 1);
-        std::strcpy(configDirectory, folder.c_str());
+        configScope_.point(folder);
         programArgumentsText.assignText(switches);
     }
-    ~CycleFixture() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~CycleFixture() { programArgumentsText = savedArgs_; }
     void settings(const std::string& body) { dir.write("Zolk.ini", "[Zolk]\r\n" + body); }
     std::string log() const { return TempFolder::read(dir.file("Zolk.log")); }
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };

@@ -9,7 +9,7 @@
 #include "settings/Settings.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/AntivirusDetection.h"
+#include "update/cycle/AntivirusDetection.h"
 
 namespace {
 

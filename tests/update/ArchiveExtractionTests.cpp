@@ -11,10 +11,10 @@
 #include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZipFixtures.h"
-#include "update/ArchiveExtraction.h"
-#include "update/ArchiveIndex.h"
-#include "update/ArchiveUpdateList.h"
-#include "update/UnzipLibrary.h"
+#include "update/archive/ArchiveExtraction.h"
+#include "update/archive/ArchiveIndex.h"
+#include "update/archive/ArchiveUpdateList.h"
+#include "update/unpack/UnzipLibrary.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // http.server for the folder-listing fall-back, and local folders.
 #include "tests/update/NetworkUpdateFixture.h"
 
-#include "update/UpdateCycle.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateCycle.h"
+#include "update/engine/UpdateEngine.h"
 
 using namespace netupdate;
 

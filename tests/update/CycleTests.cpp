@@ -5,7 +5,7 @@
 
 #include "platform/Files.h"
 #include "tests/support/CycleFixture.h"
-#include "update/UpdateCycle.h"
+#include "update/engine/UpdateCycle.h"
 
 TEST(Cycle, MissingDestinationLogsOneLineAndCountsAsSuccess) {
     CycleFixture f(" /GO");
@@ -112,7 +112,7 @@ TEST(Cycle, ASecondStartWhileRunningDoesNothing) {
         return 1;
     };
     f.engine.start(false);
-    while (f.methods.calls.empty())
+    while (f.methods.callCount() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     f.engine.start(false);
     f.engine.start(true);
@@ -129,5 +129,5 @@ TEST(Cycle, DelayBeforeUpdateIsCappedAt60Seconds) {
     } cases[] = {{"90", 60}, {"60", 60}, {"5s", 5},        {"abc", 0},
                  {"", 0},    {"-5", 0},  {"4294967297", 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(delayBeforeUpdateSeconds(fromText(c.value, false)), c.seconds) << c.value;
+        EXPECT_EQ(delayBeforeUpdateSeconds(Str::borrow(c.value)), c.seconds) << c.value;
 }

@@ -14,12 +14,13 @@
 #include "platform/Process.h"
 #include "settings/Settings.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/Distribution.h"
-#include "update/Log.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/Distribution.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/log/Log.h"
 
 namespace {
 
@@ -46,15 +47,11 @@ class Distribution {
         bases = root.file("bases");
         std::filesystem::create_directory(source);
         std::filesystem::create_directory(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + sep();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         programArgumentsText.assignText("");
     }
-    ~Distribution() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~Distribution() { programArgumentsText = savedArgs_; }
 
     void settings(const std::string& destinations, const std::string& extra = "") {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
@@ -83,7 +80,7 @@ class Distribution {
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 constexpr platform::FileTime hourAgo(platform::FileTime now) {
@@ -140,6 +137,15 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     EXPECT_NE(log.find("drw44401.vdb" + delivered + ftp.url), std::string::npos) << log;
     EXPECT_NE(log.find("drwnews.txt" + delivered + ftp.url), std::string::npos) << log;
     EXPECT_EQ(log.find("drweb32.lst" + delivered), std::string::npos) << log; // no LogEmptyUpdates
+    // Each store shows "Отсылка " with its name, as the folder copy does.
+    auto sent = [&d] {
+        std::lock_guard<std::mutex> guard(d.host.progressLock);
+        std::vector<std::string> names;
+        for (const RecordingHost::Shown& shown : d.host.shown)
+            if (shown.kind == ProgressKind::sending) names.push_back(shown.text);
+        return names;
+    };
+    EXPECT_EQ(sent(), (std::vector<std::string>{"drw44401.vdb", "drwnews.txt", "drweb32.lst"}));
 
     // Second run: one base changed; only it and the list go up.
     d.offer({{"drw44401.vdb", "second base"}, {"drwnews.txt", "news"}},
@@ -156,6 +162,8 @@ TEST(Distribution, FtpDestinationGetsChangedFilesAndTheListLast) {
     EXPECT_NE(log.find("drw44401.vdb" + delivered), std::string::npos) << log;
     EXPECT_EQ(log.find("drwnews.txt" + delivered), std::string::npos) << log;
     EXPECT_NE(log.find("drweb32.lst" + delivered + ftp.url), std::string::npos) << log;
+    EXPECT_EQ(sent(), (std::vector<std::string>{"drw44401.vdb", "drwnews.txt", "drweb32.lst",
+                                                "drw44401.vdb", "drweb32.lst"}));
 }
 
 TEST(Distribution, ServerWithoutMdtmOrRenameGetsEveryFileStoredDirectly) {

@@ -4,8 +4,8 @@
 
 #include "platform/Files.h"
 #include "tests/support/TempFolder.h"
-#include "update/FolderIdentity.h"
-#include "update/FolderReachable.h"
+#include "update/cycle/FolderIdentity.h"
+#include "update/cycle/FolderReachable.h"
 
 TEST(FolderProbe, ReachableFoldersAndFiles) {
     TempFolder dir;

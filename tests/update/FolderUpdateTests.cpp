@@ -10,16 +10,17 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/Cycle.h"
-#include "update/FolderListUpdate.h"
-#include "update/ListEntry.h"
-#include "update/ListInstall.h"
-#include "update/Log.h"
-#include "update/UpdateCycle.h"
-#include "update/UpdateEngine.h"
+#include "update/cycle/Cycle.h"
+#include "update/engine/UpdateCycle.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/list/ListEntry.h"
+#include "update/log/Log.h"
+#include "update/methods/FolderListUpdate.h"
+#include "update/methods/ListInstall.h"
 
 namespace {
 
@@ -37,16 +38,12 @@ class FolderUpdate {
         bases = root.file("bases");
         std::filesystem::create_directory(source);
         std::filesystem::create_directory(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + platform::pathSeparator();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         programArgumentsText.assignText("");
         settings("");
     }
-    ~FolderUpdate() {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~FolderUpdate() { programArgumentsText = savedArgs_; }
 
     void settings(const std::string& extra) {
         root.write("Zolk.ini", "[Zolk]\r\nSource=" + source + "\r\nDestination=" + bases +
@@ -90,7 +87,7 @@ class FolderUpdate {
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 } // namespace
@@ -162,6 +159,26 @@ TEST(FolderUpdate, ADamagedSourceFileNeverReplacesTheInstalledBase) {
     EXPECT_EQ(f.installed("drw44401.vdb"), "installed");
     EXPECT_FALSE(f.has("drw44401.vdb.Zolk"));
     EXPECT_NE(f.log().find("drw44401.vdb - " + cp1251(u8"ошибка CRC")), std::string::npos);
+}
+
+// An entry whose CRC column is empty lists no CRC: the file is copied as it is,
+// as the network method fetches it, and counts as replaced.
+TEST(FolderUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
+    FolderUpdate f;
+    f.root.write("bases/readme.txt", "old readme");
+    f.root.write("source/readme.txt", "new readme");
+    f.list("+readme.txt,\r\n");
+    Settings s;
+    initSettings(s);
+    loadSettings(s, 1, nullptr);
+    Cycle cycle(f.engine, false);
+    logEnabled = 1;
+    EXPECT_EQ(folderListUpdate(cycle, s, false, false), 1);
+    logEnabled = 0;
+    EXPECT_EQ(f.installed("readme.txt"), "new readme");
+    EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\nreadme.txt");
+    EXPECT_NE(f.log().find("readme.txt - OK"), std::string::npos) << f.log();
+    freeSettings(s);
 }
 
 TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {

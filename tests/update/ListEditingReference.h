@@ -8,8 +8,8 @@
 
 #include "core/Lines.h"
 #include "core/Str.h"
-#include "update/ListEditing.h"
-#include "update/ListEntry.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListEntry.h"
 
 namespace reference {
 

@@ -6,9 +6,9 @@
 
 #include "core/Str.h"
 #include "tests/update/ListEditingReference.h"
-#include "update/ListEditing.h"
-#include "update/ListEditingIndex.h"
-#include "update/ListFilterMasks.h"
+#include "update/list/EditableList.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListFilterMasks.h"
 
 namespace {
 

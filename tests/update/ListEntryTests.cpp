@@ -4,7 +4,7 @@
 
 #include "core/Str.h"
 #include "platform/SystemFolders.h"
-#include "update/ListEntry.h"
+#include "update/list/ListEntry.h"
 
 namespace {
 

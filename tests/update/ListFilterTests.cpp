@@ -6,9 +6,9 @@
 #include "core/Str.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/ListTestSettings.h"
-#include "update/ListEntryFilter.h"
-#include "update/ListFilter.h"
-#include "update/UpdateListVersions.h"
+#include "update/list/ListEntryFilter.h"
+#include "update/list/ListFilter.h"
+#include "update/list/UpdateListVersions.h"
 
 namespace {
 

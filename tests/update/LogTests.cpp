@@ -10,16 +10,17 @@
 #include "core/texts/Texts.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/TempFolder.h"
-#include "update/Log.h"
+#include "update/log/Log.h"
 
 namespace {
 
 const platform::LocalTime fixedTime{2024, 3, 5, 7, 8, 9};
 const std::string stamp = "05.03.2024, 07:08:09  ";
 
-std::string lineOf(int kind, const char* text, std::uint32_t number, const char* location) {
+std::string lineOf(LogKind kind, const char* text, std::uint32_t number, const char* location) {
     MessageTable messages;
     loadMessageTable(messages);
     char line[logLineSize];
@@ -39,30 +40,31 @@ TEST(LogLine, EveryKindHasItsLayout) {
     selectLanguage("");
     const char* site = "ftp://user:secret@mirror.example/bases/";
     struct Case {
-        int kind;
+        LogKind kind;
         const char8_t* rest;
     } cases[] = {
-        {logKind::text, u8"drwebase.vdb"},
-        {logKind::ok, u8"drwebase.vdb - OK"},
-        {logKind::okRecords, u8"drwebase.vdb - OK, записей 512"},
-        {logKind::fetchFailed, u8"drwebase.vdb - ошибка загрузки"},
-        {logKind::crcError, u8"drwebase.vdb - ошибка CRC"},
-        {logKind::connectFailed, u8"ошибка соединения c ftp://mirror.example/bases/"},
-        {logKind::notFound, u8"drwebase.vdb - не найден"},
-        {logKind::deliveryFailed,
+        {LogKind::text, u8"drwebase.vdb"},
+        {LogKind::ok, u8"drwebase.vdb - OK"},
+        {LogKind::okRecords, u8"drwebase.vdb - OK, записей 512"},
+        {LogKind::fetchFailed, u8"drwebase.vdb - ошибка загрузки"},
+        {LogKind::crcError, u8"drwebase.vdb - ошибка CRC"},
+        {LogKind::connectFailed, u8"ошибка соединения c ftp://mirror.example/bases/"},
+        {LogKind::notFound, u8"drwebase.vdb - не найден"},
+        {LogKind::deliveryFailed,
          u8"drwebase.vdb - ошибка загрузки на ftp://mirror.example/bases/"},
-        {logKind::delivered, u8"drwebase.vdb - загружен на ftp://mirror.example/bases/"},
-        {9, u8"drwebase.vdb - "},
-        {logKind::noUnzipLibrary, u8"не найден файл Zolknzip.dll"},
-        {-1, u8"drwebase.vdb - "},
+        {LogKind::delivered, u8"drwebase.vdb - загружен на ftp://mirror.example/bases/"},
+        {static_cast<LogKind>(9), u8"drwebase.vdb - "},
+        {LogKind::noUnzipLibrary, u8"не найден файл Zolknzip.dll"},
+        {static_cast<LogKind>(-1), u8"drwebase.vdb - "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lineOf(c.kind, "drwebase.vdb", 512, site), stamp + cp1251(c.rest)) << c.kind;
+        EXPECT_EQ(lineOf(c.kind, "drwebase.vdb", 512, site), stamp + cp1251(c.rest))
+            << static_cast<int>(c.kind);
     }
-    EXPECT_EQ(lineOf(logKind::okRecords, "big.vdb", 4000000000u, nullptr),
+    EXPECT_EQ(lineOf(LogKind::okRecords, "big.vdb", 4000000000u, nullptr),
               stamp + cp1251(u8"big.vdb - OK, записей 4000000000"));
-    EXPECT_EQ(lineOf(logKind::delivered, "x", 0, nullptr), stamp + cp1251(u8"x - загружен на "));
-    EXPECT_EQ(lineOf(logKind::text, nullptr, 0, nullptr), stamp);
+    EXPECT_EQ(lineOf(LogKind::delivered, "x", 0, nullptr), stamp + cp1251(u8"x - загружен на "));
+    EXPECT_EQ(lineOf(LogKind::text, nullptr, 0, nullptr), stamp);
 }
 
 TEST(LogLine, LongLinesAreCutInsideTheBuffer) {
@@ -71,7 +73,7 @@ TEST(LogLine, LongLinesAreCutInsideTheBuffer) {
     loadMessageTable(messages);
     char guarded[logLineSize + 16];
     std::memset(guarded, '#', sizeof guarded);
-    buildLogLine(guarded, logKind::fetchFailed, name.c_str(), 0, nullptr, messages, fixedTime);
+    buildLogLine(guarded, LogKind::fetchFailed, name.c_str(), 0, nullptr, messages, fixedTime);
     EXPECT_EQ(std::strlen(guarded), static_cast<std::size_t>(logLineSize - 1));
     EXPECT_EQ(std::string(guarded), (stamp + name).substr(0, logLineSize - 1));
     for (std::size_t i = logLineSize; i < sizeof guarded; ++i)
@@ -121,16 +123,14 @@ class LogFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         initProcessValues();
-        std::snprintf(savedConfig_, sizeof savedConfig_, "%s", configDirectory);
         std::string dir = folder_.path() + platform::pathSeparator();
-        std::snprintf(configDirectory, pathBufferSize, "%s", dir.c_str());
+        configScope_.point(dir);
         logPath_ = folder_.file("Zolk.log");
         logEnabled = 1;
         logLineLimit = 0;
         logStopped = false;
     }
     void TearDown() override {
-        std::snprintf(configDirectory, pathBufferSize, "%s", savedConfig_);
         for (const std::string& path : beside_)
             platform::deleteFile(path.c_str());
         selectLanguage("");
@@ -158,7 +158,7 @@ class LogFiles : public ::testing::Test {
 
     TempFolder folder_;
     std::string logPath_;
-    char savedConfig_[pathBufferSize] = "";
+    ConfigDirectoryScope configScope_;
     std::vector<std::string> beside_;
 };
 
@@ -205,11 +205,11 @@ TEST_F(LogFiles, MissingFileGetsCreatedOnlyForALine) {
 
 TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
     logEnabled = 0;
-    logEvent(logKind::ok, "off.vdb", 0, nullptr);
+    logEvent(LogKind::ok, "off.vdb", 0, nullptr);
     EXPECT_FALSE(logExists());
 
     logEnabled = 1;
-    logEvent(logKind::okRecords, "drwebase.vdb", 512, nullptr);
+    logEvent(LogKind::okRecords, "drwebase.vdb", 512, nullptr);
     std::string text = log();
     ASSERT_EQ(text.size() > 2 ? text.substr(text.size() - 2) : "", "\r\n");
     std::string line = text.substr(0, text.size() - 2);
@@ -220,9 +220,9 @@ TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
     EXPECT_EQ(line.substr(10, 2), ", ");
 
     // The stop line is the last of its cycle.
-    logEvent(logKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
     logStopped = true;
-    logEvent(logKind::fetchFailed, "after.vdb", 0, nullptr);
+    logEvent(LogKind::fetchFailed, "after.vdb", 0, nullptr);
     text = log();
     EXPECT_EQ(text.find("after.vdb"), std::string::npos);
     EXPECT_EQ(text.rfind(cp1251(u8"прервано пользователем") + "\r\n"),
@@ -230,7 +230,7 @@ TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
 
     logStopped = false;
     logLineLimit = 1;
-    logEvent(logKind::text, "only", 0, nullptr);
+    logEvent(LogKind::text, "only", 0, nullptr);
     EXPECT_EQ(log().substr(stamp.size()), "only\r\n");
 }
 
@@ -238,10 +238,10 @@ TEST_F(LogFiles, LanguageChangeReachesTheNextLine) {
     writeLanguageBeside("log-test.lng", "Language=LogTest\r\n"
                                         "1107=records |fetch error|\r\n");
     selectLanguage("LogTest");
-    logEvent(logKind::fetchFailed, "a.vdb", 0, nullptr);
-    logEvent(logKind::crcError, "b.vdb", 0, nullptr); // fragment 3 is missing: empty
+    logEvent(LogKind::fetchFailed, "a.vdb", 0, nullptr);
+    logEvent(LogKind::crcError, "b.vdb", 0, nullptr); // fragment 3 is missing: empty
     selectLanguage("");
-    logEvent(logKind::fetchFailed, "c.vdb", 0, nullptr);
+    logEvent(LogKind::fetchFailed, "c.vdb", 0, nullptr);
     std::string text = log();
     EXPECT_NE(text.find("a.vdb - fetch error\r\n"), std::string::npos);
     EXPECT_NE(text.find("b.vdb - \r\n"), std::string::npos);

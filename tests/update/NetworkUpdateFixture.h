@@ -15,10 +15,11 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
-#include "update/UpdateEngine.h"
+#include "update/engine/UpdateEngine.h"
 
 namespace netupdate {
 
@@ -49,17 +50,13 @@ class NetworkUpdate : public ::testing::Test {
     NetworkUpdate() : savedArgs_(programArgumentsText) {
         bases = root.file("bases");
         std::filesystem::create_directory(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + platform::pathSeparator();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         programArgumentsText.assignText("");
         // As a program does at start: the unpacking library is looked for beside it.
         std::snprintf(moduleFileName, pathBufferSize, "%s", platform::moduleFileName().c_str());
     }
-    ~NetworkUpdate() override {
-        programArgumentsText = savedArgs_;
-        std::strcpy(configDirectory, savedConfig_);
-    }
+    ~NetworkUpdate() override { programArgumentsText = savedArgs_; }
 
     void switches(const char* text) { programArgumentsText.assignText(text); }
     // A settings file updating `bases` from `source`, by default without an
@@ -110,7 +107,7 @@ class NetworkUpdate : public ::testing::Test {
 
   private:
     Str savedArgs_;
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 } // namespace netupdate

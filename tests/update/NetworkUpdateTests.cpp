@@ -6,11 +6,11 @@
 
 #include "net/NetContext.h"
 #include "settings/Settings.h"
-#include "update/Cycle.h"
-#include "update/CycleNetContext.h"
-#include "update/Log.h"
-#include "update/NetworkListUpdate.h"
-#include "update/UpdateCycle.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/CycleNetContext.h"
+#include "update/engine/UpdateCycle.h"
+#include "update/log/Log.h"
+#include "update/methods/NetworkListUpdate.h"
 
 using namespace netupdate;
 
@@ -152,6 +152,26 @@ TEST_F(NetworkUpdate, WithoutAPackedListEveryFileIsFetchedPlain) {
     EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("nopacklist");
     EXPECT_EQ(log().find(cp1251(u8"ошибка CRC")), std::string::npos) << log();
+}
+
+// An entry whose CRC column is empty lists no CRC: the file is installed as
+// fetched, as the folder method copies it, and counts as replaced.
+TEST_F(NetworkUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    install("readme.txt", "old readme");
+    settings(nginxUrl(nginx, "nocrc"));
+    Cycle cycle(engine, false);
+    loadSettings(cycle.settings, 0, nullptr);
+    logStopped = false;
+    logEnabled = 1;
+    fillNetContext(cycle.net, cycle.settings);
+    EXPECT_EQ(networkListUpdate(cycle, cycle.settings, false), 1) << log();
+    logEnabled = 0;
+    expectInstalled("nocrc");
+    EXPECT_TRUE(logs("readme.txt - OK")) << log();
+    EXPECT_FALSE(logs(cp1251(u8"ошибка CRC"))) << log();
+    EXPECT_NE(std::string(cycle.updatedFiles.chars).find("\r\nreadme.txt"), std::string::npos);
 }
 
 TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {

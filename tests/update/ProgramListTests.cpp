@@ -14,13 +14,14 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
+#include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/CycleFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/fixtures/Recorder.h"
-#include "update/Log.h"
-#include "update/ProgramList.h"
-#include "update/UpdateEngine.h"
-#include "update/VariableExpansion.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/log/Log.h"
+#include "update/programs/ProgramList.h"
+#include "update/programs/VariableExpansion.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ class ProgramListRun {
         std::filesystem::create_directory(bases);
         std::filesystem::create_directory(upd);
         installRecorder(bases);
-        std::strcpy(savedConfig_, configDirectory);
         std::string config = root.path() + sep();
-        std::strcpy(configDirectory, config.c_str());
+        configScope_.point(config);
         initSettings(s);
         std::strcpy(s.Destination, bases.c_str());
         std::strcpy(s.Source, upd.c_str());
@@ -62,7 +62,6 @@ class ProgramListRun {
     ~ProgramListRun() {
         logEnabled = 0;
         freeSettings(s);
-        std::strcpy(configDirectory, savedConfig_);
     }
 
     void program(const std::string& lines) { root.write("Zolk.lst", lines); }
@@ -86,7 +85,7 @@ class ProgramListRun {
     std::string record() const { return read("record.txt"); }
 
   private:
-    char savedConfig_[pathBufferSize];
+    ConfigDirectoryScope configScope_;
 };
 
 const std::string installed444 =

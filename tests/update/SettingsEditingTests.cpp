@@ -6,8 +6,8 @@
 #include "core/texts/Texts.h"
 #include "net/Scrambler.h"
 #include "tests/support/TempFolder.h"
-#include "update/ProgressText.h"
-#include "update/SettingsEditing.h"
+#include "update/display/ProgressText.h"
+#include "update/display/SettingsEditing.h"
 
 TEST(SettingsEditing, JoinedItemsAreTrimmedAndShownOnce) {
     using Items = std::vector<std::string>;

@@ -5,7 +5,7 @@
 
 #include "core/CommandLine.h"
 #include "tests/support/TempFolder.h"
-#include "update/Unpacker.h"
+#include "update/unpack/Unpacker.h"
 
 namespace {
 

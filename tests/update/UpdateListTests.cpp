@@ -5,8 +5,8 @@
 #include "core/Str.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/ListTestSettings.h"
-#include "update/UpdateList.h"
-#include "update/UpdateListSections.h"
+#include "update/list/UpdateList.h"
+#include "update/list/UpdateListSections.h"
 
 namespace {
 
@@ -106,9 +106,9 @@ struct PrepareTest : ::testing::Test {
         settings.s.DrWebVer = str("444");
         installedPath = folder.file("drweb32.lst");
     }
-    std::string prepare(const std::string& list, int* result = nullptr) {
+    std::string prepare(const std::string& list, ListPrepared* result = nullptr) {
         Str l = str(list);
-        int r = prepareList(settings.s, installedPath.c_str(), l, newVersions, services);
+        ListPrepared r = prepareList(settings.s, installedPath.c_str(), l, newVersions, services);
         if (result) *result = r;
         return text(l);
     }
@@ -117,27 +117,27 @@ struct PrepareTest : ::testing::Test {
 } // namespace
 
 TEST_F(PrepareTest, KeepsCurrentDropsOlderAndAddsAcceptedNewerEntries) {
-    int result = 0;
+    ListPrepared result = ListPrepared::ready;
     EXPECT_EQ(
         prepare(fetched, &result),
         "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 2\r\n+drwebase.vdb, 4\r\n[450]\r\n"
         "+drw45001.vdb, 5\r\n+drwtoday.vdb, 6\r\n[info]\r\nurl=x\r\n[DrWebUpdateListEnd]\r\n");
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ListPrepared::newBases);
     EXPECT_EQ(text(newVersions), "450");
 
     settings.s.WarnNewVer = 0;
     EXPECT_EQ(prepare(fetched, &result).size() > 0, true);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ListPrepared::ready);
     EXPECT_EQ(text(newVersions), "450");
 }
 
 TEST_F(PrepareTest, WithoutOldBasesNewerVersionsAreDropped) {
     settings.s.SaveOldBases = 0;
-    int result = 1;
+    ListPrepared result = ListPrepared::newBases;
     EXPECT_EQ(prepare(fetched, &result),
               "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 2\r\n+drwebase.vdb, 4\r\n"
               "+drwtoday.vdb, 3\r\n[info]\r\nurl=x\r\n[DrWebUpdateListEnd]\r\n");
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ListPrepared::ready);
     EXPECT_EQ(text(newVersions), "");
 }
 
@@ -160,11 +160,11 @@ TEST_F(PrepareTest, ShorterFetchedSectionMergesIntoTheInstalledOne) {
 TEST_F(PrepareTest, InstalledNewerSectionsStandInWhenTheFetchedListHasNone) {
     folder.write("drweb32.lst",
                  "[444]\r\n+drw44401.vdb, 2\r\n[450]\r\n+drw45003.vdb, 5\r\n+drwebase.vdb, 7\r\n");
-    int result = 0;
+    ListPrepared result = ListPrepared::ready;
     EXPECT_EQ(prepare("[444]\r\n+drw44401.vdb, 2\r\n+drw44402.vdb, 3\r\n", &result),
               "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 2\r\n+drw44402.vdb, 3\r\n[450]\r\n"
               "+drw45003.vdb, 5\r\n\r\n[DrWebUpdateListEnd]");
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ListPrepared::newBases);
     EXPECT_EQ(text(newVersions), "450");
 }
 
@@ -188,31 +188,31 @@ TEST_F(PrepareTest, DetectedVersionWinsWhenAsked) {
         v = str("450");
         return true;
     };
-    int result = 1;
+    ListPrepared result = ListPrepared::newBases;
     EXPECT_EQ(prepare(fetched, &result),
               "[DrWebUpdateList]\r\n[450]\r\n+drw45001.vdb, 5\r\n+drwebase.vdb, 7\r\n"
               "+<broken.vdb, 8\r\n+prog.exe, 9\r\n+drwtoday.vdb, 6\r\n[info]\r\nurl=x\r\n"
               "[DrWebUpdateListEnd]\r\n");
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ListPrepared::ready);
     EXPECT_EQ(text(settings.s.DrWebVer), "450");
 
     // When detection finds nothing the configured version stands.
     services.detectAntivirusVersion = [](Str&) { return false; };
     settings.s.DrWebVer = str("444");
     EXPECT_EQ(prepare(fetched, &result).find("[433]"), std::string::npos);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ListPrepared::newBases);
 }
 
 TEST_F(PrepareTest, NoVersionAnywhereLeavesTheSectionsAlone) {
     settings.s.DrWebVer = str("");
     folder.write("drweb32.lst", "[DrWebUpdateList]\r\n[DrWebUpdateListEnd]\r\n");
-    int result = 1;
+    ListPrepared result = ListPrepared::newBases;
     EXPECT_EQ(prepare(fetched, &result),
               "[DrWebUpdateList]\r\n[433]\r\n+drw43301.vdb, 1\r\n[444]\r\n+drw44401.vdb, 2\r\n"
               "+drwebase.vdb, 4\r\n[450]\r\n+drw45001.vdb, 5\r\n+drwebase.vdb, 7\r\n"
               "+<broken.vdb, 8\r\n+prog.exe, 9\r\n+drwtoday.vdb, 3\r\n+drwtoday.vdb, 6\r\n"
               "[info]\r\nurl=x\r\n[DrWebUpdateListEnd]\r\n");
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ListPrepared::ready);
     EXPECT_EQ(text(settings.s.DrWebVer), "");
 }
 
@@ -260,7 +260,7 @@ TEST_F(PrepareTest, MergeThatWouldBalloonFailsWithTheListAsFetched) {
     folder.write("drweb32.lst", installed);
     const std::string fresh = "[DrWebUpdateList]\r\n[444]\r\n+a," + std::string(33 * 1024, '1') +
                               "\r\n[DrWebUpdateListEnd]\r\n";
-    int result = 0;
+    ListPrepared result = ListPrepared::ready;
     EXPECT_EQ(prepare(fresh, &result), fresh);
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, ListPrepared::tooLarge);
 }

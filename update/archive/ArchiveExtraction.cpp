@@ -1,0 +1,82 @@
+#include "update/archive/ArchiveExtraction.h"
+
+#include <cstdint>
+
+#include "core/FileChecksum.h"
+#include "core/Lines.h"
+#include "core/Paths.h"
+#include "libs/lzma/StdFile.h"
+#include "libs/nzip/ZipEntryName.h"
+#include "libs/nzip/ZipHeaderWalk.h"
+#include "platform/Files.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListEntry.h"
+#include "update/methods/ListInstall.h"
+#include "update/unpack/UnzipLibrary.h"
+
+namespace {
+
+void deleteClearing(const char* path) {
+    platform::setReadOnly(path, false);
+    platform::deleteFile(path);
+}
+
+bool carriesCrc(const char* path, std::uint32_t expected) {
+    std::uint32_t crc = 0;
+    return fileCrc32(path, crc, nullptr, nullptr) && crc == expected;
+}
+
+} // namespace
+
+void discardExtraction(const char* archivePath, const Str& extracted, Str& collected,
+                       const Str& added) {
+    Str line;
+    for (const char* p = nextLine(extracted.chars, line, true); p; p = nextLine(p, line, true))
+        deleteClearing(line.chars);
+    deleteClearing(archivePath);
+    mergeEntryLines(collected, added, MergeMode::Remove);
+}
+
+bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
+                           const char* targetFolder, Str& collected, const char* installedFolder) {
+    StdFile archive;
+    if (!archive.open(archivePath, "rb")) return false;
+    if (!unzip.loaded()) return true;
+
+    Str folder = fromText(targetFolder, true);
+    addSeparator(folder);
+    // The library takes the folder without its separator.
+    Str bare = folder.substring(0, folder.length - 1, true);
+
+    Str extracted;
+    Str added;
+    ZipHeaderWalk walk(archive);
+    ZipEntryHeader header;
+    for (;;) {
+        ZipRecord record = walk.next(header);
+        if (record == ZipRecord::centralDirectory) {
+            mergeEntryLines(collected, added, MergeMode::AddOrReplace);
+            return true;
+        }
+        if (record == ZipRecord::damaged) break;
+        if (header.uncompressedSize == 0) continue;
+        if (!isSafeZipEntryName(header.name.data(), header.name.size())) continue;
+
+        Str name =
+            fromBytes(header.name.data(), static_cast<std::int32_t>(header.name.size()), true);
+        Str output = concat(folder, name);
+        if (carriesCrc(output.chars, header.crc)) continue;
+
+        appendLineUnlessPresent(added, entryLineFor(name, header.crc));
+        if (installedFolder && carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc))
+            continue;
+        appendLineUnlessPresent(extracted, output);
+        if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;
+        platform::setReadOnly(output.chars, false);
+        if (!carriesCrc(output.chars, header.crc)) break;
+    }
+    // The archive is deleted below: let go of it first.
+    archive.close();
+    discardExtraction(archivePath, extracted, collected, added);
+    return false;
+}

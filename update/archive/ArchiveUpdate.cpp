@@ -1,0 +1,302 @@
+#include "update/archive/ArchiveUpdate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Lines.h"
+#include "core/Paths.h"
+#include "libs/nzip/ZipEntryName.h"
+#include "net/NetContext.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "settings/Settings.h"
+#include "update/archive/ArchiveExtraction.h"
+#include "update/archive/ArchiveIndex.h"
+#include "update/archive/ArchiveUpdateList.h"
+#include "update/cycle/Cycle.h"
+#include "update/list/ListEditing.h"
+#include "update/list/ListFilterMasks.h"
+#include "update/list/UpdateListVersions.h"
+#include "update/log/Log.h"
+#include "update/methods/FolderListUpdate.h"
+#include "update/methods/ListInstall.h"
+
+namespace {
+
+const char* const indexName = "info.txt";
+
+bool safeName(const Str& name) {
+    return isSafeZipEntryName(name.chars, static_cast<std::size_t>(name.length));
+}
+
+// The archives a run leaves alone: unnamed or unsafely named ones, ignored
+// ones, other versions, early new versions, and the main base when it is kept.
+class ArchiveFilter {
+  public:
+    explicit ArchiveFilter(const Settings& s) : s_(s), ignore_(s.IgnoreList, true), rules_(s) {}
+    bool skips(const Str& name) const {
+        if (!safeName(name) || ignore_.matches(name)) return true;
+        if (rules_.isOtherVersionArchive(name.chars) || rules_.isEarlyNewVersionArchive(name.chars))
+            return true;
+        return s_.SkipMainBase && wildcardMatchNoCase("drwebase.*", name.chars);
+    }
+
+  private:
+    const Settings& s_;
+    MaskList ignore_;
+    VersionRules rules_;
+};
+
+void setSource(Settings& s, const Str& text) {
+    storePath(s.Source, text.chars);
+}
+
+// The server's folder part of a URL: up to and including its last "/".
+Str urlFolder(const Str& url) {
+    std::int32_t slash = url.rfind("/");
+    return url.substring(0, slash + 1, true);
+}
+
+// The URL of an item: its href, resolved against the source folder when it is
+// relative, as folder listings write it ("name.zip", "/path/name.zip").
+Str itemUrl(const Str& href, const char* source) {
+    if (href.find("://") >= 0) return fromStr(href, true);
+    Str base = fromText(source, true);
+    addSeparator(base);
+    if (href.length > 0 && href.chars[0] == '/') {
+        std::int32_t scheme = base.find("://");
+        const char* host = scheme < 0 ? nullptr : std::strchr(base.chars + scheme + 3, '/');
+        if (host) base = base.substring(0, static_cast<std::int32_t>(host - base.chars), true);
+    }
+    base.appendStr(href);
+    return base;
+}
+
+// `ZipCache` when it names an existing folder, else "zip" in the anti-virus
+// folder, created when missing. False when that cannot be created.
+bool chooseCacheFolder(const Settings& s, Str& folder) {
+    if (!s.ZipCache.empty()) {
+        fullPath(folder, s.ZipCache.chars, s.Destination, false);
+        if (folder.length > 1 && (folder.chars[folder.length - 1] == platform::pathSeparator()))
+            folder.resize(folder.length - 1);
+        if (platform::directoryExists(folder.chars)) return true;
+    }
+    folder = joinPath(s.Destination, "zip");
+    return platform::directoryExists(folder.chars) || platform::createDirectory(folder.chars);
+}
+
+bool fetchIndexFromServer(NetContext& c, const Settings& s, Str& index, bool* composedUrls) {
+    Str base = fromText(s.Source, true);
+    addSeparator(base);
+    Str urls[3] = {concat(base, Str::borrow(indexName)), fromStr(base, true),
+                   base.substring(0, base.length - 1, true)};
+    for (int i = 0; i < 3; ++i) {
+        index.release();
+        if (urls[i].empty() || !c.fetchUrlToMemory(urls[i], index)) continue;
+        if (i > 0 && composedUrls) *composedUrls = false;
+        return true;
+    }
+    index.release();
+    return false;
+}
+
+bool fetchIndexFromFolder(const Settings& s, Str& index) {
+    Str base = fromText(s.Source, true);
+    addSeparator(base);
+    std::vector<std::string> names;
+    platform::listDirectory(base.chars, [&](const platform::DirectoryEntry& e) {
+        if (!e.isDirectory && matchesMask(e.name.c_str(), "*.zip")) names.push_back(e.name);
+        return true;
+    });
+    // In name order, as the system lists an NTFS folder.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return compareNoCase(a.c_str(), b.c_str(), static_cast<std::int32_t>(a.size() + 1)) < 0;
+    });
+    Str today;
+    for (const std::string& name : names) {
+        Str line = localIndexLine(concat(base, Str::borrow(name.c_str())).chars);
+        appendLineUnlessPresent(findTextNoCase(name.c_str(), "today") ? today : index, line);
+    }
+    Str line;
+    for (const char* p = today.chars; (p = nextLine(p, line, true));)
+        appendLineUnlessPresent(index, line);
+    return !names.empty();
+}
+
+// Steps 2-6: the server's index and the changed archives into the cache.
+// False when the run is over (its result in `result`).
+bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
+                   bool& result) {
+    NetContext& c = cycle.net;
+    int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
+    if (!cycle.waitForInternet(available != 0)) return result = true, false;
+    if (!fetchArchiveIndex(c, s, freshIndex, &composedUrls)) {
+        logEvent(LogKind::fetchFailed, indexName, 0, nullptr);
+        return result = false, false;
+    }
+    if (!chooseCacheFolder(s, cache)) return result = false, false;
+    Str indexCopy = joinPath(cache.chars, indexName);
+    Str oldIndex;
+    oldIndex.readFile(indexCopy.chars);
+
+    ArchiveFilter filter(s);
+    int downloaded = 1;
+    IndexItem item;
+    int sizeCheck = 0;
+    for (std::int32_t at = 0;
+         (at = nextIndexItem(freshIndex, at, item, &oldIndex, cache.chars, &sizeCheck)) >= 0;) {
+        if (cycle.stopRequested) break;
+        if (filter.skips(item.name)) continue;
+        cycle.progress(ProgressKind::searching);
+        Str url = itemUrl(item.href, s.Source);
+        if (composedUrls) {
+            url = fromText(s.Source, true);
+            addSeparator(url);
+            url.appendStr(item.name);
+        }
+        downloaded = downloadArchive(cycle, url, cache.chars, sizeCheck);
+        if (!downloaded) break;
+    }
+    if (cycle.stopRequested) {
+        platform::deleteFile(indexCopy.chars);
+        return result = true, false;
+    }
+    // The copy stands for a cache that holds everything it names.
+    if (downloaded)
+        freshIndex.writeFile(indexCopy.chars,
+                             c.transfer.lastModifiedValid ? &c.transfer.lastModified : nullptr);
+    else
+        platform::deleteFile(indexCopy.chars);
+    return true;
+}
+
+// Step 12: the work list and its installation; the work folder goes afterwards.
+bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
+    buildArchiveUpdateList(s, lines);
+    Str list = joinPath(work.chars, "drweb32.lst");
+    lines.writeFile(list.chars);
+    bool result = folderListUpdate(cycle, s, false, false);
+    Str all = joinPath(work.chars, "*.*");
+    deleteMatching(all.chars, nullptr);
+    platform::removeDirectory(work.chars);
+    return result;
+}
+
+} // namespace
+
+bool fetchArchiveIndex(NetContext& c, const Settings& s, Str& index, bool* composedUrls) {
+    index.release();
+    if (looksLikeUrl(s.Source)) return fetchIndexFromServer(c, s, index, composedUrls);
+    return fetchIndexFromFolder(s, index);
+}
+
+int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck) {
+    NetContext& c = cycle.net;
+    std::int32_t slash = url.rfind("/");
+    if (slash < 0) return 0;
+    Str name = url.substring(slash + 1, -1, true);
+    // The index is outside input: its last URL part must name a file of the folder.
+    if (!safeName(name)) return 0;
+    Str local;
+    fullPath(local, name.chars, targetFolder, false);
+    char temp[pathBufferSize];
+    if (local.length + static_cast<std::int32_t>(std::strlen(tempSuffix)) >= pathBufferSize)
+        return 0;
+    storePath(temp, local.chars);
+    appendTempSuffix(temp);
+
+    platform::File existing;
+    std::uint64_t size = 0;
+    bool present =
+        existing.openRead(local.chars, platform::Share::readWrite) && existing.size(size);
+    existing.close();
+    c.skipIfSameSize = present ? sizeCheck : 0;
+    c.localSize = static_cast<std::uint32_t>(size);
+    cycle.progress(ProgressKind::fetchingFrom, name.chars, urlFolder(url).chars);
+    int fetched = c.fetchUrlToFile(url, temp);
+    c.skipIfSameSize = 0;
+    if (cycle.stopRequested) return 0;
+    if (c.skipped) return 1;
+    return commitTempFile(temp, fetched && !c.errorFlag ? 1 : 0);
+}
+
+int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
+                      const Str& sourceUrl, bool composedUrls) {
+    if (sourceUrl.empty()) return 0;
+    const char* cut = std::strrchr(archivePath, platform::pathSeparator());
+    if (!cut) return 0;
+    Str folder = fromBytes(archivePath, static_cast<std::int32_t>(cut - archivePath), true);
+    Str name = fromText(cut + 1, true);
+    Str url;
+    if (composedUrls) {
+        url = fromStr(sourceUrl, true);
+        addSeparator(url);
+        url.appendStr(name);
+    } else {
+        std::int32_t at = freshIndex.findNoCase(name.chars);
+        if (at < 0) return 0;
+        while (at > 0 && static_cast<unsigned char>(freshIndex.chars[at - 1]) >= 32)
+            --at;
+        IndexItem item;
+        if (nextIndexItem(freshIndex, at, item) < 0) return 0;
+        if (item.name.length != name.length ||
+            compareNoCase(item.name.chars, name.chars, name.length) != 0)
+            return 0;
+        url = itemUrl(item.href, sourceUrl.chars);
+    }
+    return downloadArchive(cycle, url, folder.chars, 0);
+}
+
+bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
+    NetContext& c = cycle.net;
+    const bool server = looksLikeUrl(s.Source);
+    const Str sourceUrl = server ? fromText(s.Source, true) : Str();
+    Str freshIndex;
+    Str cache;
+    if (server) {
+        bool result = true;
+        if (!downloadPhase(cycle, s, composedUrls, freshIndex, cache, result)) return result;
+    } else {
+        cache = fromText(s.Source, true);
+    }
+
+    // 7. The archives of the cache, and the work folder.
+    setSource(s, cache);
+    Str localIndex;
+    if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
+    Str work = joinPath(s.Destination, "unzip");
+    if (!platform::directoryExists(work.chars)) platform::createDirectory(work.chars);
+    setSource(s, work);
+
+    // 8-9. Extraction, in index order.
+    Str lines;
+    if (!cycle.unzip.load()) {
+        logEvent(LogKind::noUnzipLibrary, "", 0, nullptr);
+    } else {
+        ArchiveFilter filter(s);
+        IndexItem item;
+        for (std::int32_t at = 0; (at = nextIndexItem(localIndex, at, item)) >= 0;) {
+            if (cycle.stopRequested) break;
+            if (item.name.empty()) continue;
+            if (server && freshIndex.find(item.name.chars) < 0) continue;
+            if (filter.skips(item.name)) continue;
+            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                                      s.Destination))
+                continue;
+            if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
+                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                                      s.Destination);
+        }
+    }
+
+    // 10-12.
+    cycle.unzip.free();
+    if (cycle.stopRequested) return true;
+    if (lines.empty()) {
+        platform::removeDirectory(work.chars);
+        return true;
+    }
+    return installFromWorkFolder(cycle, s, work, lines);
+}

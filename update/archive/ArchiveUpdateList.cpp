@@ -1,0 +1,24 @@
+#include "update/archive/ArchiveUpdateList.h"
+
+#include "settings/Settings.h"
+#include "update/list/ListEditing.h"
+#include "update/list/UpdateListSections.h"
+#include "update/methods/ListInstall.h"
+
+void buildArchiveUpdateList(const Settings& settings, Str& lines) {
+    wrapBareList(lines);
+    Str installedPath = joinPath(settings.Destination, "drweb32.lst");
+    Str rest;
+    if (!rest.readFile(installedPath.chars)) return;
+    cutSection(rest, "Zolk.lst");
+    ListParts parts;
+    splitList(rest, parts);
+    rest.trimLeft();
+    rest.trimRight();
+    // The same version section on both sides: the collected lines take the place of theirs.
+    if (rest.length >= 5 && lines.length >= 5 && rest.chars[0] == '[' && lines.chars[0] == '[' &&
+        rest.substring(0, 5, false).equals(lines.substring(0, 5, false)))
+        mergeEntryLines(rest, lines, MergeMode::Remove);
+    mergeEntryLines(rest, lines, MergeMode::AddOrReplace);
+    lines = reassembleList(parts, rest, Str(), 0);
+}

@@ -1,0 +1,50 @@
+#include "update/cycle/Cycle.h"
+
+Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
+    initSettings(settings);
+    net.progress = &transferProgress;
+}
+
+Cycle::~Cycle() {
+    freeSettings(settings);
+}
+
+CycleEvents& Cycle::events() {
+    return engine.events();
+}
+
+void Cycle::setTrayState(TrayState state) {
+    engine.setTrayState(state);
+}
+
+bool Cycle::waitForInternet(bool available) {
+    if (available) return true;
+    int delay = engine.takeRetryDelay(startup);
+    events().retryIn(delay, startup ? RetryKind::startup : RetryKind::other);
+    setTrayState(TrayState::waiting);
+    return false;
+}
+
+void Cycle::progress(ProgressKind kind, const char* text, const char* extra) {
+    transferProgress.restart();
+    events().progressMessage({kind, text ? text : "", extra ? extra : ""});
+}
+
+void CycleTransferProgress::moved(std::uint64_t done, std::uint64_t total) {
+    // Byte counts at most every 100 ms, so a window that posts each event is
+    // not flooded by a fast transfer; the last block always goes out.
+    constexpr auto bytesInterval = std::chrono::milliseconds(100);
+    if (total > 0) {
+        int percent = static_cast<int>(done >= total ? 100 : done * 100 / total);
+        if (percent != lastPercent_) {
+            lastPercent_ = percent;
+            cycle_.events().progressPercent(percent);
+        }
+    }
+    auto now = std::chrono::steady_clock::now();
+    bool complete = total > 0 && done >= total;
+    if (complete || now - lastBytes_ >= bytesInterval) {
+        lastBytes_ = now;
+        cycle_.events().transferMoved(done, total);
+    }
+}

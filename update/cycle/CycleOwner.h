@@ -1,0 +1,19 @@
+#pragma once
+#include "update/cycle/CycleEvents.h"
+
+class UpdateMethods;
+
+// What a cycle needs from the engine that runs it (UpdateEngine). Called on
+// the update thread only.
+class CycleOwner {
+  public:
+    virtual CycleEvents& events() = 0;
+    virtual UpdateMethods& methods() = 0;
+    // Stores the state and sends it to the front end.
+    virtual void setTrayState(TrayState state) = 0;
+    // The delay of the retry announced now, in seconds.
+    virtual int takeRetryDelay(bool startup) = 0;
+
+  protected:
+    ~CycleOwner() = default;
+};

@@ -1,0 +1,157 @@
+#include "update/engine/UpdateCycle.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/CommandLine.h"
+#include "core/Lines.h"
+#include "core/Numbers.h"
+#include "core/Paths.h"
+#include "net/NetContext.h"
+#include "platform/Files.h"
+#include "settings/Settings.h"
+#include "update/cycle/AntivirusDetection.h"
+#include "update/cycle/ArchivePrefix.h"
+#include "update/cycle/BuiltinSources.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/CycleNetContext.h"
+#include "update/cycle/FolderIdentity.h"
+#include "update/cycle/UpdateMethods.h"
+#include "update/engine/Distribution.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/log/Log.h"
+#include "update/programs/ProgramList.h"
+
+namespace {
+
+// "IncludeList" admits extra files into other folders, never into the installed
+// anti-virus's own folder: drop it when `Destination` is that folder.
+void dropIncludeListForOwnFolder(Settings& s) {
+    Settings registryOnly;
+    initSettings(registryOnly);
+    detectAntivirusFolder(registryOnly);
+    if (registryOnly.Destination[0] && sameFolder(registryOnly.Destination, s.Destination))
+        s.IncludeList.release();
+    freeSettings(registryOnly);
+}
+
+bool runMethod(Cycle& cycle) {
+    Settings& s = cycle.settings;
+    if (s.Source[0] == 0 && s.UseMethod == 0) return true;
+    UpdateMethods& methods = cycle.engine.methods();
+    methods.loadUnpacker(cycle);
+    bool result;
+    bool composed = false;
+    if (s.UseMethod)
+        result = methods.mirrorListUpdate(cycle, s);
+    else if (parseArchivePrefix(s, composed))
+        result = methods.runArchiveUpdate(cycle, s, composed);
+    else if (looksLikeUrl(s.Source))
+        result = methods.networkListUpdate(cycle, s, false);
+    else
+        result = methods.folderListUpdate(cycle, s, false, false);
+    methods.unloadUnpacker(cycle);
+    return result;
+}
+
+} // namespace
+
+std::uint32_t delayBeforeUpdateSeconds(const Str& value) {
+    std::uint32_t seconds = 0;
+    parseNumber(value.chars, seconds, 10);
+    return seconds > 60 ? 60 : seconds;
+}
+
+// Lets the engine's stop reach the cycle while it exists.
+class CycleAttachment {
+  public:
+    CycleAttachment(UpdateEngine& engine, Cycle& cycle) : engine_(engine) {
+        engine_.attach(&cycle);
+    }
+    ~CycleAttachment() { engine_.attach(nullptr); }
+    CycleAttachment(const CycleAttachment&) = delete;
+    CycleAttachment& operator=(const CycleAttachment&) = delete;
+
+  private:
+    UpdateEngine& engine_;
+};
+
+bool UpdateEngine::runCycle(bool startup) {
+    // 1. The cycle's own state.
+    running_ = true;
+    Cycle cycle(*this, startup);
+    Settings& s = cycle.settings;
+    CycleAttachment attachment(*this, cycle);
+
+    // 2-4. Settings, the delay, the log.
+    loadSettings(s, 0, nullptr);
+    if (!s.DelayBeforeUpdate.empty()) {
+        std::uint32_t delay = delayBeforeUpdateSeconds(s.DelayBeforeUpdate);
+        if (delay > 0) std::this_thread::sleep_for(std::chrono::seconds(delay));
+    }
+    // Every log line loads the message table afresh, so a language chosen by
+    // this load already applies.
+    logEnabled = s.loggingEnabled;
+
+    // 5-8. The anti-virus folder, the intact program-list entries, the source.
+    detectAntivirusFolder(s);
+    if (!s.IncludeList.empty() && s.Destination[0]) dropIncludeListForOwnFolder(s);
+    Str intact;
+    readIntactEntries(s, intact);
+    if (startup && !s.fileRead && s.Source[0] == 0) {
+        Str first;
+        listItem(first, 0, builtinSources, "|");
+        storePath(s.Source, first.chars);
+    }
+    logLineLimit = s.LogLimited ? s.LogLimit : 0;
+
+    bool result = true;
+    bool waiting = false;
+    CycleOutcome outcome;
+    if (s.Destination[0] == 0) {
+        // 10. Nothing to update: one line, no failure, the tray state stays.
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+    } else {
+        // 11-12. Prepare and run the method. A stop asked for before this
+        // point does not hold the method back.
+        fillNetContext(cycle.net, s);
+        cycle.stopRequested = false;
+        logStopped = false;
+        cycle.setTrayState(TrayState::busy);
+        result = runMethod(cycle);
+        waiting = trayState() != TrayState::busy;
+
+        // 13. Program list and distribution after success.
+        events_.methodEnded();
+        if (!waiting && !cycle.stopRequested && result)
+            runProgramList(s, cycle.listedFiles, cycle.updatedFiles, intact);
+        if (result && !waiting) result = distributeUpdate(cycle, s);
+        if (cycle.stopRequested) result = true;
+
+        // 14-16. Outcome.
+        if (cycle.newVersionFound)
+            cycle.setTrayState(TrayState::newVersion);
+        else if (!waiting)
+            cycle.setTrayState(result ? TrayState::idle : TrayState::error);
+        if (!result) logEvent(LogKind::text, messageText(message::updateFailed), 0, nullptr);
+        outcome.methodRan = true;
+    }
+
+    // 17-21. Timers, exit after the start-up update, clean-up.
+    lastResult_ = result;
+    lastWaiting_ = waiting;
+    outcome.success = result;
+    outcome.waiting = waiting;
+    if (startup && s.Autostart && s.ExitAfterUpdate && !service_ && !waiting)
+        outcome.exitCode = result ? 0 : 1;
+    events_.cycleEnded(outcome);
+    running_ = false;
+    return result;
+}
+
+bool firstRunWithoutSettings() {
+    char settingsFile[pathBufferSize];
+    defaultSettingsFileName(settingsFile);
+    return !platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr);
+}

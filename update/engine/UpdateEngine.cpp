@@ -1,0 +1,72 @@
+#include "update/engine/UpdateEngine.h"
+
+#include "update/cycle/Cycle.h"
+#include "update/cycle/UpdateMethods.h"
+#include "update/log/Log.h"
+#include "update/programs/ProgramList.h"
+
+UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
+    : events_(events), methods_(methods ? methods : &engineMethods()) {}
+
+UpdateEngine::~UpdateEngine() {
+    wait();
+}
+
+void UpdateEngine::start(bool startup) {
+    if (running_) return;
+    std::lock_guard<std::mutex> guard(threadLock_);
+    if (running_) return;
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    {
+        std::lock_guard<std::mutex> ending(endLock_);
+        ended_ = false;
+    }
+    thread_ = std::thread([this, startup] {
+        runCycle(startup);
+        std::lock_guard<std::mutex> ending(endLock_);
+        ended_ = true;
+        endSignal_.notify_all();
+    });
+}
+
+void UpdateEngine::stop() {
+    logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    logStopped = true;
+    {
+        std::lock_guard<std::mutex> guard(cycleLock_);
+        if (cycle_) {
+            cycle_->stopRequested = true;
+            // Socket closes are the one thing another thread may do to a context.
+            cycle_->net.closeAll();
+        }
+    }
+    stopProgramList();
+}
+
+void UpdateEngine::wait() {
+    std::lock_guard<std::mutex> guard(threadLock_);
+    if (thread_.joinable()) thread_.join();
+}
+
+bool UpdateEngine::waitFor(int milliseconds) {
+    std::unique_lock<std::mutex> ending(endLock_);
+    return endSignal_.wait_for(ending, std::chrono::milliseconds(milliseconds),
+                               [this] { return ended_; });
+}
+
+void UpdateEngine::setTrayState(TrayState state) {
+    trayState_.store(state);
+    events_.stateChanged(state);
+}
+
+int UpdateEngine::takeRetryDelay(bool startup) {
+    int delay = nextRetryDelaySeconds(startup);
+    if (startup) firstRetryDelay_ = 15;
+    return delay;
+}
+
+void UpdateEngine::attach(Cycle* cycle) {
+    std::lock_guard<std::mutex> guard(cycleLock_);
+    cycle_ = cycle;
+}

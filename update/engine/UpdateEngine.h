@@ -1,0 +1,89 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "update/cycle/CycleEvents.h"
+#include "update/cycle/CycleOwner.h"
+
+class Cycle;
+
+// The update engine the front end owns: it runs one cycle at a time on a
+// thread of its own and keeps what outlives a cycle (the last result, the
+// tray state, the retry delay). The running cycle hears nothing from the
+// front end but a stop; the front end hears the cycle through `events`.
+//
+// Threads: start, stop, wait and waitFor are called by the front end's own
+// thread (the window thread); the readers may be called from any thread.
+class UpdateEngine : public CycleOwner {
+  public:
+    // `events` and `methods` (null: the engine's own) must outlive the engine.
+    explicit UpdateEngine(CycleEvents& events, UpdateMethods* methods = nullptr);
+    // Waits for a running cycle.
+    ~UpdateEngine();
+    UpdateEngine(const UpdateEngine&) = delete;
+    UpdateEngine& operator=(const UpdateEngine&) = delete;
+
+    // Starts a cycle unless one runs. `startup` marks the start-up update (and
+    // the retries that follow it).
+    void start(bool startup);
+    // Asks the running cycle to stop: logs the stop, sets its stop flag, ends
+    // its transfer in progress and the program-list program it waits for. The
+    // cycle ends at its next check, counted a success.
+    void stop();
+    // Waits until the last started cycle's thread has ended.
+    void wait();
+    // Waits at most `milliseconds` for the last started cycle to end; true when
+    // it has (or none was started). Wakes as soon as the cycle ends.
+    bool waitFor(int milliseconds);
+
+    bool running() const { return running_.load(); }
+    // The last finished cycle: its result (true success) and whether it ended
+    // waiting for the Internet.
+    bool lastResult() const { return lastResult_.load(); }
+    bool lastWaiting() const { return lastWaiting_.load(); }
+    TrayState trayState() const { return trayState_.load(); }
+    // The delay the next retry of this kind would get, in seconds.
+    int nextRetryDelaySeconds(bool startup) const { return startup ? firstRetryDelay_.load() : 15; }
+    // As a service a start-up update never ends the program.
+    void setRunningAsService(bool service) { service_ = service; }
+
+    // One whole cycle on the calling thread (the update thread's body); its
+    // result, true success. Tests call it directly.
+    bool runCycle(bool startup);
+
+    // For the running cycle, on the update thread.
+    CycleEvents& events() override { return events_; }
+    UpdateMethods& methods() override { return *methods_; }
+    void setTrayState(TrayState state) override;
+    // 5 s for the first start-up retry in the life of the engine, 15 s for
+    // every other.
+    int takeRetryDelay(bool startup) override;
+
+  private:
+    // Lets stop() reach the running cycle; the cycle withdraws itself under
+    // the same lock before it ends, so a stop never touches a finished one.
+    void attach(Cycle* cycle);
+    friend class CycleAttachment;
+
+    CycleEvents& events_;
+    UpdateMethods* methods_;
+
+    std::mutex threadLock_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+
+    std::mutex endLock_;
+    std::condition_variable endSignal_;
+    bool ended_ = true;
+
+    std::mutex cycleLock_;
+    Cycle* cycle_ = nullptr;
+
+    std::atomic<bool> lastResult_{true};
+    std::atomic<bool> lastWaiting_{false};
+    std::atomic<TrayState> trayState_{TrayState::none};
+    std::atomic<int> firstRetryDelay_{5};
+    std::atomic<bool> service_{false};
+};

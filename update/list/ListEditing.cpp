@@ -1,0 +1,105 @@
+#include "update/list/ListEditing.h"
+
+#include <cstring>
+
+#include "core/CaseFold.h"
+#include "core/Lines.h"
+#include "core/Text.h"
+#include "update/list/EditableList.h"
+#include "update/list/ListEntry.h"
+
+namespace {
+
+std::string_view view(const Str& text) {
+    return std::string_view(text.chars, static_cast<std::size_t>(text.length));
+}
+
+} // namespace
+
+void appendLineUnlessPresent(Str& list, const Str& line) {
+    if (list.length == 0) {
+        list = fromStr(line, true);
+        return;
+    }
+    if (list.equals(line)) return;
+    std::string pattern = "\r\n";
+    pattern.append(line.chars, static_cast<std::size_t>(line.length));
+    std::string_view text = view(list);
+    std::size_t hit = text.find(pattern);
+    if (hit == 0) hit = text.find(pattern, 1);
+    if (hit != std::string_view::npos) return;
+    list.append(pattern.data(), static_cast<std::int32_t>(pattern.size()));
+}
+
+int removeLine(Str& list, const char* line) {
+    const CaseFold& fold = CaseFold::instance();
+    const std::size_t length = std::strlen(line);
+    const char* text = list.chars;
+    const char* p = text;
+    while (*p) {
+        const char* start = p;
+        const char* end = start + std::strcspn(start, "\r\n");
+        const char* next = end;
+        while (*next && isBlank(*next))
+            ++next;
+        if (end > start && static_cast<std::size_t>(end - start) == length &&
+            fold.equal(start, line, length)) {
+            std::string rest(text, static_cast<std::size_t>(start - text));
+            rest.append(next, static_cast<std::size_t>(list.length - (next - text)));
+            list = fromBytes(rest.data(), static_cast<std::int32_t>(rest.size()), true);
+            return 1;
+        }
+        p = next;
+    }
+    return 0;
+}
+
+std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from) {
+    if (key.length == 0 || from < 0) return -1;
+    const CaseFold& fold = CaseFold::instance();
+    std::string folded = fold.fold(text);
+    std::string foldedKey = fold.fold(key);
+    for (std::size_t at = folded.find(foldedKey, static_cast<std::size_t>(from));
+         at != std::string::npos; at = folded.find(foldedKey, at + 1)) {
+        std::size_t after = at + foldedKey.size();
+        if (after >= folded.size()) return static_cast<std::int32_t>(at);
+        char c = text.chars[after];
+        if (isBlank(c) || c == ',' || c == '|') return static_cast<std::int32_t>(at);
+    }
+    return -1;
+}
+
+int mergeEntryLines(Str& target, const Str& source, MergeMode mode) {
+    EditableList list(target);
+    Str line;
+    for (const char* p = nextLine(source.chars, line, true); p && !list.overflowed();
+         p = nextLine(p, line, true))
+        mergeEntryLine(list, line, mode);
+    if (list.overflowed()) return 0;
+    target = list.text();
+    return 1;
+}
+
+bool entryDiffers(const Str& list, const char* name, std::uint32_t crc) {
+    const CaseFold& fold = CaseFold::instance();
+    const std::size_t length = std::strlen(name);
+    UpdateListEntry entry;
+    for (const char* p = parseEntry(list.chars, entry); p; p = parseEntry(p, entry)) {
+        if (!entry.wellFormed || static_cast<std::size_t>(entry.name.length) != length) continue;
+        if (fold.equal(entry.name.chars, name, length)) return entry.crc != crc;
+    }
+    return true;
+}
+
+void LineCollector::add(std::string_view line) {
+    if (text_.empty()) {
+        text_ = line;
+        return;
+    }
+    if (text_ == line) return;
+    auto it = laterLines_.lower_bound(line);
+    if (it != laterLines_.end() && it->compare(0, line.size(), line) == 0) return;
+    text_ += "\r\n";
+    text_ += line;
+    laterLines_.emplace(line);
+}

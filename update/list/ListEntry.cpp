@@ -1,0 +1,119 @@
+#include "update/list/ListEntry.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/CaseFold.h"
+#include "core/Lines.h"
+#include "core/Numbers.h"
+#include "core/PathParts.h"
+#include "core/Text.h"
+#include "platform/SystemFolders.h"
+
+namespace {
+
+// The value a "%name%" macro stands for.
+std::string macroValue(const char* name, std::int32_t count) {
+    std::string folded = CaseFold::instance().fold(name, static_cast<std::size_t>(count));
+    if (folded == "sysdir") return platform::systemDirectory();
+    if (folded == "windir") return platform::windowsDirectory();
+    return folded;
+}
+
+} // namespace
+
+int parseEntryLine(const Str& line, UpdateListEntry& entry) {
+    entry = UpdateListEntry();
+    Str t = trimmed(line);
+    const char* s = t.chars;
+    const std::int32_t n = t.length;
+
+    const char* firstComma =
+        static_cast<const char*>(std::memchr(s, ',', static_cast<std::size_t>(n)));
+    entry.head = fromBytes(s, firstComma ? static_cast<std::int32_t>(firstComma - s) : n, true);
+    entry.marker = n > 0 ? s[0] : 0;
+
+    std::int32_t i = n > 0 ? 1 : 0;
+    if (i < n && s[i] == '<') {
+        const char* close = static_cast<const char*>(
+            std::memchr(s + i + 1, '>', static_cast<std::size_t>(n - i - 1)));
+        if (!close) return 0;
+        std::int32_t length = static_cast<std::int32_t>(close - (s + i + 1));
+        std::string condition =
+            CaseFold::instance().fold(s + i + 1, static_cast<std::size_t>(length));
+        if (condition == "wnt")
+            entry.osCondition = 1;
+        else if (condition == "w95")
+            entry.osCondition = 2;
+        i = static_cast<std::int32_t>(close - s) + 1;
+    }
+    std::string macro;
+    if (i < n && s[i] == '%') {
+        const char* close = static_cast<const char*>(
+            std::memchr(s + i + 1, '%', static_cast<std::size_t>(n - i - 1)));
+        if (!close) return 0;
+        macro = macroValue(s + i + 1, static_cast<std::int32_t>(close - (s + i + 1)));
+        i = static_cast<std::int32_t>(close - s) + 1;
+    }
+    entry.wellFormed = 1;
+
+    const char* comma =
+        static_cast<const char*>(std::memchr(s + i, ',', static_cast<std::size_t>(n - i)));
+    if (!comma) return 1; // no path, no name, no CRC
+
+    Str rawPath = trimmed(fromBytes(s + i, static_cast<std::int32_t>(comma - (s + i)), true));
+    std::string path = macro;
+    path.append(rawPath.chars, static_cast<std::size_t>(rawPath.length));
+    std::size_t bar = path.find('|');
+    if (bar != std::string::npos) path.resize(bar);
+    entry.path = fromBytes(path.data(), static_cast<std::int32_t>(path.size()), true);
+    entry.hasDir = path.find('\\') != std::string::npos ? 1 : 0;
+    const char* name = entry.hasDir ? fileNamePart(entry.path.chars) : entry.path.chars;
+    entry.name = fromText(name, true);
+    const char* ext = extensionPart(entry.name.chars);
+    entry.ext = fromText(CaseFold::instance().fold(ext, std::strlen(ext)).c_str(), true);
+
+    const char* crc = comma + 1;
+    const char* end = s + n;
+    entry.crcPresent = crc < end ? 1 : 0;
+    while (crc < end && isBlank(*crc))
+        ++crc;
+    parseNumber(crc, entry.crc, 16);
+    return 1;
+}
+
+const char* parseEntry(const char* text, UpdateListEntry& entry) {
+    Str line;
+    const char* next = nextLine(text, line, true);
+    if (!next) return nullptr;
+    parseEntryLine(line, entry);
+    return next;
+}
+
+bool isSafeListFileName(const Str& name) {
+    if (name.length == 0) return false;
+    bool onlyDotsAndBlanks = true;
+    for (std::int32_t i = 0; i < name.length; ++i) {
+        char c = name.chars[i];
+        if (c == '\\' || c == '/' || c == ':') return false;
+        if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
+    }
+    return !onlyDotsAndBlanks;
+}
+
+Str crcColumn(std::uint32_t crc) {
+    Str text;
+    numberToText(crc, text, 16, 8);
+    return text;
+}
+
+Str entryLineFor(const Str& name, std::uint32_t crc) {
+    Str line = fromText("+", true);
+    line.appendStr(name);
+    line.appendText(",");
+    std::int32_t blanks = name.length > 13 ? 1 : 13 - name.length;
+    std::string spaces(static_cast<std::size_t>(blanks), ' ');
+    line.append(spaces.data(), blanks);
+    line.appendStr(crcColumn(crc));
+    return line;
+}

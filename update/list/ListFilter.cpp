@@ -1,0 +1,25 @@
+#include "update/list/ListFilter.h"
+
+#include <string>
+
+#include "core/Lines.h"
+#include "settings/Settings.h"
+#include "update/list/ListEntryFilter.h"
+
+void filterUpdateList(const Settings& settings, Str& list) {
+    if (!settings.EnableFilter) return;
+    EntryWalker walker(list, settings);
+    UpdateListEntry entry;
+    std::string kept;
+    Str line;
+    for (const char* p = nextLine(list.chars, line, true); p; p = nextLine(p, line, true)) {
+        line.trimLeft();
+        line.trimRight();
+        if (line.length == 0) continue;
+        std::int32_t after = static_cast<std::int32_t>(p - list.chars);
+        if (line.chars[0] != '[' && !walker.acceptLine(line, after, entry)) continue;
+        if (!kept.empty()) kept += "\r\n";
+        kept.append(line.chars, static_cast<std::size_t>(line.length));
+    }
+    list = fromBytes(kept.data(), static_cast<std::int32_t>(kept.size()), true);
+}

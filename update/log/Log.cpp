@@ -1,0 +1,117 @@
+#include "update/log/Log.h"
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "core/Paths.h"
+#include "platform/Files.h"
+#include "settings/Settings.h"
+
+std::atomic<int> logEnabled{0};
+std::atomic<int> logLineLimit{0};
+std::atomic<bool> logStopped{false};
+
+namespace {
+
+// The stop line comes from the window thread while the update thread may be
+// logging; each call rewrites the whole file, so they take turns.
+std::mutex logLock;
+std::atomic<LogPageMirror> logPageMirror{nullptr};
+
+// Index just past the `lines`-th CR LF of `text`.
+std::int32_t afterLines(const Str& text, std::int32_t lines) {
+    std::int32_t position = 0;
+    for (std::int32_t i = 0; i < lines; ++i) {
+        Str rest = text.substring(position, -1, false);
+        std::int32_t end = rest.find("\r\n", 2);
+        if (end < 0) return text.length;
+        position += end + 2;
+    }
+    return position;
+}
+
+std::int32_t countLines(const Str& text) {
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i + 1 < text.length; ++i) {
+        if (text.chars[i] == '\r' && text.chars[i + 1] == '\n') ++count;
+    }
+    return count;
+}
+
+// Reads, limits, extends and writes the log file; 1 when it was written.
+int rewriteLog(const char* line, int limit, int prepend) {
+    char fileName[pathBufferSize];
+    logFileName(fileName);
+    // Without a limit a new last line is only appended: rewriting the whole
+    // file for every line makes a cycle's logging grow with the square of it.
+    if (line && limit == 0 && !prepend) {
+        platform::File file;
+        std::uint64_t size = 0;
+        if (!file.openReadWrite(fileName, true, platform::Share::read) || !file.size(size) ||
+            !file.seek(size))
+            return 0;
+        Str text = fromText(line, true);
+        text.appendText("\r\n");
+        return file.write(text.chars, static_cast<std::size_t>(text.length)) ? 1 : 0;
+    }
+    Str text;
+    if (!text.readFile(fileName) && !line) return 0;
+    if (limit != 0) {
+        std::int32_t effective = line ? limit : limit + 1;
+        std::int32_t count = countLines(text);
+        if (count >= effective) {
+            std::int32_t drop = count - effective + 1;
+            if (drop > count) drop = count;
+            text = text.substring(afterLines(text, drop), -1, true);
+        }
+    }
+    if (line) {
+        if (prepend) {
+            Str front = fromText(line, true);
+            front.appendText("\r\n");
+            front.appendStr(text);
+            text = std::move(front);
+        } else {
+            text.appendText(line);
+            text.appendText("\r\n");
+        }
+    }
+    return text.writeFile(fileName);
+}
+
+} // namespace
+
+void logFileName(PathBuffer& buffer) {
+    defaultSettingsFileName(buffer);
+    std::size_t n = std::strlen(buffer);
+    if (n >= 3) std::memcpy(buffer + n - 3, "log", 3);
+}
+
+int appendLogLine(const char* line, int limit, int prepend) {
+    int written;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        written = rewriteLog(line, limit, prepend);
+    }
+    // Outside the lock: a page that hands the change to its own window thread
+    // must not wait for a thread that waits for the lock.
+    if (LogPageMirror mirror = logPageMirror.load()) mirror(line, limit, prepend);
+    return written;
+}
+
+void setLogPageMirror(LogPageMirror mirror) {
+    logPageMirror.store(mirror);
+}
+
+void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* location) {
+    MessageTable messages;
+    loadMessageTable(messages);
+    char line[logLineSize];
+    buildLogLine(line, kind, text, number, location, messages, platform::localTimeNow());
+    if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, 0);
+}
+
+void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location) {
+    logEvent(kind, text.chars, number, location);
+}

@@ -1,0 +1,109 @@
+#include "update/methods/FolderListUpdate.h"
+
+#include <cstring>
+
+#include "core/FileChecksum.h"
+#include "core/FileReplace.h"
+#include "core/PathParts.h"
+#include "core/Paths.h"
+#include "platform/Files.h"
+#include "settings/Settings.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/FolderReachable.h"
+#include "update/list/ListEntryFilter.h"
+#include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
+#include "update/methods/ListedFiles.h"
+
+namespace {
+
+const char* const listName = "drweb32.lst";
+
+bool reachableFolder(const char* path, const Settings& s) {
+    std::uint32_t attributes =
+        folderReachable(path, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & platform::attributeDirectory);
+}
+
+// A failed fetch or delivery of `name`.
+void logFailure(const char* name, const Settings& s, bool distribution) {
+    if (distribution)
+        logEvent(LogKind::deliveryFailed, name, 0, s.Destination);
+    else
+        logEvent(LogKind::fetchFailed, name, 0, nullptr);
+}
+
+// The folder method's way of bringing a file: a copy through the temporary
+// name. In update mode the copy must carry the listed CRC-32 before it
+// replaces anything, so a damaged source file never replaces an installed base.
+class FolderCopy : public ListedFileSource {
+  public:
+    FolderCopy(Cycle& cycle, const Settings& s, bool distribution)
+        : cycle_(cycle), settings_(s), distribution_(distribution) {}
+
+    Brought bring(const UpdateListEntry& entry, const Str& target) override {
+        Str source = joinPath(settings_.Source, entry.name.chars);
+        cycle_.progress(distribution_ ? ProgressKind::sending : ProgressKind::fetching,
+                        entry.name.chars);
+        if (std::strlen(target.chars) + std::strlen(tempSuffix) >= std::size_t{pathBufferSize})
+            return Brought::failed;
+        PathBuffer temp;
+        storePath(temp, target.chars);
+        appendTempSuffix(temp);
+        if (!platform::copyFile(source.chars, temp)) {
+            platform::deleteFile(temp);
+            return Brought::failed;
+        }
+        if (!distribution_ && !tempMatchesEntry(temp, entry)) return Brought::wrongCrc;
+        if (!commitTempFile(temp, 1)) {
+            platform::deleteFile(temp);
+            return Brought::failed;
+        }
+        return Brought::done;
+    }
+
+  private:
+    Cycle& cycle_;
+    const Settings& settings_;
+    bool distribution_;
+};
+
+} // namespace
+
+bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
+    // 1-2. Both folders must be there.
+    if (!reachableFolder(s.Source, s)) {
+        logEvent(LogKind::connectFailed, "", 0, s.Source);
+        return false;
+    }
+    if (!reachableFolder(s.Destination, s)) {
+        if (distribution) return true;
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        return false;
+    }
+
+    // 3-4. Take the list and install it.
+    Str sourceList = joinPath(s.Source, listName);
+    Str list;
+    platform::FileTime listTime = 0;
+    if (!list.readFile(sourceList.chars, &listTime)) {
+        if (!moreSources) logFailure(listName, s, distribution);
+        return false;
+    }
+    int written;
+    if (distribution) {
+        Str target = joinPath(s.Destination, listName);
+        written = writeFileReplacing(list, target.chars, &listTime);
+    } else {
+        written = installList(cycle, s, list, &listTime);
+    }
+    if (!written) {
+        logFailure(listName, s, distribution);
+        return false;
+    }
+
+    // 5-7. The report and every accepted entry.
+    FolderCopy copy(cycle, s, distribution);
+    return installListedFiles(cycle, s, list, copy, distribution);
+}

@@ -1,0 +1,176 @@
+#include "update/methods/NetworkListUpdate.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/FileChecksum.h"
+#include "core/PathParts.h"
+#include "core/Paths.h"
+#include "net/NetContext.h"
+#include "platform/Files.h"
+#include "settings/Settings.h"
+#include "update/cycle/Cycle.h"
+#include "update/cycle/FolderReachable.h"
+#include "update/list/ListEntryFilter.h"
+#include "update/log/Log.h"
+#include "update/methods/ListInstall.h"
+#include "update/methods/ListedFiles.h"
+
+namespace {
+
+const char* const listName = "drweb32.lst";
+
+bool sameNameNoCase(const char* a, const char* b) {
+    std::size_t n = std::strlen(a);
+    return n == std::strlen(b) && compareNoCase(a, b, static_cast<std::int32_t>(n)) == 0;
+}
+
+// The downloaded temporary file must carry the listed CRC (an `entry` is given
+// for a file of the list, none for the list itself) before it may replace the
+// installed file; a wrong one is deleted and the installed file stays.
+Brought commitChecked(const std::string& temp, const UpdateListEntry* entry) {
+    if (entry && !tempMatchesEntry(temp.c_str(), *entry)) return Brought::wrongCrc;
+    char buffer[pathBufferSize];
+    if (temp.size() >= sizeof buffer) return Brought::failed;
+    std::memcpy(buffer, temp.c_str(), temp.size() + 1);
+    return commitTempFile(buffer, 1) ? Brought::done : Brought::failed;
+}
+
+// How a packed fetch ended.
+enum class Packed {
+    done,
+    tryPlain, // fetch the plain form instead
+    giveUp,   // a stop was requested, or a cut download whose part is kept for
+              // the next run
+    wrongCrc,
+};
+
+// The packed form: name + ".lzma" fetched into the temporary name, renamed to
+// the packed name and unpacked into the temporary name.
+Packed fetchPacked(Cycle& cycle, const char* name, Str* memory, const UpdateListEntry* entry) {
+    NetContext& c = cycle.net;
+    std::string packedName = std::string(name) + ".lzma";
+    std::string tempName = std::string(name) + tempSuffix;
+    std::string folder = c.localFolder.chars;
+    std::string temp = folder + tempName;
+    std::string packed = folder + packedName;
+    if (!memory) cycle.progress(ProgressKind::fetching, packedName.c_str());
+    int fetched = c.fetchToFile(tempName.c_str(), packedName.c_str());
+    if (cycle.stopRequested) return Packed::giveUp;
+    // A cut download keeps its packed part under the temporary name: the plain
+    // form must not resume it with its own bytes; the next run resumes it packed.
+    if (fetched && c.errorFlag) return Packed::giveUp;
+    if (!fetched || c.errorFlag) {
+        // A source without a packed list has no packed files at all.
+        if (sameNameNoCase(name, listName)) cycle.unpacker.unload();
+        return Packed::tryPlain;
+    }
+    platform::deleteFile(packed.c_str());
+    if (!platform::renameFile(temp.c_str(), packed.c_str())) return Packed::tryPlain;
+    bool unpacked = cycle.unpacker.unpackFile(packed.c_str(), temp.c_str());
+    platform::deleteFile(packed.c_str());
+    if (!unpacked) {
+        platform::deleteFile(temp.c_str());
+        return Packed::tryPlain;
+    }
+    if (memory) {
+        bool read = memory->readFile(temp.c_str());
+        platform::deleteFile(temp.c_str());
+        return read ? Packed::done : Packed::tryPlain;
+    }
+    switch (commitChecked(temp, entry)) {
+    case Brought::done:
+        return Packed::done;
+    case Brought::wrongCrc:
+        return Packed::wrongCrc;
+    default:
+        return Packed::tryPlain;
+    }
+}
+
+// The network method's way of bringing a file: a fetch from the opened source.
+class NetworkFetch : public ListedFileSource {
+  public:
+    explicit NetworkFetch(Cycle& cycle) : cycle_(cycle) {}
+
+    Brought bring(const UpdateListEntry& entry, const Str& /*target*/) override {
+        Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
+        return cycle_.stopRequested ? Brought::stopped : fetched;
+    }
+
+  private:
+    Cycle& cycle_;
+};
+
+} // namespace
+
+Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const UpdateListEntry* entry) {
+    NetContext& c = cycle.net;
+    Str ext = fromText(extensionPart(name), true);
+    if (cycle.unpacker.loaded() && !sameNameNoCase(ext.chars, "vdb")) {
+        switch (fetchPacked(cycle, name, memory, entry)) {
+        case Packed::done:
+            return Brought::done;
+        case Packed::giveUp:
+            return Brought::failed;
+        case Packed::wrongCrc:
+            return Brought::wrongCrc;
+        case Packed::tryPlain:
+            break;
+        }
+    }
+    if (memory) return c.fetchToMemory(name, *memory) ? Brought::done : Brought::failed;
+
+    std::string tempName = std::string(name) + tempSuffix;
+    cycle.progress(ProgressKind::fetching, name);
+    int fetched = c.fetchToFile(tempName.c_str(), name);
+    if (cycle.stopRequested) return Brought::failed;
+    // A failed download keeps its temporary file, which the next run resumes.
+    if (!fetched || c.errorFlag) return Brought::failed;
+    return commitChecked(std::string(c.localFolder.chars) + tempName, entry);
+}
+
+bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
+    NetContext& c = cycle.net;
+    // 2. The anti-virus folder must be there.
+    std::uint32_t attributes =
+        folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
+    if (attributes == platform::invalidFileAttributes ||
+        !(attributes & platform::attributeDirectory)) {
+        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        return false;
+    }
+
+    // 3. The Internet; without it the cycle ends waiting for a retry.
+    int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
+    if (!cycle.waitForInternet(available != 0)) return true;
+
+    // 4. Open the source.
+    Str target = fromText(s.Destination, true);
+    addSeparator(target);
+    Str sourceBase = fromText(s.Source, true);
+    addSeparator(sourceBase);
+    c.localFolder = fromStr(target, true);
+    if (!c.openSource(sourceBase)) {
+        logEvent(LogKind::connectFailed, "", 0, sourceBase.chars);
+        return false;
+    }
+
+    // 5-6. Take the list and install it.
+    Str list;
+    if (fetchListedFile(cycle, listName, &list) != Brought::done) {
+        if (!moreSources) logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        return false;
+    }
+    platform::FileTime listTime = c.transfer.lastModified;
+    // A list that could not be prepared (a merge past its bound) or written is
+    // never walked: its entries would go in unfiltered.
+    if (!installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr)) {
+        logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        return false;
+    }
+
+    // 7-9. The report and every accepted entry.
+    NetworkFetch fetch(cycle);
+    return installListedFiles(cycle, s, list, fetch, false);
+}

@@ -1,0 +1,18 @@
+#include "update/unpack/ProgramLibrary.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/Paths.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Process.h"
+
+bool openLibraryIn(platform::DynamicLibrary& library, const char* folder, const char* baseName) {
+    if (!folder || !folder[0]) return false;
+    std::string name = platform::libraryFileName(baseName);
+    char path[pathBufferSize];
+    int length =
+        std::snprintf(path, sizeof path, "%s%c%s", folder, platform::pathSeparator(), name.c_str());
+    if (length < 0 || length >= pathBufferSize) return false;
+    return library.open(path);
+}
