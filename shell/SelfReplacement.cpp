@@ -43,7 +43,7 @@ void logRefusal(const Settings& settings, int textNumber) {
     char text[256];
     loadText(textNumber, text, sizeof text);
     if (logEnabled.load() == 0) logEnabled = 1;
-    logEvent(logKind::text, text, 0, nullptr);
+    logEvent(LogKind::text, text, 0, nullptr);
 }
 
 } // namespace
