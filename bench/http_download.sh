@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Downloads a 256 MiB file from a local nginx into a file, with Zolk's HTTP
-# client (4,096-byte blocks, resume trailer kept current) and with curl, in
-# the same run, and reports Zolk's throughput as a ratio to curl's.
+# client (blocks chosen from the size as for the update, resume trailer kept
+# current) and with curl, in the same run, and reports Zolk's throughput as a
+# ratio to curl's.
 #   bench/http_download.sh [BUILD_DIR] [ROUNDS] [BLOCK]
 # BUILD_DIR (default build/native) must be configured with -DZOLK_BENCH=ON;
-# BLOCK (default 4096) is the pump's block size.
+# BLOCK (default 0: chosen from the size as for the update) is the pump's
+# block size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-5}
-block=${3:-4096}
+block=${3:-0}
 program=$build/bench/http_download
 [ -x "$program" ] || cmake --build "$build" --target http_download >/dev/null
 command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 1; }
