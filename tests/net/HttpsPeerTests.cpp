@@ -12,6 +12,7 @@
 #include "net/ResumeTrailer.h"
 #include "platform/Files.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TrustedRoot.h"
 
 using namespace nettest;
 
@@ -42,14 +43,18 @@ class HttpsPeer : public ::testing::Test {
 
 enum { good = 0, wrongName = 1, expired = 2, unknownCa = 3, plain = 4 };
 
+#define REQUIRE_TLS_PEER(var)                                                                      \
+    REQUIRE_PEER(var, "tlsnginx");                                                                 \
+    ASSERT_TRUE(trustTestRoot(var.dir + "/ca.crt"))
+
 TEST_F(HttpsPeer, VerifiedDownloadByAddressAndName) {
-    REQUIRE_PEER(tls, "tlsnginx");
+    REQUIRE_TLS_PEER(tls);
     for (const char* host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
         platform::deleteFile(temp.file("got.bin").c_str());
-        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", host)), 1);
+        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", host)), 1) << text(net.tlsFailure);
         EXPECT_EQ(net.errorFlag, 0);
-        EXPECT_EQ(readAll(temp.file("got.bin")), served(tls, "file.bin"));
+        expectSameFile(readAll(temp.file("got.bin")), served(tls, "file.bin"));
         EXPECT_EQ(net.transport, TransportKind::Http);
         EXPECT_EQ(net.secureTarget, 1);
         EXPECT_EQ(text(net.tlsFailure), "");
@@ -61,7 +66,7 @@ TEST_F(HttpsPeer, VerifiedDownloadByAddressAndName) {
     encodeResumeTrailer(trailer, 1000000, 250000);
     temp.write("got.bin", part + std::string(reinterpret_cast<char*>(trailer), sizeof trailer));
     EXPECT_EQ(fetch(https(tls, good, "/files/file.bin")), 1);
-    EXPECT_EQ(readAll(temp.file("got.bin")), part + original.substr(250000));
+    expectSameFile(readAll(temp.file("got.bin")), part + original.substr(250000));
     // Into memory, by name on the opened source.
     Str memory;
     ASSERT_EQ(net.openSource(str(https(tls, good, "/files/"))), 1);
@@ -72,7 +77,7 @@ TEST_F(HttpsPeer, VerifiedDownloadByAddressAndName) {
 // Every failed check is a failed connection with its reason; nothing is
 // fetched and no file is left.
 TEST_F(HttpsPeer, CertificatesThatDoNotVerifyFailTheConnection) {
-    REQUIRE_PEER(tls, "tlsnginx");
+    REQUIRE_TLS_PEER(tls);
     const struct {
         int server;
         const char* host;
@@ -96,9 +101,10 @@ TEST_F(HttpsPeer, CertificatesThatDoNotVerifyFailTheConnection) {
 }
 
 TEST_F(HttpsPeer, RedirectsStayEncrypted) {
-    REQUIRE_PEER(tls, "tlsnginx");
+    REQUIRE_TLS_PEER(tls);
     Str memory;
-    EXPECT_EQ(net.fetchUrlToMemory(str(https(tls, good, "/tohttps")), memory), 1);
+    EXPECT_EQ(net.fetchUrlToMemory(str(https(tls, good, "/tohttps")), memory), 1)
+        << text(net.tlsFailure);
     EXPECT_EQ(text(memory), "hello over tls\r\n");
     // Down to plain HTTP: refused, the plain server never asked.
     EXPECT_EQ(fetch(https(tls, good, "/tohttp")), 0);
@@ -108,7 +114,7 @@ TEST_F(HttpsPeer, RedirectsStayEncrypted) {
 }
 
 TEST_F(HttpsPeer, ThroughProxies) {
-    REQUIRE_PEER(tls, "tlsnginx");
+    REQUIRE_TLS_PEER(tls);
     REQUIRE_PEER(tinyproxy, "tinyproxy");
     REQUIRE_PEER(microsocks, "microsocks");
     REQUIRE_PEER(dante, "dante");
@@ -128,9 +134,10 @@ TEST_F(HttpsPeer, ThroughProxies) {
         net.closeAll();
         net.proxyList = str(p.list);
         platform::deleteFile(temp.file("got.bin").c_str());
-        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", "localhost")), 1);
+        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", "localhost")), 1)
+            << text(net.tlsFailure);
         EXPECT_EQ(net.proxyType, p.type);
-        EXPECT_EQ(readAll(temp.file("got.bin")), served(tls, "file.bin"));
+        expectSameFile(readAll(temp.file("got.bin")), served(tls, "file.bin"));
         // The certificate is checked through the tunnel too.
         net.closeAll();
         EXPECT_EQ(fetch(https(tls, expired, "/files/small.txt", "localhost")), 0);
