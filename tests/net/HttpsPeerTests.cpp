@@ -5,7 +5,10 @@
 // CONNECT tunnel and through SOCKS.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "NetTestSupport.h"
 #include "net/NetContext.h"
@@ -111,6 +114,39 @@ TEST_F(HttpsPeer, RedirectsStayEncrypted) {
     EXPECT_FALSE(exists(temp.file("got.bin")));
     EXPECT_EQ(readAll(tls.dir + "/plain-access.log").find("GET /files/file.bin"),
               std::string::npos);
+}
+
+// The internet check reaches an https target with a verified TLS connection.
+TEST_F(HttpsPeer, InternetCheck) {
+    REQUIRE_TLS_PEER(tls);
+    net.checkUrl = str(https(tls, good, "/files/small.txt", "localhost"));
+    EXPECT_EQ(net.checkInternetWithLimit(1), 1);
+    net.checkUrl = str(https(tls, expired, "/files/small.txt", "localhost"));
+    EXPECT_EQ(net.checkInternetWithLimit(1), 0);
+}
+
+// The stop operation: another thread closes the connection under a TLS
+// transfer that waits for data, which ends it at once with the part kept.
+TEST_F(HttpsPeer, CloseAllStopsATransfer) {
+    REQUIRE_TLS_PEER(tls);
+    struct NoteMoving : TransferProgress {
+        std::atomic<bool> moving{false};
+        void moved(std::uint64_t, std::uint64_t) override { moving = true; }
+    } transfer;
+    net.progress = &transfer;
+    std::thread stopper([this, &transfer] {
+        for (int i = 0; i < 1000 && !transfer.moving; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        net.closeAll();
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(https(tls, good, "/slow/file.bin")), 1);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_TRUE(transfer.moving);
+    EXPECT_EQ(net.errorFlag, 1); // a part kept for resume
+    EXPECT_LT(readAll(temp.file("got.bin")).size(), 1000000u);
+    EXPECT_FALSE(net.socket.isOpen());
 }
 
 TEST_F(HttpsPeer, ThroughProxies) {

@@ -2,7 +2,7 @@
 # (ca.crt in the run folder is the root the tests trust; nothing else trusts
 # it). Ports: a good certificate for 127.0.0.1 and localhost; one for another
 # name; an expired one; one from a CA nobody trusts; plain HTTP (the target of
-# a redirect down from HTTPS). All serve this peer's www folder, with the
+# a redirect down from HTTPS). /slow/ serves the files at 50 KB/s. All serve this peer's www folder, with the
 # network update mirrors at /mirrors/ once the mirrors peer has made them.
 make_certificates() {
     local c=$dir/certs
@@ -78,6 +78,7 @@ peer_start() {
         root $dir/www;
         location = /tohttp { return 302 http://127.0.0.1:$plain/files/file.bin; }
         location = /tohttps { return 302 https://localhost:$good/files/small.txt; }
+        location /slow/ { alias $dir/www/files/; limit_rate 50k; }
     }"
     done
     cat >"$dir/nginx.conf" <<CONF
