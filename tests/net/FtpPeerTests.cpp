@@ -60,6 +60,18 @@ class FtpPeer : public ::testing::Test {
         EXPECT_EQ(net.errorFlag, 0);
         EXPECT_EQ(readAll(temp.file("file.bin")), readAll(vsftpd.dir + "/anon/files/file.bin"));
     }
+    // The local user's file with the right password; the wrong one is refused.
+    void logOnAsUser(const Peer& vsftpd) {
+        Str memory;
+        EXPECT_EQ(
+            net.fetchUrlToMemory(str(url(vsftpd, "/private.bin", "zolkftp:ftp-secret")), memory),
+            1);
+        EXPECT_EQ(text(memory), "private\n");
+        net.closeAll();
+        EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
+        EXPECT_EQ(net.errorFlag, 1);
+        EXPECT_FALSE(net.socket.isOpen());
+    }
     std::string protocolLog(const Peer& vsftpd) {
         return readAll(vsftpd.dir + "/vsftpd-protocol.log");
     }
@@ -90,14 +102,7 @@ TEST_F(FtpPeer, PassiveAndActive) {
 
 TEST_F(FtpPeer, UserLogon) {
     REQUIRE_PEER(vsftpd, "vsftpd");
-    Str memory;
-    EXPECT_EQ(net.fetchUrlToMemory(str(url(vsftpd, "/private.bin", "zolkftp:ftp-secret")), memory),
-              1);
-    EXPECT_EQ(text(memory), "private\n");
-    net.closeAll();
-    EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
-    EXPECT_EQ(net.errorFlag, 1);
-    EXPECT_FALSE(net.socket.isOpen());
+    logOnAsUser(vsftpd);
 }
 
 TEST_F(FtpPeer, ResumeFromTrailer) {
@@ -318,16 +323,9 @@ TEST_F(FtpPeer, ThroughFtpProxy) {
     temp.write("file.bin", withTrailer(part, 1000000));
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
     EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
-    EXPECT_EQ(readAll(temp.file("file.bin")), part + original.substr(400000));
+    expectSameFile(readAll(temp.file("file.bin")), part + original.substr(400000));
     net.closeAll();
-
-    Str memory;
-    EXPECT_EQ(net.fetchUrlToMemory(str(url(vsftpd, "/private.bin", "zolkftp:ftp-secret")), memory),
-              1);
-    EXPECT_EQ(text(memory), "private\n");
-    net.closeAll();
-    EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
-    EXPECT_FALSE(net.socket.isOpen());
+    logOnAsUser(vsftpd);
     // The proxy really carried the sessions.
     std::string log = protocolLog(vsftpd);
     EXPECT_NE(log.find("\"REST 400000\""), std::string::npos);

@@ -4,6 +4,8 @@
 # name; an expired one; one from a CA nobody trusts; plain HTTP (the target of
 # a redirect down from HTTPS). /slow/ serves the files at 50 KB/s. All serve this peer's www folder, with the
 # network update mirrors at /mirrors/ once the mirrors peer has made them.
+source "$here/nginx-conf.sh"
+
 make_certificates() {
     local c=$dir/certs
     rm -rf "$c"
@@ -62,10 +64,6 @@ peer_start() {
     fi
     ln -sfn "$rundir/mirrors/www" "$dir/www/mirrors"
     make_certificates || return 1
-    local user_line=""
-    if [ "$(id -u)" = 0 ]; then
-        user_line="user root root;"
-    fi
     local servers="" name port
     for name in good wrongname expired unknown; do
         eval "port=\$$name"
@@ -81,33 +79,13 @@ peer_start() {
         location /slow/ { alias $dir/www/files/; limit_rate 50k; }
     }"
     done
-    cat >"$dir/nginx.conf" <<CONF
-$user_line
-daemon off;
-master_process on;
-worker_processes 1;
-pid nginx.pid;
-error_log stderr notice;
-events { worker_connections 256; }
-http {
-    access_log access.log;
-    client_body_temp_path temp/body;
-    proxy_temp_path temp/proxy;
-    fastcgi_temp_path temp/fastcgi;
-    uwsgi_temp_path temp/uwsgi;
-    scgi_temp_path temp/scgi;
-    default_type application/octet-stream;
-    keepalive_timeout 30;
-    sendfile on;
-    $servers
+    write_nginx_conf "$servers
     server {
         listen 127.0.0.1:$plain;
         access_log plain-access.log;
         root $dir/www;
-    }
-}
-CONF
-    launch nginx nginx -e stderr -p "$dir/" -c "$dir/nginx.conf"
+    }"
+    start_nginx
     local p
     for p in "$@"; do
         wait_port "$p" || return 1
