@@ -36,7 +36,7 @@ TEST(Transfer, BufferSizes) {
         std::uint32_t total;
         std::int32_t buffer;
     };
-    // Large files get larger blocks: at least 16 per file, at most 256 KiB.
+    // Large files get larger blocks: at least 8 per file, at most 256 KiB.
     const Case cases[] = {{1, 0, 1024},
                           {1, 3, 1024},
                           {1, 4, 1},
@@ -44,10 +44,11 @@ TEST(Transfer, BufferSizes) {
                           {1, 16384, 4096},
                           {1, 16387, 4096},
                           {1, 16388, 4096},
-                          {1, 131071, 4096},
-                          {1, 131072, 8192},
-                          {1, (4u << 20) - 1, 131072},
-                          {1, 4u << 20, 262144},
+                          {1, 32767, 4096},
+                          {1, 32768, 8192},
+                          {1, 100000, 16384},
+                          {1, (1u << 20) - 1, 131072},
+                          {1, 1u << 20, 262144},
                           {1, 0xFFFFFFFFu, 262144},
                           {0, 100, 2048}};
     for (const Case& c : cases) {
