@@ -58,7 +58,8 @@ class FtpPeer : public ::testing::Test {
         platform::deleteFile(temp.file("file.bin").c_str());
         EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
         EXPECT_EQ(net.errorFlag, 0);
-        EXPECT_EQ(readAll(temp.file("file.bin")), readAll(vsftpd.dir + "/anon/files/file.bin"));
+        expectSameFile(readAll(temp.file("file.bin")),
+                       readAll(vsftpd.dir + "/anon/files/file.bin"));
     }
     // The local user's file with the right password; the wrong one is refused.
     void logOnAsUser(const Peer& vsftpd) {

@@ -1,8 +1,9 @@
 # ftpproxy: Debian's ftp-proxy, an FTP proxy that takes "USER user@host:port"
 # logons and relays the session to that server (the tests use vsftpd behind
-# it). Port: its control port. Its own connections to servers come from random
-# local ports of the system's outgoing range (it would start at port 1
-# otherwise, which fails when it runs as nobody).
+# it). Port: its control port. No local port ranges are set: the system picks
+# the ports of its own connections (a range makes every session of the same
+# second bind the same port, which fails while the last one is in TIME_WAIT).
+# Its log, at debug level, is log/proxy.log.
 peer_start() {
     local port=$1
     need_program ftp-proxy
@@ -18,11 +19,14 @@ Group nogroup
 AllowMagicUser yes
 UserMagicChar @
 DestinationAddress 127.0.0.1
-DestinationMinPort 40000
-DestinationMaxPort 60000
-SockBindRand yes
 PidFile $dir/ftp-proxy.pid
+LogDestination $dir/log/proxy.log
+LogLevel DBG
 CONF
+    # The proxy (as nobody) makes its log itself.
+    rm -rf "$dir/log"
+    mkdir -p "$dir/log"
+    chmod 777 "$dir/log"
     launch ftp-proxy ftp-proxy -d -n -f "$dir/ftp-proxy.conf"
     wait_port "$port"
 }
