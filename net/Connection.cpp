@@ -127,9 +127,15 @@ int Connection::openOnOwnSocket(const Str& host, std::int32_t port, ProxyType ty
     if (isConnected(SocketSide::peer)) return 0;
     // A new connection starts plain; TLS goes on top once the path is open.
     if (stream_ == &tlsStream_) stream_ = &socketStream_;
-    // TLS runs end to end with the target: never to a proxy that is asked for
-    // URLs (the CONNECT exchange reaches its proxy through this type).
-    if (type == ProxyType::Http || type == ProxyType::FtpProxy) secure = false;
+    // An FTP proxy has no tunnel: an https target is not reached through it,
+    // rather than reached unencrypted.
+    if (secure && type == ProxyType::FtpProxy) {
+        tlsFailure = fromText("an FTP proxy cannot carry https", true);
+        return -1;
+    }
+    // TLS runs end to end with the target, never to the proxy itself (the
+    // CONNECT exchange reaches its proxy through this type).
+    if (type == ProxyType::Http) secure = false;
     if (openPath(host, port, type) != 0) return -1;
     if (!secure) return 0;
     Str name = fromStr(host, true); // zero-terminated

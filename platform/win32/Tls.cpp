@@ -276,8 +276,12 @@ bool TlsSession::handshake(TlsTransport& over, const char* host, int timeoutMs,
             reset();
             return false;
         }
-        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED &&
-            status != SEC_I_INCOMPLETE_CREDENTIALS) {
+        if (status == SEC_I_INCOMPLETE_CREDENTIALS) {
+            reason = "the server asks for a client certificate";
+            reset();
+            return false;
+        }
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) {
             reason = statusText("TLS handshake failed", status);
             reset();
             return false;

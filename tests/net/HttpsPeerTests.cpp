@@ -149,6 +149,18 @@ TEST_F(HttpsPeer, CloseAllStopsATransfer) {
     EXPECT_FALSE(net.socket.isOpen());
 }
 
+// An FTP proxy has no tunnel: an https address is not fetched through it, and
+// nothing goes to it unencrypted.
+TEST_F(HttpsPeer, NeverThroughAnFtpProxy) {
+    REQUIRE_TLS_PEER(tls);
+    net.proxyList = str("ftp://127.0.0.1:" + std::to_string(tls.port(plain)));
+    EXPECT_EQ(fetch(https(tls, good, "/files/small.txt")), 0);
+    EXPECT_EQ(net.proxyType, ProxyType::FtpProxy);
+    EXPECT_NE(text(net.tlsFailure), "");
+    EXPECT_FALSE(exists(temp.file("got.bin")));
+    EXPECT_EQ(readAll(tls.dir + "/plain-access.log").find("small.txt"), std::string::npos);
+}
+
 TEST_F(HttpsPeer, ThroughProxies) {
     REQUIRE_TLS_PEER(tls);
     REQUIRE_PEER(tinyproxy, "tinyproxy");
