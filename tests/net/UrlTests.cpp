@@ -159,6 +159,16 @@ TEST(ScrambleUrl, KeepsTheFormOfTheSource) {
     EXPECT_EQ(text(parts.user), "u");
     EXPECT_EQ(parts.port, 2121);
     EXPECT_EQ(text(parts.path), "/d/");
+
+    // https keeps its scheme; its usual port stays unwritten.
+    Str https = str("https://u:p@h:443/d/");
+    ASSERT_EQ(scrambleUrlCredentials(https), 1);
+    EXPECT_EQ(text(https).find(":443"), std::string::npos);
+    ASSERT_EQ(parseUrl(https, parts), 1);
+    EXPECT_EQ(text(parts.scheme), "https");
+    EXPECT_EQ(text(parts.user), "u");
+    EXPECT_EQ(text(parts.password), "p");
+    EXPECT_EQ(parts.port, 443);
 }
 
 TEST(ScrambleProxyList, RewritesEachEntryAndKeepsTheRest) {
