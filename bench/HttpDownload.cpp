@@ -1,11 +1,13 @@
 // http_download URL FILE [BLOCK]: downloads URL into FILE with Zolk's HTTP
-// client (block size 4,096 unless given, resume trailer kept current after
-// every block) and prints "bytes seconds". Used by http_download.sh, which
+// client (block size chosen from the total size as for the update unless
+// given, resume trailer kept current after every block) and prints "bytes
+// seconds". Used by http_download.sh, which
 // compares it with curl in the same run.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "net/BlockSize.h"
 #include "net/BodyFile.h"
 #include "net/HttpConnection.h"
 #include "platform/Files.h"
@@ -18,13 +20,15 @@ int main(int argc, char** argv) {
     HttpConnection http;
     http.keepAliveWanted = 0;
     http.userAgent = fromText("Zolk-Bench", true);
-    http.bufferSize = argc > 3 ? std::atoi(argv[3]) : 4096;
+    int block = argc > 3 ? std::atoi(argv[3]) : 0;
 
     auto start = std::chrono::steady_clock::now();
     if (http.buildRequest(fromText(argv[1], true), 0) < 0 || http.exchange() != 0) {
         std::fprintf(stderr, "http_download: request failed\n");
         return 1;
     }
+    http.bufferSize =
+        block > 0 ? block : chooseBlockSize(http.transfer.sizeKnown != 0, http.transfer.totalSize);
     platform::File file;
     if (!file.create(argv[2])) {
         std::fprintf(stderr, "http_download: cannot create %s\n", argv[2]);

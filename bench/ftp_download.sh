@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Downloads a 256 MiB file from a local vsftpd into a file, with Zolk's FTP
-# client (passive mode, 4,096-byte blocks, resume trailer kept current) and
-# with curl, in the same run, and reports Zolk's throughput as a ratio to
-# curl's. The file is the one http_download.sh serves, when it is there.
+# client (passive mode, blocks chosen from the size as for the update, resume
+# trailer kept current) and with curl, in the same run, and reports Zolk's
+# throughput as a ratio to curl's. The file is the one http_download.sh serves, when it is there.
 #   bench/ftp_download.sh [BUILD_DIR] [ROUNDS]
 # BUILD_DIR (default build/native) must be configured with -DZOLK_BENCH=ON.
 # Needs root (vsftpd).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/native}
+build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-5}
 program=$build/bench/ftp_download
 [ -x "$program" ] || cmake --build "$build" --target ftp_download >/dev/null

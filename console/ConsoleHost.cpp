@@ -5,6 +5,12 @@
 #include "console/ProgressLine.h"
 
 void ConsoleHost::progressMessage(const ProgressMessage& message) {
+    // A connection refused with a reason (a certificate that did not verify).
+    if (message.kind == ProgressKind::connecting && !message.extra.empty()) {
+        clearProgressLine();
+        std::fprintf(stderr, "zolk: %s: %s\n", message.text.c_str(), message.extra.c_str());
+        return;
+    }
     if (!terminal_ || message.text.empty()) return;
     fileName_ = message.text;
     rateFrom_.reset();

@@ -105,25 +105,52 @@ std::int32_t Connection::readLine(char* buffer, std::int32_t size, std::int32_t 
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port) {
-    return openOnOwnSocket(host, port, proxyType);
+    return openOnOwnSocket(host, port, proxyType, secureTarget != 0);
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
-    return openOnOwnSocket(host, port, type);
+    return openOnOwnSocket(host, port, type, secureTarget != 0);
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type,
                                platform::Socket& on) {
-    if (&on == &socket) return openOnOwnSocket(host, port, type);
-    // The exchanges below work on the own socket: set it aside meanwhile.
+    if (&on == &socket) return openOnOwnSocket(host, port, type, secureTarget != 0);
+    // The exchanges below work on the own socket: set it aside meanwhile. The
+    // data connections of FTP never carry TLS.
     socket.swap(on);
-    int r = openOnOwnSocket(host, port, type);
+    int r = openOnOwnSocket(host, port, type, false);
     socket.swap(on);
     return r;
 }
 
-int Connection::openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type) {
+int Connection::openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type, bool secure) {
     if (isConnected(SocketSide::peer)) return 0;
+    // A new connection starts plain; TLS goes on top once the path is open.
+    if (stream_ == &tlsStream_) stream_ = &socketStream_;
+    // An FTP proxy has no tunnel: an https target is not reached through it,
+    // rather than reached unencrypted.
+    if (secure && type == ProxyType::FtpProxy) {
+        tlsFailure = fromText("an FTP proxy cannot carry https", true);
+        return -1;
+    }
+    // TLS runs end to end with the target, never to the proxy itself (the
+    // CONNECT exchange reaches its proxy through this type).
+    if (type == ProxyType::Http) secure = false;
+    if (openPath(host, port, type) != 0) return -1;
+    if (!secure) return 0;
+    Str name = fromStr(host, true); // zero-terminated
+    std::string reason;
+    if (!tlsStream_.start(name.text(), receiveTimeout, reason)) {
+        tlsFailure = fromBytes(reason.data(), static_cast<std::int32_t>(reason.size()), true);
+        close();
+        return -1;
+    }
+    tlsFailure = Str();
+    stream_ = &tlsStream_;
+    return 0;
+}
+
+int Connection::openPath(const Str& host, std::int32_t port, ProxyType type) {
     tunnelHost = fromStr(host, true);
     tunnelPort = port;
     switch (type) {

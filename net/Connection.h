@@ -3,6 +3,7 @@
 
 #include "core/Str.h"
 #include "net/ByteStream.h"
+#include "net/TlsStream.h"
 #include "net/TransferProgress.h"
 #include "platform/Sockets.h"
 
@@ -47,6 +48,12 @@ class Connection {
     // Set by a receive that failed because its time limit ran out, cleared by
     // every other receive: tells a silent peer from a broken connection.
     std::int32_t receiveTimedOut = 0;
+    // The target speaks TLS (an https URL): every connection to it, direct or
+    // through a SOCKS or CONNECT tunnel, starts TLS for the target's host
+    // before anything else goes over it.
+    std::int32_t secureTarget = 0;
+    // Why the latest TLS start failed (a certificate check, the handshake).
+    Str tlsFailure;
 
     // What the exchanges on the own socket go through: the socket itself,
     // unless another stream was put in its place. The socket's addresses and
@@ -104,7 +111,10 @@ class Connection {
 
   private:
     SocketStream socketStream_{socket};
+    TlsStream tlsStream_{socketStream_};
     ByteStream* stream_ = &socketStream_;
 
-    int openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type);
+    // `secure`: start TLS for `host` once the path to it is open.
+    int openOnOwnSocket(const Str& host, std::int32_t port, ProxyType type, bool secure);
+    int openPath(const Str& host, std::int32_t port, ProxyType type);
 };

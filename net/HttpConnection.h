@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/Str.h"
 #include "net/BodyFile.h"
@@ -94,4 +95,7 @@ class HttpConnection : public Connection {
                                  const Str& user, const Str& password);
     std::int32_t receiveChunk(BodyFile* file, Str* memory);
     bool storeBlock(BodyFile& file, char* block, std::int32_t count);
+    // The head at once when it has arrived whole: 1 and its lines, 0 when it
+    // is to be read line by line (nothing taken), -1 on a receive error.
+    int takeWholeHead(std::string& head);
 };

@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "net/Base64.h"
 #include "net/HttpConnection.h"
+#include "net/Url.h"
 
 std::int32_t HttpConnection::sendRequest(bool headOnly) {
     errorFlag = 0;
@@ -64,6 +65,11 @@ std::int32_t HttpConnection::handleStatus(std::int32_t status) {
     case 307: {
         Str location = getHeader("Location", false);
         if (location.empty()) return -1;
+        // What came encrypted never goes on unencrypted.
+        if (secureTarget && location.find("://") >= 0) {
+            UrlParts target;
+            if (!parseUrl(location, target) || !target.scheme.equalsText("https")) return -1;
+        }
         if (location.find("://") < 0 && location.chars[0] != '/') {
             Str absolute = fromText("/", true);
             absolute.appendStr(location);

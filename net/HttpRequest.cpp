@@ -157,10 +157,15 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
     urlScheme = std::move(parts.scheme);
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
+    std::int32_t secure = urlScheme.equalsText("https") ? 1 : 0;
+    // An HTTP proxy would see the request, and it would run unencrypted: an
+    // https URL always goes through the proxy's CONNECT tunnel.
+    if (secure && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
 
     if (proxyType != ProxyType::Http &&
-        (parts.host.differs(serverHost) || parts.port != serverPort))
+        (parts.host.differs(serverHost) || parts.port != serverPort || secure != secureTarget))
         close();
+    secureTarget = secure;
     serverHost = std::move(parts.host);
     serverPort = parts.port;
 
@@ -178,7 +183,7 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
     requestText.appendText(" HTTP/1.1\r\n\r\n");
 
     Str host = fromStr(serverHost, true);
-    if (serverPort != 80) {
+    if (serverPort != (secureTarget ? 443 : 80)) {
         host.appendText(":");
         host.appendStr(fromInt(serverPort));
     }

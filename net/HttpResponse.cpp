@@ -25,12 +25,43 @@ bool parseSize(const Str& text, std::int32_t start, std::uint32_t& out) {
 
 } // namespace
 
+int HttpConnection::takeWholeHead(std::string& head) {
+    // One look at what has arrived. A head that is all there, in lines well
+    // within the line limit, is split here exactly as line-by-line reading
+    // splits it, and its bytes are then taken at once; anything else goes the
+    // careful way.
+    std::vector<char> ahead(lineBufferSize);
+    long n = stream().receive(ahead.data(), ahead.size(), receiveTimeout, true);
+    receiveTimedOut = n == platform::socketTimedOut ? 1 : 0;
+    if (n < 0) return -1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (ahead[i] != '\n') continue;
+        if (i + 3 - start >= static_cast<std::size_t>(lineBufferSize)) break;
+        std::size_t end = i > start && ahead[i - 1] == '\r' ? i - 1 : i;
+        bool blank = end == start;
+        head.append(ahead.data() + start, end - start);
+        head += "\r\n";
+        start = i + 1;
+        if (blank) return receiveExactly(ahead.data(), static_cast<std::int32_t>(start)) ? 1 : -1;
+    }
+    head.clear();
+    return 0;
+}
+
 std::int32_t HttpConnection::readResponseHead() {
     errorFlag = 0;
     responseHead.release();
-    std::vector<char> line(lineBufferSize);
     std::string head;
-    for (;;) {
+    int whole = takeWholeHead(head);
+    if (whole < 0) {
+        // A peer that went silent leaves nothing worth reusing.
+        if (receiveTimedOut) close();
+        errorFlag = 1;
+        return -1;
+    }
+    std::vector<char> line(lineBufferSize);
+    while (whole == 0) {
         std::int32_t n = readLine(line.data(), lineBufferSize);
         if (n < 0 || n == lineBufferSize ||
             static_cast<std::int64_t>(head.size()) + n + 2 > maxResponseHead) {

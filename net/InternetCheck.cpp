@@ -55,6 +55,7 @@ std::int32_t NetContext::runInternetCheck() {
         proxyType = ProxyType::None;
     else if (selectProxy(*this, urlScheme) != 0)
         return 0;
+    if (secureTarget && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
     platform::SocketAddress address;
     if (resolve(serverHost, serverPort, address) != 0) return 0;
     if (checkMode == 2) return 1;

@@ -33,14 +33,18 @@ std::int32_t NetContext::openSource(const Str& source) {
         proxyType = ProxyType::None;
     else if (selectProxy(*this, parts.scheme) != 0)
         return 0;
+    std::int32_t secure = parts.scheme.equalsText("https") ? 1 : 0;
+    // An https source is never fetched by the proxy itself: through its tunnel.
+    if (secure && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
     if (proxyType != oldType || proxyHost.differs(oldHost) || proxyPort != oldPort) closeAll();
     if (proxyType != ProxyType::Http &&
-        (parts.host.differs(serverHost) || parts.port != serverPort))
+        (parts.host.differs(serverHost) || parts.port != serverPort || secure != secureTarget))
         closeAll();
+    secureTarget = secure;
     serverHost = std::move(parts.host);
     serverPort = parts.port;
     baseUrl = std::move(text);
-    if (parts.scheme.equalsText("http"))
+    if (parts.scheme.equalsText("http") || parts.scheme.equalsText("https"))
         transport = TransportKind::Http;
     else if (parts.scheme.equalsText("ftp"))
         transport = TransportKind::Ftp;

@@ -1,5 +1,6 @@
 // Downloads: resume from a partial file's trailer, the start of the transfer
 // by HTTP, FTP or a file copy, and the body into a file or memory.
+#include "net/BlockSize.h"
 #include "net/BodyFile.h"
 #include "net/NetContext.h"
 #include "net/ResumeTrailer.h"
@@ -64,14 +65,7 @@ std::int32_t NetContext::startDownload(const Str& url) {
 }
 
 void NetContext::chooseBufferSize() {
-    if (!transfer.sizeKnown)
-        bufferSize = 2048;
-    else if (transfer.totalSize < 4)
-        bufferSize = 1024;
-    else if (transfer.totalSize > 16387)
-        bufferSize = 4096;
-    else
-        bufferSize = static_cast<std::int32_t>(transfer.totalSize / 4);
+    bufferSize = chooseBlockSize(transfer.sizeKnown != 0, transfer.totalSize);
 }
 
 std::int32_t NetContext::receiveToFile(const char* path) {

@@ -89,8 +89,9 @@ int parseUrl(const Str& url, UrlParts& out) {
         port = 80;
     } else if (scheme.equalsText("ftp")) {
         port = 21;
-    } else if (scheme.equalsText("https") || scheme.equalsText("socks4") ||
-               scheme.equalsText("socks5")) {
+    } else if (scheme.equalsText("https")) {
+        port = 443;
+    } else if (scheme.equalsText("socks4") || scheme.equalsText("socks5")) {
         port = 0;
     } else {
         return 0;
@@ -142,14 +143,19 @@ int parseUrl(const Str& url, UrlParts& out) {
     return 1;
 }
 
+bool isDefaultPort(const UrlParts& parts) {
+    return (parts.scheme.equalsText("http") && parts.port == 80) ||
+           (parts.scheme.equalsText("https") && parts.port == 443) ||
+           (parts.scheme.equalsText("ftp") && parts.port == 21);
+}
+
 int displayUrl(const Str& url, Str& out) {
     UrlParts parts;
     if (!parseUrl(url, parts)) return 0;
     Str text = fromStr(parts.scheme, true);
     text.appendText("://");
     text.appendStr(parts.host);
-    bool defaultPort = (parts.scheme.equalsText("http") && parts.port == 80) ||
-                       (parts.scheme.equalsText("ftp") && parts.port == 21);
+    bool defaultPort = isDefaultPort(parts);
     if (!defaultPort) {
         text.appendText(":");
         text.appendStr(fromInt(parts.port));

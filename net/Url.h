@@ -12,7 +12,7 @@ struct UrlParts {
     Str user;              // percent-decoded; empty when absent
     Str password;          // percent-decoded; empty when absent
     Str host;              // percent-decoded, case kept
-    std::int32_t port = 0; // default per scheme (http 80, ftp 21), else 0
+    std::int32_t port = 0; // default per scheme (http 80, https 443, ftp 21), else 0
     Str path;              // percent-decoded, from the first "/" (query included), or empty
 };
 
@@ -26,7 +26,11 @@ void percentEncode(Str& text);
 // not a hexadecimal digit); a "%" that ends the text is kept as it is.
 void percentDecode(Str& text);
 
+// Whether the URL names its scheme's usual port (http 80, https 443, ftp 21),
+// which its written forms leave out.
+bool isDefaultPort(const UrlParts& parts);
+
 // scheme "://" host [":" port] encoded-path, without user and password; the port
-// is left out for http on 80 and ftp on 21. 1, or 0 (out untouched) when the URL
+// is left out for http on 80, https on 443 and ftp on 21. 1, or 0 (out untouched) when the URL
 // does not parse.
 int displayUrl(const Str& url, Str& out);

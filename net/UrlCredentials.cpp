@@ -30,8 +30,7 @@ int scrambleUrlCredentials(Str& url) {
     result.appendStr(userinfo);
     result.appendText("@");
     result.appendStr(parts.host);
-    bool defaultPort = (parts.scheme.equalsText("http") && parts.port == 80) ||
-                       (parts.scheme.equalsText("ftp") && parts.port == 21);
+    bool defaultPort = isDefaultPort(parts);
     if (!defaultPort) {
         result.appendText(":");
         result.appendStr(fromInt(parts.port));

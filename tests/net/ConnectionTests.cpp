@@ -41,6 +41,31 @@ TEST(ReadLine, StopsAtLineEndsCloseAndFullBuffer) {
     EXPECT_EQ(c.close(), -1);
 }
 
+// A head that arrives whole and one that arrives in pieces give the same
+// lines, and the bytes after the head stay for the body.
+TEST(ResponseHead, WholeOrInPiecesTheSameLines) {
+    const std::string head = "HTTP/1.1 200 OK\r\nX-A: 1\nX-B: \r2\r\n\r\n";
+    for (bool pieces : {false, true}) {
+        SCOPED_TRACE(pieces ? "in pieces" : "whole");
+        CannedPeer peer([&](platform::Socket& s) {
+            if (pieces) {
+                sendText(s, head.substr(0, 20));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sendText(s, head.substr(20) + "body");
+            } else {
+                sendText(s, head + "body");
+            }
+        });
+        HttpConnection http;
+        ASSERT_EQ(http.connectTo(localhost(), peer.port(), 5000), 0);
+        EXPECT_EQ(http.readResponseHead(), 200);
+        EXPECT_EQ(text(http.responseHead), "HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: \r2\r\n\r\n");
+        char rest[8];
+        EXPECT_EQ(http.receiveExactly(rest, 4), 1);
+        EXPECT_EQ(std::string(rest, 4), "body");
+    }
+}
+
 TEST(Receive, IsBoundedByTheReceiveLimit) {
     std::atomic<bool> done{false};
     CannedPeer peer([&](platform::Socket& s) {

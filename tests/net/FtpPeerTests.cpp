@@ -1,8 +1,8 @@
 // Transfers against real FTP peers: vsftpd (anonymous and user logon, SIZE,
 // MDTM, REST, passive and active mode, TYPE A uploads, STOR), the scripted
 // FTP server for refusals and cut transfers, dante for SOCKS4 and SOCKS5 in
-// both modes, tinyproxy as a CONNECT tunnel and as an HTTP proxy, and the
-// scripted HTTP proxy that fetches ftp URLs.
+// both modes, tinyproxy as a CONNECT tunnel and as an HTTP proxy, ftp-proxy as
+// an FTP proxy, and the scripted HTTP proxy that fetches ftp URLs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,7 +58,20 @@ class FtpPeer : public ::testing::Test {
         platform::deleteFile(temp.file("file.bin").c_str());
         EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
         EXPECT_EQ(net.errorFlag, 0);
-        EXPECT_EQ(readAll(temp.file("file.bin")), readAll(vsftpd.dir + "/anon/files/file.bin"));
+        expectSameFile(readAll(temp.file("file.bin")),
+                       readAll(vsftpd.dir + "/anon/files/file.bin"));
+    }
+    // The local user's file with the right password; the wrong one is refused.
+    void logOnAsUser(const Peer& vsftpd) {
+        Str memory;
+        EXPECT_EQ(
+            net.fetchUrlToMemory(str(url(vsftpd, "/private.bin", "zolkftp:ftp-secret")), memory),
+            1);
+        EXPECT_EQ(text(memory), "private\n");
+        net.closeAll();
+        EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
+        EXPECT_EQ(net.errorFlag, 1);
+        EXPECT_FALSE(net.socket.isOpen());
     }
     std::string protocolLog(const Peer& vsftpd) {
         return readAll(vsftpd.dir + "/vsftpd-protocol.log");
@@ -90,14 +103,7 @@ TEST_F(FtpPeer, PassiveAndActive) {
 
 TEST_F(FtpPeer, UserLogon) {
     REQUIRE_PEER(vsftpd, "vsftpd");
-    Str memory;
-    EXPECT_EQ(net.fetchUrlToMemory(str(url(vsftpd, "/private.bin", "zolkftp:ftp-secret")), memory),
-              1);
-    EXPECT_EQ(text(memory), "private\n");
-    net.closeAll();
-    EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
-    EXPECT_EQ(net.errorFlag, 1);
-    EXPECT_FALSE(net.socket.isOpen());
+    logOnAsUser(vsftpd);
 }
 
 TEST_F(FtpPeer, ResumeFromTrailer) {
@@ -297,6 +303,33 @@ TEST_F(FtpPeer, ThroughConnectTunnel) {
     net.passive = 0; // a tunnel is always passive
     fetchFileBin(vsftpd);
     EXPECT_EQ(net.proxyType, ProxyType::HttpsConnect);
+}
+
+// A real FTP proxy (ftp-proxy) in front of vsftpd: the logon names the
+// server ("USER user@host:port"), the session then runs through the proxy.
+TEST_F(FtpPeer, ThroughFtpProxy) {
+    REQUIRE_PEER(vsftpd, "vsftpd");
+    REQUIRE_PEER(ftpproxy, "ftpproxy");
+    net.proxyList = str("ftp=ftp://127.0.0.1:" + std::to_string(ftpproxy.port()));
+    for (int passive : {1, 0}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        net.passive = passive;
+        fetchFileBin(vsftpd);
+        EXPECT_EQ(net.proxyType, ProxyType::FtpProxy);
+        net.closeAll();
+    }
+    // Resumed through the proxy from a kept part.
+    std::string original = readAll(vsftpd.dir + "/anon/files/file.bin");
+    std::string part(400000, 'X');
+    temp.write("file.bin", withTrailer(part, 1000000));
+    ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
+    EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
+    expectSameFile(readAll(temp.file("file.bin")), part + original.substr(400000));
+    net.closeAll();
+    logOnAsUser(vsftpd);
+    // The proxy really carried the sessions.
+    std::string log = protocolLog(vsftpd);
+    EXPECT_NE(log.find("\"REST 400000\""), std::string::npos);
 }
 
 TEST_F(FtpPeer, FtpUrlsThroughHttpProxy) {

@@ -67,6 +67,23 @@ TEST_F(RequestText, FtpUrlThroughHttpProxyKeepsItsPort) {
     EXPECT_EQ(text(http.urlScheme), "ftp");
 }
 
+// An https URL is asked directly (in the tunnel), never in proxy form, and its
+// usual port is 443.
+TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
+    http.proxyType = ProxyType::Http;
+    std::string r = build("https://u:p@h/a");
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a HTTP/1.1");
+    EXPECT_NE(r.find("\r\nHost: h\r\n"), std::string::npos);
+    EXPECT_NE(r.find("\r\nConnection: close\r\n"), std::string::npos);
+    EXPECT_EQ(http.proxyType, ProxyType::HttpsConnect);
+    EXPECT_EQ(http.secureTarget, 1);
+    r = build("https://h:8443/a");
+    EXPECT_NE(r.find("\r\nHost: h:8443\r\n"), std::string::npos);
+    r = build("http://h:443/a");
+    EXPECT_NE(r.find("\r\nHost: h:443\r\n"), std::string::npos);
+    EXPECT_EQ(http.secureTarget, 0);
+}
+
 TEST_F(RequestText, EmptyPathBecomesSlash) {
     EXPECT_EQ(build("h").substr(0, 16), "GET / HTTP/1.1\r\n");
     http.proxyType = ProxyType::Http;

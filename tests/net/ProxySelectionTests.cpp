@@ -40,7 +40,7 @@ TEST(ProxySelection, EntryForScheme) {
         {"socks=s", "http", 0, ProxyType::Socks4, "s", 0},
         {"socks=", "http", 0, ProxyType::None, "", 0},
         {"http=", "http", 0, ProxyType::None, "", 0},
-        {"https://p", "http", 0, ProxyType::HttpsConnect, "p", 0},
+        {"https://p", "http", 0, ProxyType::HttpsConnect, "p", 443},
         {"socks5://s:1080", "ftp", 0, ProxyType::Socks5, "s", 1080},
         {"ftp=ftp://fp", "ftp", 0, ProxyType::FtpProxy, "fp", 21},
         {"http=gopher://p:1", "http", -1, ProxyType::None, "", 0},

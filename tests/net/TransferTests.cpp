@@ -36,9 +36,21 @@ TEST(Transfer, BufferSizes) {
         std::uint32_t total;
         std::int32_t buffer;
     };
-    const Case cases[] = {{1, 0, 1024},     {1, 3, 1024},        {1, 4, 1},
-                          {1, 4000, 1000},  {1, 16384, 4096},    {1, 16387, 4096},
-                          {1, 16388, 4096}, {1, 1u << 30, 4096}, {0, 100, 2048}};
+    // Large files get larger blocks: at least 8 per file, at most 256 KiB.
+    const Case cases[] = {{1, 0, 1024},
+                          {1, 3, 1024},
+                          {1, 4, 1},
+                          {1, 4000, 1000},
+                          {1, 16384, 4096},
+                          {1, 16387, 4096},
+                          {1, 16388, 4096},
+                          {1, 32767, 4096},
+                          {1, 32768, 8192},
+                          {1, 100000, 16384},
+                          {1, (1u << 20) - 1, 131072},
+                          {1, 1u << 20, 262144},
+                          {1, 0xFFFFFFFFu, 262144},
+                          {0, 100, 2048}};
     for (const Case& c : cases) {
         NetContext net;
         net.transfer.sizeKnown = c.sizeKnown;

@@ -35,7 +35,7 @@ const ParseCase parseCases[] = {
     {"", 0, "", "", "", "", 0, ""},
     {"socks5://h", 1, "socks5", "", "", "h", 0, ""},
     {"socks4://h:1080", 1, "socks4", "", "", "h", 1080, ""},
-    {"https://h", 1, "https", "", "", "h", 0, ""},
+    {"https://h", 1, "https", "", "", "h", 443, ""},
     {"http://h:", 1, "http", "", "", "h", 80, ""},
     {"http://h:x", 1, "http", "", "", "h", 0, ""},
     {"http://h:8080abc", 1, "http", "", "", "h", 8080, ""},
@@ -101,6 +101,8 @@ TEST(DisplayUrl, DropsCredentialsAndDefaultPorts) {
         {"ftp://h:2121/x", "ftp://h:2121/x"},
         {"ftp://h:21/x", "ftp://h/x"},
         {"http://h:21/x", "http://h:21/x"},
+        {"https://u:p@h:443/x", "https://h/x"},
+        {"https://h:80/x", "https://h:80/x"},
         {"socks4://h", "socks4://h:0"},
         {"h", "http://h"},
     };
@@ -157,6 +159,16 @@ TEST(ScrambleUrl, KeepsTheFormOfTheSource) {
     EXPECT_EQ(text(parts.user), "u");
     EXPECT_EQ(parts.port, 2121);
     EXPECT_EQ(text(parts.path), "/d/");
+
+    // https keeps its scheme; its usual port stays unwritten.
+    Str https = str("https://u:p@h:443/d/");
+    ASSERT_EQ(scrambleUrlCredentials(https), 1);
+    EXPECT_EQ(text(https).find(":443"), std::string::npos);
+    ASSERT_EQ(parseUrl(https, parts), 1);
+    EXPECT_EQ(text(parts.scheme), "https");
+    EXPECT_EQ(text(parts.user), "u");
+    EXPECT_EQ(text(parts.password), "p");
+    EXPECT_EQ(parts.port, 443);
 }
 
 TEST(ScrambleProxyList, RewritesEachEntryAndKeepsTheRest) {

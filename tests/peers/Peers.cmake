@@ -45,7 +45,7 @@ function(zolk_peer_test test)
 endfunction()
 
 # The peers and their port offsets within the block. Offsets 16 (archives) and
-# 19 (mirrors) belong to tests/update; 17 and 20-39 are free.
+# 19 (mirrors) belong to tests/update; 17 and 26-39 are free.
 zolk_peer(nginx 0 1)          # HTTP server; second server for redirects to another port
 zolk_peer(tinyproxy 2 3)      # HTTP proxy with CONNECT; second instance with Basic auth
 zolk_peer(dante 4 5)          # SOCKS4; SOCKS5 with a system user
@@ -55,4 +55,6 @@ zolk_peer(scripted 9 10 11 12) # malformed HTTP; three misbehaving SOCKS proxies
 zolk_peer(vsftpd 13)          # FTP server
 zolk_peer(ftpscripted 14 15)  # FTP server that refuses on demand; HTTP proxy for ftp URLs
 zolk_peer(ftpdest 18)         # writable FTP destination (vsftpd, anonymous uploads)
+zolk_peer(ftpproxy 20)        # FTP proxy (ftp-proxy, "USER user@host:port") for vsftpd
+zolk_peer(tlsnginx 21 22 23 24 25) # HTTPS: good, other name, expired, unknown CA; plain HTTP
 zolk_peer(slowhttp 35)        # a small update mirror served at 100 KB a second

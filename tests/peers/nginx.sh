@@ -2,6 +2,8 @@
 # chunked location. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
 # through a proxy.
+source "$here/nginx-conf.sh"
+
 peer_start() {
     local port=$1 port2=$2
     need_program nginx
@@ -16,34 +18,13 @@ peer_start() {
     fi
     # user "zolk", password "secret"
     echo "zolk:$(openssl passwd -apr1 secret)" >"$dir/htpasswd"
-    local user_line=""
-    if [ "$(id -u)" = 0 ]; then
-        user_line="user root root;"
-    fi
-    cat >"$dir/nginx.conf" <<CONF
-$user_line
-daemon off;
-master_process on;
-worker_processes 1;
-pid nginx.pid;
-error_log stderr notice;
-events { worker_connections 256; }
-http {
-    access_log access.log;
-    client_body_temp_path temp/body;
-    proxy_temp_path temp/proxy;
-    fastcgi_temp_path temp/fastcgi;
-    uwsgi_temp_path temp/uwsgi;
-    scgi_temp_path temp/scgi;
-    default_type application/octet-stream;
-    keepalive_timeout 30;
-    sendfile on;
+    write_nginx_conf "
     server {
         listen 127.0.0.1:$port;
         listen [::1]:$port;
         root $dir/www;
         absolute_redirect off;
-        location /auth/ { auth_basic "zolk"; auth_basic_user_file $dir/htpasswd; }
+        location /auth/ { auth_basic \"zolk\"; auth_basic_user_file $dir/htpasswd; }
         location = /r301 { return 301 /files/file.bin; }
         location = /r302 { return 302 files/small.txt; }
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
@@ -58,9 +39,7 @@ http {
     server {
         listen 127.0.0.1:$port2;
         root $dir/www;
-    }
-}
-CONF
-    launch nginx nginx -e stderr -p "$dir/" -c "$dir/nginx.conf"
+    }"
+    start_nginx
     wait_port "$port" && wait_port "$port2"
 }

@@ -153,6 +153,10 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     c.localFolder = fromStr(target, true);
     if (!c.openSource(sourceBase)) {
         logEvent(LogKind::connectFailed, "", 0, sourceBase.chars);
+        // Why an https source was refused (its certificate, the handshake).
+        if (!c.tlsFailure.empty())
+            cycle.progress(ProgressKind::connecting, sourceBase.text(),
+                           fromStr(c.tlsFailure, true).text());
         return false;
     }
 

@@ -1,0 +1,5 @@
+#include "tests/support/TrustedRoot.h"
+
+bool trustTestRoot(const std::string&) {
+    return true;
+}
