@@ -33,12 +33,13 @@ shot() {
 printf '[Zolk]\r\nAutostart=0\r\n' > "$work/config/Zolk.ini"
 in_desktop "$build/shell/zolk.exe" "/dir:$(winepath -w "$work/config")" &
 sleep 5
-shot tray 200x40+824+728
-
 in_desktop "$build/tests/shell/driver/zolkdriver.exe" open-menu
 sleep 1
 shot menu 360x240+664+528
 in_desktop "$build/tests/shell/driver/zolkdriver.exe" close-menu
+# After the menu, so the desktop's taskbar has surely come up on a fresh prefix.
+sleep 1
+shot tray 200x40+824+728
 
 # The progress window over a cycle from the slow test mirror, then each page
 # of the settings sheet, at 96 dpi and (after a restart) at 144 dpi.
