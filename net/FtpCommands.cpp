@@ -99,7 +99,7 @@ std::int32_t FtpConnection::ftpStartRetrieve(const Str& url) {
     if (ftpSize(remotePath) != 0 ||
         ftpGetTime(remotePath, t.lastModified, t.lastModifiedValid) != 0)
         return 0;
-    if (sendCommand(fromText("TYPE I", false)) != 2) return 0;
+    if (sendCommand(Str::borrow("TYPE I")) != 2) return 0;
     // A partial file of another version of the resource starts over.
     if (t.sizeKnown && t.expectedTotal != 0 && t.expectedTotal != t.totalSize) {
         t.expectedTotal = 0;
@@ -107,7 +107,7 @@ std::int32_t FtpConnection::ftpStartRetrieve(const Str& url) {
     }
     char rest[32];
     std::snprintf(rest, sizeof rest, "REST %u", static_cast<unsigned>(t.resumeOffset));
-    if (sendCommand(fromText(rest, false)) < 0) return 0;
+    if (sendCommand(Str::borrow(rest)) < 0) return 0;
     std::uint32_t code = 0;
     parseNumberStr(lastReply, code, 10);
     // Without "350" the server sends from the start.
@@ -123,8 +123,8 @@ std::int32_t FtpConnection::ftpStartStore(const Str& url) {
     if (ftpLogon(url) != 0) return 0;
     transfer.position = 0;
     bool text = !forceBinaryUpload && isTextFileName(remotePath);
-    if (sendCommand(fromText(text ? "TYPE A" : "TYPE I", false)) < 0) return 0;
-    if (sendCommand(fromText("REST 0", false)) < 0) return 0;
+    if (sendCommand(Str::borrow(text ? "TYPE A" : "TYPE I")) < 0) return 0;
+    if (sendCommand(Str::borrow("REST 0")) < 0) return 0;
     if (openDataChannel() < 0) return 0;
     if (sendFormatted("STOR", remotePath) == 1) return 1;
     closeDataSockets();

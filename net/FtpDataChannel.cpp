@@ -39,7 +39,7 @@ bool FtpConnection::passiveMode() const {
 }
 
 std::int32_t FtpConnection::openPassiveData() {
-    if (sendCommand(fromText("PASV", false)) != 2) return -1;
+    if (sendCommand(Str::borrow("PASV")) != 2) return -1;
     unsigned n[6];
     if (!parsePasvReply(lastReply, n)) return -1;
     std::int32_t port = static_cast<std::int32_t>(n[4] * 256 + n[5]);
@@ -81,7 +81,7 @@ std::int32_t FtpConnection::openActiveData() {
     std::snprintf(line, sizeof line, "PORT %u,%u,%u,%u,%u,%u", (at.address >> 24) & 255u,
                   (at.address >> 16) & 255u, (at.address >> 8) & 255u, at.address & 255u,
                   (at.port >> 8) & 255u, at.port & 255u);
-    if (sendCommand(fromText(line, false)) == 2) return 2;
+    if (sendCommand(Str::borrow(line)) == 2) return 2;
     dataSocket.close();
     return -1;
 }

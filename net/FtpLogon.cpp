@@ -33,7 +33,7 @@ std::vector<Str> expandLogonScript(const Str& script, const FtpLogonValues& valu
         const char* name;
         const Str* value;
     };
-    const Str percent = fromText("%", false);
+    const Str percent = Str::borrow("%");
     // Tried in this order, so "%pu" wins over "%p".
     const Placeholder placeholders[] = {
         {"%pu", &values.proxyUser}, {"%pp", &values.proxyPassword}, {"%u", &values.user},
@@ -95,8 +95,8 @@ std::int32_t FtpConnection::runLogonScript() {
     }
     Str script = logonScript;
     if (script.empty())
-        script = fromText(
-            proxyType == ProxyType::FtpProxy ? ftpProxyLogonScript : defaultLogonScript, false);
+        script = Str::borrow(proxyType == ProxyType::FtpProxy ? ftpProxyLogonScript
+                                                              : defaultLogonScript);
 
     for (Str& command : expandLogonScript(script, values)) {
         std::int32_t at = 0;

@@ -187,12 +187,12 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
         host.appendText(":");
         host.appendStr(fromInt(serverPort));
     }
-    setHeader("Accept", fromText("*/*", false));
+    setHeader("Accept", Str::borrow("*/*"));
     setHeader("Host", host);
     setHeader("Referer", host);
     setHeader("User-Agent", userAgent);
     setHeader(proxyType == ProxyType::Http ? "Proxy-Connection" : "Connection",
-              fromText(keepAliveWanted ? "Keep-Alive" : "close", false));
+              Str::borrow(keepAliveWanted ? "Keep-Alive" : "close"));
     if (transfer.resumeOffset != 0) {
         Str range = fromText("bytes=", true);
         Str offset;
@@ -201,7 +201,7 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
         range.appendText("-");
         setHeader("Range", range);
     }
-    setHeader("Pragma", fromText("no-cache", false));
-    setHeader("Cache-Control", fromText("no-cache", false));
+    setHeader("Pragma", Str::borrow("no-cache"));
+    setHeader("Cache-Control", Str::borrow("no-cache"));
     return requestText.length;
 }

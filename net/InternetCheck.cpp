@@ -110,7 +110,7 @@ std::int32_t NetContext::checkInternetWithLimit(std::int32_t mode) {
             result = run->result;
     }
     // An overdue check: end its connection so that its thread finishes soon.
-    if (!result) run->context.closeAll();
+    if (!result) run->context.stopTransfer();
     closeAll();
     return result;
 }

@@ -11,9 +11,14 @@ NetContext::~NetContext() {
 }
 
 void NetContext::closeAll() {
-    // Socket closes are the one thing another thread may do to this context.
     closeDataSockets();
     close();
+}
+
+void NetContext::stopTransfer() {
+    acceptedSocket.shutDown();
+    dataSocket.shutDown();
+    socket.shutDown();
 }
 
 std::int32_t NetContext::openSource(const Str& source) {

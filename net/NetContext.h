@@ -10,8 +10,8 @@ enum class TransportKind : std::int32_t { Http = 0, Ftp = 1, LocalFile = 2 };
 // The network state of one update cycle: the connection, HTTP and FTP layers
 // and the transfer operations on top of them. A source or destination is
 // opened by URL or folder path; files are then fetched from it and stored at
-// it by name. Everything runs on the update thread except `closeAll`, which
-// the user-interface thread calls to stop a transfer.
+// it by name. Everything runs on the update thread except `stopTransfer`,
+// which the user-interface thread calls to stop a transfer.
 class NetContext : public FtpConnection {
   public:
     NetContext() = default;
@@ -32,8 +32,11 @@ class NetContext : public FtpConnection {
     // parsed, its proxy chosen, and connected or logged on where that is done
     // at once), 0 otherwise.
     std::int32_t openSource(const Str& source);
-    // Closes the data sockets and the main socket. Safe from another thread.
+    // Closes the data sockets and the main socket.
     void closeAll();
+    // From another thread: shuts every socket down, which ends a blocked
+    // transfer at once. The sockets stay the update thread's to close.
+    void stopTransfer();
 
     // Downloads baseUrl + remote name (null: `name`) into localFolder + name,
     // resuming a partial file. 1 or 0; 1 with errorFlag set means a partial

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace platform {
 
@@ -29,9 +30,10 @@ constexpr long socketError = -1;
 constexpr long socketTimedOut = -2;
 
 // One TCP socket. Owns its handle and closes it on destruction; not copyable.
-// `close` may be called from another thread while this one is blocked in a
-// receive or send: it shuts the connection down, which ends the blocked call
-// with an error, then closes the handle. That is the only cross-thread use.
+// Every call belongs to the owning thread except `shutDown`, which another
+// thread may make to end a blocked connect, accept, receive or send at once.
+// Only the owner closes the handle, so its number is never reused under a call
+// still running on it.
 class Socket {
   public:
     Socket() = default;
@@ -42,6 +44,10 @@ class Socket {
     bool isOpen() const { return handle_.load() != invalidHandle; }
     // Shuts down both directions and closes; false when it was not open.
     bool close();
+    // From another thread: shuts the connection down both ways (a connect in
+    // progress fails), leaving the handle open until the owner closes it. The
+    // owner's calls on it fail from then on.
+    void shutDown();
 
     // Closes any open socket, creates a new one and connects it. `timeoutMs` 0
     // waits as long as the system does; otherwise gives up after that long.
@@ -54,10 +60,15 @@ class Socket {
     long receive(void* buffer, std::size_t size, int timeoutMs, bool peek = false);
 
     // Exchanges the connections of two sockets (a call made on one socket can
-    // then run on the other). Not safe against a concurrent close.
+    // then run on the other).
     void swap(Socket& other) {
+        if (&other == this) return;
+        std::scoped_lock lock(guard_, other.guard_);
         std::intptr_t mine = handle_.exchange(invalidHandle);
         handle_.store(other.handle_.exchange(mine));
+        bool stopped = stopped_.load();
+        stopped_.store(other.stopped_.load());
+        other.stopped_.store(stopped);
         int limit = receiveLimit_;
         receiveLimit_ = other.receiveLimit_;
         other.receiveLimit_ = limit;
@@ -76,7 +87,26 @@ class Socket {
   private:
     static constexpr std::intptr_t invalidHandle = -1;
 
+    // Takes a new handle under the guard; a stop made before it is forgotten.
+    void adopt(std::intptr_t handle) {
+        std::lock_guard<std::mutex> lock(guard_);
+        stopped_.store(false);
+        receiveLimit_ = 0;
+        handle_.store(handle);
+    }
+    // Drops the handle under the guard and gives it back for closing.
+    std::intptr_t release() {
+        std::lock_guard<std::mutex> lock(guard_);
+        return handle_.exchange(invalidHandle);
+    }
+
     std::atomic<std::intptr_t> handle_{invalidHandle};
+    // Set by `shutDown`, cleared when a new handle is taken: the connection was
+    // ended from outside, so an orderly end seen now is none.
+    std::atomic<bool> stopped_{false};
+    // Keeps `shutDown` from reaching a handle number the owner has just closed
+    // (and the system may have handed out again).
+    std::mutex guard_;
     // The receive limit last set on the handle, where the system keeps it as a
     // socket option (natively); saves a call per receive.
     int receiveLimit_ = 0;

@@ -60,7 +60,7 @@ void releaseSockets(int count) {
 }
 
 bool Socket::close() {
-    std::intptr_t h = handle_.exchange(invalidHandle);
+    std::intptr_t h = release();
     if (h == invalidHandle) return false;
     int fd = static_cast<int>(h);
     ::shutdown(fd, SHUT_RDWR);
@@ -68,17 +68,29 @@ bool Socket::close() {
     return true;
 }
 
+void Socket::shutDown() {
+    std::lock_guard<std::mutex> lock(guard_);
+    stopped_.store(true);
+    std::intptr_t h = handle_.load();
+    // Also wakes a connect in progress and a blocked accept: the socket is
+    // disconnected, and the waits below see the stop.
+    if (h != invalidHandle) ::shutdown(static_cast<int>(h), SHUT_RDWR);
+}
+
 bool Socket::connect(const SocketAddress& to, int timeoutMs) {
     close();
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    // Held from the start, so that a stop from another thread reaches the
+    // connect in progress.
+    adopt(fd);
     sockaddr_in sa = toSockaddr(to);
     bool ok;
     if (timeoutMs <= 0) {
         int r;
         do {
             r = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        } while (r < 0 && errno == EINTR);
+        } while (r < 0 && errno == EINTR && !stopped_.load());
         ok = r == 0;
     } else {
         ok = setBlocking(fd, false);
@@ -91,12 +103,10 @@ bool Socket::connect(const SocketAddress& to, int timeoutMs) {
         }
         if (ok) ok = setBlocking(fd, true);
     }
-    if (!ok) {
-        ::close(fd);
+    if (!ok || stopped_.load()) {
+        close();
         return false;
     }
-    receiveLimit_ = 0;
-    handle_.store(fd);
     return true;
 }
 
@@ -132,8 +142,8 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
     }
     for (;;) {
         ssize_t n = ::recv(fd, buffer, size, peek ? MSG_PEEK : 0);
-        // A close from another thread shows here as an orderly end: it is not one.
-        if (n == 0 && handle_.load() == invalidHandle) return socketError;
+        // A stop from another thread shows here as an orderly end: it is not one.
+        if (n == 0 && stopped_.load()) return socketError;
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return socketTimedOut;
@@ -175,8 +185,7 @@ bool Socket::listenOn(SocketAddress& at) {
         return false;
     }
     at = fromSockaddr(sa);
-    receiveLimit_ = 0;
-    handle_.store(fd);
+    adopt(fd);
     return true;
 }
 
@@ -190,9 +199,12 @@ bool Socket::accept(Socket& into, int timeoutMs) {
         client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     } while (client < 0 && errno == EINTR);
     if (client < 0) return false;
+    if (stopped_.load()) {
+        ::close(client);
+        return false;
+    }
     into.close();
-    into.receiveLimit_ = 0;
-    into.handle_.store(client);
+    into.adopt(client);
     return true;
 }
 

@@ -36,14 +36,36 @@ timeval toTimeval(int timeoutMs) {
     return tv;
 }
 
-// Waits until `s` is readable: 1 ready, 0 timed out, -1 error.
-int waitReadable(SOCKET s, int timeoutMs) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(s, &readable);
-    timeval tv = toTimeval(timeoutMs);
-    int r = select(0, &readable, nullptr, nullptr, &tv);
-    return r == SOCKET_ERROR ? -1 : (r == 0 ? 0 : 1);
+// Winsock's shutdown does not end a connect in progress, so every wait looks
+// for a stop from another thread at least this often.
+constexpr int stopCheckMs = 50;
+
+// Waits until `s` is readable (`write`: writable, or failed as a connect does):
+// 1 ready, 0 timed out, -1 error or stopped. `timeoutMs` 0 or less: no limit.
+int waitReady(SOCKET s, bool write, int timeoutMs, const std::atomic<bool>& stopped) {
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        if (stopped.load()) return -1;
+        int slice = stopCheckMs;
+        if (timeoutMs > 0) {
+            ULONGLONG now = GetTickCount64();
+            if (now >= deadline) return 0;
+            if (deadline - now < static_cast<ULONGLONG>(slice))
+                slice = static_cast<int>(deadline - now);
+        }
+        fd_set ready, failed;
+        FD_ZERO(&ready);
+        FD_ZERO(&failed);
+        FD_SET(s, &ready);
+        FD_SET(s, &failed);
+        timeval tv = toTimeval(slice);
+        int r = write ? select(0, nullptr, &ready, &failed, &tv)
+                      : select(0, &ready, nullptr, nullptr, &tv);
+        if (r == SOCKET_ERROR) return -1;
+        if (r == 0) continue;
+        if (stopped.load()) return -1;
+        return write && !FD_ISSET(s, &ready) ? -1 : 1;
+    }
 }
 
 } // namespace
@@ -67,45 +89,39 @@ void releaseSockets(int count) {
 }
 
 bool Socket::close() {
-    std::intptr_t h = handle_.exchange(invalidHandle);
+    std::intptr_t h = release();
     if (h == invalidHandle) return false;
     shutdown(asSocket(h), SD_BOTH);
     closesocket(asSocket(h));
     return true;
 }
 
+void Socket::shutDown() {
+    std::lock_guard<std::mutex> lock(guard_);
+    stopped_.store(true);
+    std::intptr_t h = handle_.load();
+    if (h != invalidHandle) shutdown(asSocket(h), SD_BOTH);
+}
+
 bool Socket::connect(const SocketAddress& to, int timeoutMs) {
     close();
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return false;
+    // Held from the start, so that a stop from another thread reaches the
+    // connect in progress.
+    adopt(static_cast<std::intptr_t>(s));
     sockaddr_in sa = toSockaddr(to);
-    bool ok;
-    if (timeoutMs <= 0) {
-        ok = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    } else {
-        u_long nonBlocking = 1;
-        ok = ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
-        if (ok && ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-            ok = false;
-            if (WSAGetLastError() == WSAEWOULDBLOCK) {
-                // Success shows as writable; a refused connect as an exception.
-                fd_set writable, failed;
-                FD_ZERO(&writable);
-                FD_ZERO(&failed);
-                FD_SET(s, &writable);
-                FD_SET(s, &failed);
-                timeval tv = toTimeval(timeoutMs);
-                ok = select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable);
-            }
-        }
-        u_long blocking = 0;
-        if (ok) ok = ioctlsocket(s, FIONBIO, &blocking) == 0;
-    }
-    if (!ok) {
-        closesocket(s);
+    // Always without blocking, so the wait can look for a stop.
+    u_long nonBlocking = 1;
+    bool ok = ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
+    if (ok && ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        ok = WSAGetLastError() == WSAEWOULDBLOCK && waitReady(s, true, timeoutMs, stopped_) == 1;
+    u_long blocking = 0;
+    if (ok) ok = ioctlsocket(s, FIONBIO, &blocking) == 0;
+    if (!ok || stopped_.load()) {
+        close();
         return false;
     }
-    handle_.store(static_cast<std::intptr_t>(s));
     return true;
 }
 
@@ -128,15 +144,13 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
     if (h == invalidHandle) return socketError;
     // A time-out of the socket option leaves a Windows socket in an undefined
     // state, so the wait is a select before the receive.
-    if (timeoutMs > 0) {
-        int ready = waitReadable(asSocket(h), timeoutMs);
-        if (ready < 0) return socketError;
-        if (ready == 0) return socketTimedOut;
-    }
+    int ready = waitReady(asSocket(h), false, timeoutMs, stopped_);
+    if (ready < 0) return socketError;
+    if (ready == 0) return socketTimedOut;
     int want = size > 0x40000000u ? 0x40000000 : static_cast<int>(size);
     int n = ::recv(asSocket(h), static_cast<char*>(buffer), want, peek ? MSG_PEEK : 0);
-    // A close from another thread may show as an orderly end: it is not one.
-    if (n == 0 && handle_.load() == invalidHandle) return socketError;
+    // A stop from another thread may show as an orderly end: it is not one.
+    if (n == 0 && stopped_.load()) return socketError;
     return n == SOCKET_ERROR ? socketError : static_cast<long>(n);
 }
 
@@ -174,18 +188,18 @@ bool Socket::listenOn(SocketAddress& at) {
         return false;
     }
     at = fromSockaddr(sa);
-    handle_.store(static_cast<std::intptr_t>(s));
+    adopt(static_cast<std::intptr_t>(s));
     return true;
 }
 
 bool Socket::accept(Socket& into, int timeoutMs) {
     std::intptr_t h = handle_.load();
     if (h == invalidHandle) return false;
-    if (timeoutMs > 0 && waitReadable(asSocket(h), timeoutMs) != 1) return false;
+    if (waitReady(asSocket(h), false, timeoutMs, stopped_) != 1) return false;
     SOCKET client = ::accept(asSocket(h), nullptr, nullptr);
     if (client == INVALID_SOCKET) return false;
     into.close();
-    into.handle_.store(static_cast<std::intptr_t>(client));
+    into.adopt(static_cast<std::intptr_t>(client));
     return true;
 }
 

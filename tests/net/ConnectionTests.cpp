@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/Connection.h"
@@ -82,25 +84,59 @@ TEST(Receive, IsBoundedByTheReceiveLimit) {
     done = true;
 }
 
-TEST(Receive, CloseFromAnotherThreadEndsABlockedReceive) {
+TEST(Receive, StopFromAnotherThreadEndsABlockedReceive) {
     std::atomic<bool> done{false};
     CannedPeer peer([&](platform::Socket&) {
         while (!done)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     Connection c;
-    c.receiveTimeout = 0; // no limit: only the close can end the wait
+    c.receiveTimeout = 0; // no limit: only the stop can end the wait
     ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        c.close();
+        c.socket.shutDown();
     });
     char buffer[16];
     EXPECT_EQ(c.receiveSome(buffer, 16), -1);
     EXPECT_EQ(c.receiveTimedOut, 0);
     stopper.join();
     done = true;
+    // The handle is the owner's to close, and later calls on it fail.
+    EXPECT_EQ(c.receiveSome(buffer, 16), -1);
+    EXPECT_EQ(c.sendAll("x", 1), -1);
+    EXPECT_EQ(c.close(), 0);
     EXPECT_FALSE(c.socket.isOpen());
+}
+
+// A connect that the peer never answers (its queue of unaccepted connections
+// is full) ends at once on a stop from another thread, with and without a
+// time limit of its own.
+TEST(Connect, StopFromAnotherThreadEndsAConnectInProgress) {
+    platform::Socket listener;
+    platform::SocketAddress at{0x7f000001u, 0};
+    ASSERT_TRUE(listener.listenOn(at));
+    std::vector<std::unique_ptr<platform::Socket>> queued;
+    for (int i = 0; i < 16; ++i) {
+        auto s = std::make_unique<platform::Socket>();
+        if (!s->connect(at, 300)) break;
+        queued.push_back(std::move(s));
+    }
+    ASSERT_LT(queued.size(), 16u) << "the listener's queue never filled";
+    for (int limit : {30000, 0}) {
+        SCOPED_TRACE(limit);
+        platform::Socket s;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            s.shutDown();
+        });
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(s.connect(at, limit));
+        auto took = std::chrono::steady_clock::now() - start;
+        stopper.join();
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_FALSE(s.isOpen());
+    }
 }
 
 TEST(Connect, RefusedUnresolvableAndReused) {

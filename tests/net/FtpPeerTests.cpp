@@ -257,14 +257,14 @@ TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
 }
 
 // The stop operation: another thread closes everything while data arrive.
-TEST_F(FtpPeer, CloseAllStopsATransfer) {
+TEST_F(FtpPeer, StopTransferEndsATransfer) {
     REQUIRE_PEER(scripted, "ftpscripted");
     NoteMoving transfer;
     net.progress = &transfer;
     std::thread stopper([this, &transfer] {
         for (int i = 0; i < 1000 && !transfer.moving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        net.closeAll();
+        net.stopTransfer();
     });
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "slow:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);

@@ -125,9 +125,9 @@ TEST_F(HttpsPeer, InternetCheck) {
     EXPECT_EQ(net.checkInternetWithLimit(1), 0);
 }
 
-// The stop operation: another thread closes the connection under a TLS
+// The stop operation: another thread shuts the connection down under a TLS
 // transfer that waits for data, which ends it at once with the part kept.
-TEST_F(HttpsPeer, CloseAllStopsATransfer) {
+TEST_F(HttpsPeer, StopTransferEndsATransfer) {
     REQUIRE_TLS_PEER(tls);
     struct NoteMoving : TransferProgress {
         std::atomic<bool> moving{false};
@@ -137,7 +137,7 @@ TEST_F(HttpsPeer, CloseAllStopsATransfer) {
     std::thread stopper([this, &transfer] {
         for (int i = 0; i < 1000 && !transfer.moving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        net.closeAll();
+        net.stopTransfer();
     });
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(fetch(https(tls, good, "/slow/file.bin")), 1);

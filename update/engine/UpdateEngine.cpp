@@ -37,8 +37,9 @@ void UpdateEngine::stop() {
         std::lock_guard<std::mutex> guard(cycleLock_);
         if (cycle_) {
             cycle_->stopRequested = true;
-            // Socket closes are the one thing another thread may do to a context.
-            cycle_->net.closeAll();
+            // Shutting its sockets down is the one thing another thread may do
+            // to a context.
+            cycle_->net.stopTransfer();
         }
     }
     stopProgramList();
