@@ -33,7 +33,7 @@ struct Run {
 };
 Run run;
 
-int recordSource(Cycle&, Settings& settings, bool moreSources) {
+bool recordSource(Cycle&, Settings& settings, bool moreSources) {
     if (run.succeeded || !run.lastHadMore) std::abort(); // nothing after a success or the last
     const char* source = settings.Source;
     std::size_t length = strnlen(source, pathBufferSize);
@@ -41,7 +41,7 @@ int recordSource(Cycle&, Settings& settings, bool moreSources) {
     if (static_cast<unsigned char>(source[0]) <= 0x20) std::abort();
     run.lastHadMore = moreSources;
     run.succeeded = run.calls++ == run.succeedAt;
-    return run.succeeded ? 1 : 0;
+    return run.succeeded;
 }
 
 } // namespace
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run = Run();
     run.succeedAt = (data[0] >> 1) - 1; // 0: every source fails
     Cycle cycle(engine, false);
-    int result = mirrorListUpdate(cycle, settings, recordSource);
-    if (result != (run.succeeded ? 1 : 0)) std::abort();
+    bool result = mirrorListUpdate(cycle, settings, recordSource);
+    if (result != run.succeeded) std::abort();
     freeSettings(settings);
     return 0;
 }
