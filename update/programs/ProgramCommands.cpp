@@ -59,16 +59,9 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
     Str pattern;
     fullPath(pattern, mask, folder, false);
     if (pattern.empty()) return;
-    const char* namePart = std::strrchr(pattern.chars, platform::pathSeparator());
-    if (!namePart) return;
-    std::string sourceFolder(pattern.chars, static_cast<std::size_t>(namePart - pattern.chars) + 1);
-    ++namePart;
+    std::string sourceFolder;
     std::vector<std::string> names;
-    platform::listDirectory(sourceFolder.c_str(), [&](const platform::DirectoryEntry& entry) {
-        if (!entry.isDirectory && matchesMask(entry.name.c_str(), namePart))
-            names.push_back(entry.name);
-        return true;
-    });
+    if (!listMatching(pattern.chars, sourceFolder, names)) return;
     std::sort(names.begin(), names.end());
 
     const std::string self = platform::moduleFileName();
