@@ -17,8 +17,7 @@ platform::DynamicLibrary::Procedure openExportIn(platform::DynamicLibrary& libra
 
 // One function of a library beside the program, of type `Function`: the
 // library stays loaded while the function is in use and is released with it.
-template <typename Function>
-class ProgramExport {
+template <typename Function> class ProgramExport {
   public:
     ProgramExport(const char* libraryName, const char* exportName)
         : libraryName_(libraryName), exportName_(exportName) {}
