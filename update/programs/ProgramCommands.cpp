@@ -37,21 +37,21 @@ bool sameContents(const char* a, const char* b) {
 
 } // namespace
 
-int copySelfAsUpdate(const char* folder) {
+bool copySelfAsUpdate(const char* folder) {
     Str target;
     fullPath(target, selfUpdateName, folder, false);
-    if (target.empty()) return 0;
+    if (target.empty()) return false;
     std::string self = platform::moduleFileName();
     if (platform::fileExists(target.chars)) {
         int order = compareProductVersions(self.c_str(), target.chars);
-        if (order == -2 || order < 0) return 1;
-        if (sameContents(self.c_str(), target.chars)) return 1;
+        if (order == -2 || order < 0) return true;
+        if (sameContents(self.c_str(), target.chars)) return true;
         platform::FileTime selfTime = 0, targetTime = 0;
         if (platform::fileLastWriteTime(self.c_str(), selfTime) &&
             platform::fileLastWriteTime(target.chars, targetTime) && selfTime < targetTime)
-            return 1;
+            return true;
     }
-    return copyFileReplacing(self.c_str(), target.chars);
+    return copyFileReplacing(self.c_str(), target.chars) != 0;
 }
 
 void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section,
