@@ -96,17 +96,24 @@ int commitTempFile(PathBuffer& tempPath, int success) {
     return platform::renameFile(temp, tempPath) ? 1 : 0;
 }
 
-int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted) {
+bool listMatching(const char* pathWithMask, std::string& folder, std::vector<std::string>& names) {
     const char* mask = std::strrchr(pathWithMask, platform::pathSeparator());
-    if (!mask) return 0;
-    std::string folder(pathWithMask, static_cast<std::size_t>(mask - pathWithMask) + 1);
+    if (!mask) return false;
+    folder.assign(pathWithMask, static_cast<std::size_t>(mask - pathWithMask) + 1);
     ++mask;
-    std::vector<std::string> names;
+    names.clear();
     platform::listDirectory(folder.c_str(), [&](const platform::DirectoryEntry& entry) {
         if (!entry.isDirectory && matchesMask(entry.name.c_str(), mask))
             names.push_back(entry.name);
         return true;
     });
+    return true;
+}
+
+int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted) {
+    std::string folder;
+    std::vector<std::string> names;
+    if (!listMatching(pathWithMask, folder, names)) return 0;
     for (const auto& name : names) {
         std::string path = folder + name;
         platform::setReadOnly(path.c_str(), false);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/Str.h"
 
@@ -44,6 +46,11 @@ void appendTempSuffix(PathBuffer& path);
 // `tempPath` (which then holds the final name), deletes a file of the final name
 // (clearing read-only first) and renames the temporary file to it.
 int commitTempFile(PathBuffer& tempPath, int success);
+// Lists the files (not folders) matching the mask of `pathWithMask` in its
+// folder: `folder` gets the folder with its trailing separator, `names` the
+// names in the order the system lists them. False when the path has no
+// separator.
+bool listMatching(const char* pathWithMask, std::string& folder, std::vector<std::string>& names);
 // Deletes every file matching the mask of `pathWithMask` in its folder (read-only
 // cleared first), calling `deleted` with each file's name. Needs a separator in the
 // path, else returns 0; otherwise returns 1, also when nothing matched.

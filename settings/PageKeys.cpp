@@ -46,12 +46,12 @@ void copyPageKeys(SettingsPage page, const Settings& from, Settings& to) {
     }
 }
 
-int savePageKeys(SettingsPage page, const Settings& edited, const char* fileName) {
+bool savePageKeys(SettingsPage page, const Settings& edited, const char* fileName) {
     Settings current;
     initSettings(current);
     loadSettings(current, 1, fileName);
     copyPageKeys(page, edited, current);
-    int saved = saveSettings(current, fileName);
+    bool saved = saveSettings(current, fileName);
     freeSettings(current);
     return saved;
 }

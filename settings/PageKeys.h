@@ -12,4 +12,4 @@ void copyPageKeys(SettingsPage page, const Settings& from, Settings& to);
 // Loads the settings file (null: the default file) without the command-line
 // switches, takes the keys of `page` from `edited` and saves it. Returns what
 // saveSettings returns.
-int savePageKeys(SettingsPage page, const Settings& edited, const char* fileName = nullptr);
+bool savePageKeys(SettingsPage page, const Settings& edited, const char* fileName = nullptr);

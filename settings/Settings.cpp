@@ -201,7 +201,7 @@ Str settingsText(const Settings& s) {
     return text;
 }
 
-int saveSettings(const Settings& s, const char* fileName) {
+bool saveSettings(const Settings& s, const char* fileName) {
     char defaultName[pathBufferSize];
     if (!fileName) {
         defaultSettingsFileName(defaultName);
@@ -209,8 +209,8 @@ int saveSettings(const Settings& s, const char* fileName) {
     }
     Str text = settingsText(s);
     Str current;
-    if (current.readFile(fileName) && current.equals(text)) return 1;
+    if (current.readFile(fileName) && current.equals(text)) return true;
     // The update thread and a dialog page may save at the same time, and a
     // crash may come in the middle: the file is replaced whole or not at all.
-    return writeFileReplacing(text, fileName, nullptr);
+    return writeFileReplacing(text, fileName, nullptr) != 0;
 }

@@ -77,8 +77,8 @@ void defaultSettingsFileName(PathBuffer& buffer);
 void loadSettings(Settings& settings, int noSwitches, const char* fileName);
 
 // Writes the settings file (null: the default file), only when its text changes.
-// Returns 1 when the file holds the settings afterwards.
-int saveSettings(const Settings& settings, const char* fileName = nullptr);
+// True when the file holds the settings afterwards.
+bool saveSettings(const Settings& settings, const char* fileName = nullptr);
 
 // The whole text saveSettings writes.
 Str settingsText(const Settings& settings);

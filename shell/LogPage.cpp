@@ -44,12 +44,12 @@ std::deque<LogChange> changes;
 
 // On the logging thread: queue a copy and wake the page; the lock is held
 // only around the queue, never across a message.
-void mirror(const char* line, int limit, int prepend) {
+void mirror(const char* line, int limit, bool prepend) {
     HWND page = logPageWindow.load();
     if (!page) return;
     {
         std::lock_guard<std::mutex> guard(changesLock);
-        changes.push_back({line != nullptr, line ? line : "", limit, prepend != 0});
+        changes.push_back({line != nullptr, line ? line : "", limit, prepend});
     }
     PostMessageA(page, MSG_LOG_CHANGED, 0, 0);
 }
@@ -137,7 +137,7 @@ void apply(HWND page) {
     Settings& s = edited.values;
     s.LogLimited = isTicked(page, IDC_LOG_LIMITED);
     s.LogLimit = controlNumber(page, IDC_LOG_LIMIT);
-    appendLogLine(nullptr, s.LogLimited ? s.LogLimit : 0, 0);
+    appendLogLine(nullptr, s.LogLimited ? s.LogLimit : 0, false);
     savePageKeys(SettingsPage::log, s);
 }
 

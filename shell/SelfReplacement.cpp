@@ -42,7 +42,7 @@ void logRefusal(const Settings& settings, int textNumber) {
     if (!settings.loggingEnabled) return;
     char text[256];
     loadText(textNumber, text, sizeof text);
-    if (logEnabled.load() == 0) logEnabled = 1;
+    logEnabled = true;
     logEvent(LogKind::text, text, 0, nullptr);
 }
 

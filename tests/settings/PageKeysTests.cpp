@@ -35,7 +35,7 @@ TEST(PageKeys, EachPageWritesOnlyItsKeys) {
                           "Destinations=c\r\nSplashPosition=99\r\n");
     std::strcpy(dialog.s.Source, "http://mine/");
     dialog.s.LogLimit = 3;
-    ASSERT_EQ(savePageKeys(SettingsPage::main, dialog.s, file.c_str()), 1);
+    ASSERT_TRUE(savePageKeys(SettingsPage::main, dialog.s, file.c_str()));
     {
         Record r(file);
         EXPECT_STREQ(r.s.Source, "http://mine/");
@@ -44,9 +44,9 @@ TEST(PageKeys, EachPageWritesOnlyItsKeys) {
         EXPECT_STREQ(r.s.Destinations.chars, "c");
         EXPECT_EQ(r.s.SplashPosition, 99);
     }
-    ASSERT_EQ(savePageKeys(SettingsPage::log, dialog.s, file.c_str()), 1);
-    ASSERT_EQ(savePageKeys(SettingsPage::distribution, dialog.s, file.c_str()), 1);
-    ASSERT_EQ(savePageKeys(SettingsPage::more, dialog.s, file.c_str()), 1);
+    ASSERT_TRUE(savePageKeys(SettingsPage::log, dialog.s, file.c_str()));
+    ASSERT_TRUE(savePageKeys(SettingsPage::distribution, dialog.s, file.c_str()));
+    ASSERT_TRUE(savePageKeys(SettingsPage::more, dialog.s, file.c_str()));
     Record r(file);
     EXPECT_EQ(r.s.LogLimit, 3);
     EXPECT_STREQ(r.s.Destinations.chars, "a|b");

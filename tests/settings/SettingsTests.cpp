@@ -123,7 +123,7 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     loadSettings(s, 1, name.c_str());
     std::strcpy(s.Source, "http://mirror.example/drweb/");
     s.Sources.assignText("a|b");
-    ASSERT_EQ(saveSettings(s, name.c_str()), 1);
+    ASSERT_TRUE(saveSettings(s, name.c_str()));
     std::string text = TempFolder::read(name);
     EXPECT_EQ(text.rfind("[Zolk]\r\nLanguage=\r\nBoot=0\r\nAutoUpdate=0\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\nSource=http://mirror.example/drweb/\r\n"), std::string::npos);
@@ -140,7 +140,7 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     initSettings(again);
     loadSettings(again, 1, name.c_str());
     EXPECT_STREQ(again.Sources.chars, "a|b");
-    ASSERT_EQ(saveSettings(again, name.c_str()), 1);
+    ASSERT_TRUE(saveSettings(again, name.c_str()));
     platform::FileTime now = 0;
     ASSERT_TRUE(platform::fileLastWriteTime(name.c_str(), now));
     EXPECT_EQ(now / 10000000, old / 10000000);
@@ -156,7 +156,7 @@ TEST(Settings, ASaveThatCannotBeWrittenKeepsTheOldFile) {
     std::string name = dir.file("Zolk.ini");
     std::filesystem::create_directory(name + ".Zolk");
     std::strcpy(l.s.Source, "http://new.example/");
-    EXPECT_EQ(saveSettings(l.s, name.c_str()), 0);
+    EXPECT_FALSE(saveSettings(l.s, name.c_str()));
     EXPECT_EQ(TempFolder::read(name), old);
 }
 

@@ -142,11 +142,11 @@ TEST(ListEditing, CollectorMatchesAppendLineUnlessPresent) {
 
 TEST(ListEditing, RemoveLine) {
     Str list = fromText("a.vdb\r\n  \xC1\xC0\xC7\xC0.VDB\r\n  b.vdb\r\nb.vdb", true);
-    EXPECT_EQ(removeLine(list, "\xE1\xE0\xE7\xE0.vdb"), 1);
+    EXPECT_TRUE(removeLine(list, "\xE1\xE0\xE7\xE0.vdb"));
     EXPECT_EQ(text(list), "a.vdb\r\n  b.vdb\r\nb.vdb");
-    EXPECT_EQ(removeLine(list, "B.VDB"), 1); // only the first
+    EXPECT_TRUE(removeLine(list, "B.VDB")); // only the first
     EXPECT_EQ(text(list), "a.vdb\r\n  b.vdb");
-    EXPECT_EQ(removeLine(list, "a.vd"), 0);
+    EXPECT_FALSE(removeLine(list, "a.vd"));
 }
 
 TEST(ListEditing, FindEntryKey) {

@@ -126,7 +126,7 @@ class LogFiles : public ::testing::Test {
         std::string dir = folder_.path() + platform::pathSeparator();
         configScope_.point(dir);
         logPath_ = folder_.file("Zolk.log");
-        logEnabled = 1;
+        logEnabled = true;
         logLineLimit = 0;
         logStopped = false;
     }
@@ -134,7 +134,7 @@ class LogFiles : public ::testing::Test {
         for (const std::string& path : beside_)
             platform::deleteFile(path.c_str());
         selectLanguage("");
-        logEnabled = 0;
+        logEnabled = false;
         logLineLimit = 0;
         logStopped = false;
         setLogPageMirror(nullptr);
@@ -188,27 +188,27 @@ TEST_F(LogFiles, LimitKeepsTheNewestLines) {
     };
     for (const Case& c : cases) {
         writeLog(c.before);
-        EXPECT_EQ(appendLogLine(c.line, c.limit, 0), 1);
+        EXPECT_TRUE(appendLogLine(c.line, c.limit, false));
         EXPECT_EQ(log(), c.after) << (c.line ? c.line : "(none)") << " limit " << c.limit;
     }
     writeLog(five);
-    appendLogLine("top", 3, 1);
+    appendLogLine("top", 3, true);
     EXPECT_EQ(log(), "top\r\n4\r\n5\r\n");
 }
 
 TEST_F(LogFiles, MissingFileGetsCreatedOnlyForALine) {
-    EXPECT_EQ(appendLogLine(nullptr, 3, 0), 0);
+    EXPECT_FALSE(appendLogLine(nullptr, 3, false));
     EXPECT_FALSE(logExists());
-    EXPECT_EQ(appendLogLine("first", 3, 0), 1);
+    EXPECT_TRUE(appendLogLine("first", 3, false));
     EXPECT_EQ(log(), "first\r\n");
 }
 
 TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
-    logEnabled = 0;
+    logEnabled = false;
     logEvent(LogKind::ok, "off.vdb", 0, nullptr);
     EXPECT_FALSE(logExists());
 
-    logEnabled = 1;
+    logEnabled = true;
     logEvent(LogKind::okRecords, "drwebase.vdb", 512, nullptr);
     std::string text = log();
     ASSERT_EQ(text.size() > 2 ? text.substr(text.size() - 2) : "", "\r\n");
@@ -266,7 +266,7 @@ TEST_F(LogFiles, ConcurrentLinesAreAllKept) {
     auto writer = [](char tag) {
         std::string line(20, tag);
         for (int i = 0; i < 100; ++i)
-            appendLogLine(line.c_str(), 0, 0);
+            appendLogLine(line.c_str(), 0, false);
     };
     std::thread a(writer, 'a');
     std::thread b(writer, 'b');
@@ -277,7 +277,7 @@ TEST_F(LogFiles, ConcurrentLinesAreAllKept) {
 }
 
 std::vector<std::string> mirrored;
-void recordMirror(const char* line, int limit, int prepend) {
+void recordMirror(const char* line, int limit, bool prepend) {
     mirrored.push_back(std::string(line ? line : "(none)") + "/" + std::to_string(limit) + "/" +
                        std::to_string(prepend));
 }
@@ -285,10 +285,10 @@ void recordMirror(const char* line, int limit, int prepend) {
 TEST_F(LogFiles, TheOpenLogPageSeesEveryChange) {
     mirrored.clear();
     setLogPageMirror(recordMirror);
-    appendLogLine("one", 2, 0);
-    appendLogLine(nullptr, 2, 0);
+    appendLogLine("one", 2, false);
+    appendLogLine(nullptr, 2, false);
     setLogPageMirror(nullptr);
-    appendLogLine("two", 2, 0);
+    appendLogLine("two", 2, false);
     EXPECT_EQ(mirrored, (std::vector<std::string>{"one/2/0", "(none)/2/0"}));
 }
 

@@ -100,7 +100,7 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
     initSettings(s);
     loadSettings(s, 0, nullptr);
     logStopped = false;
-    logEnabled = 1;
+    logEnabled = true;
     // In the order of the prepared list, which puts "drwtoday.vdb" last.
     const std::string listed = "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb\r\ndrwnews.txt\r\n"
                                "readme.txt\r\nempty.txt\r\ndrwtoday.vdb";
@@ -164,10 +164,10 @@ TEST_F(NetworkUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
     Cycle cycle(engine, false);
     loadSettings(cycle.settings, 0, nullptr);
     logStopped = false;
-    logEnabled = 1;
+    logEnabled = true;
     fillNetContext(cycle.net, cycle.settings);
     EXPECT_EQ(networkListUpdate(cycle, cycle.settings, false), 1) << log();
-    logEnabled = 0;
+    logEnabled = false;
     expectInstalled("nocrc");
     EXPECT_TRUE(logs("readme.txt - OK")) << log();
     EXPECT_FALSE(logs(cp1251(u8"ошибка CRC"))) << log();

@@ -56,11 +56,11 @@ class ProgramListRun {
         std::strcpy(s.Destination, bases.c_str());
         std::strcpy(s.Source, upd.c_str());
         s.UseZolkLst = 1;
-        logEnabled = 1;
+        logEnabled = true;
         listed.assignText("drweb32.lst\r\ndrwebase.vdb");
     }
     ~ProgramListRun() {
-        logEnabled = 0;
+        logEnabled = false;
         freeSettings(s);
     }
 

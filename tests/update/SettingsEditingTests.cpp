@@ -23,18 +23,18 @@ TEST(SettingsEditing, DestinationEntries) {
     std::string file = dir.write("report.txt", "x");
     struct Case {
         std::string typed;
-        int accepted;
+        bool accepted;
         std::string entry;
     };
     const Case cases[] = {
-        {"  " + dir.path() + "  ", 1, dir.path()},
-        {"ftp://user:secret@127.0.0.1/drweb/", 1, "ftp://user:secret@127.0.0.1/drweb/"},
-        {"http://127.0.0.1/drweb/", 0, ""},
-        {"ftp://127.0.0.1/a|b", 0, ""},
-        {dir.path() + "|", 0, ""},
-        {file, 0, ""},                // a file, not a folder
-        {dir.file("missing"), 0, ""}, // no such folder
-        {" \t", 0, ""},
+        {"  " + dir.path() + "  ", true, dir.path()},
+        {"ftp://user:secret@127.0.0.1/drweb/", true, "ftp://user:secret@127.0.0.1/drweb/"},
+        {"http://127.0.0.1/drweb/", false, ""},
+        {"ftp://127.0.0.1/a|b", false, ""},
+        {dir.path() + "|", false, ""},
+        {file, false, ""},                // a file, not a folder
+        {dir.file("missing"), false, ""}, // no such folder
+        {" \t", false, ""},
     };
     for (const Case& c : cases) {
         std::string entry = "unchanged";

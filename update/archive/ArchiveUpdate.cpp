@@ -142,7 +142,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     oldIndex.readFile(indexCopy.chars);
 
     ArchiveFilter filter(s);
-    int downloaded = 1;
+    bool downloaded = true;
     IndexItem item;
     int sizeCheck = 0;
     for (std::int32_t at = 0;
@@ -192,18 +192,18 @@ bool fetchArchiveIndex(NetContext& c, const Settings& s, Str& index, bool* compo
     return fetchIndexFromFolder(s, index);
 }
 
-int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck) {
+bool downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck) {
     NetContext& c = cycle.net;
     std::int32_t slash = url.rfind("/");
-    if (slash < 0) return 0;
+    if (slash < 0) return false;
     Str name = url.substring(slash + 1, -1, true);
     // The index is outside input: its last URL part must name a file of the folder.
-    if (!safeName(name)) return 0;
+    if (!safeName(name)) return false;
     Str local;
     fullPath(local, name.chars, targetFolder, false);
     char temp[pathBufferSize];
     if (local.length + static_cast<std::int32_t>(std::strlen(tempSuffix)) >= pathBufferSize)
-        return 0;
+        return false;
     storePath(temp, local.chars);
     appendTempSuffix(temp);
 
@@ -217,16 +217,16 @@ int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int 
     cycle.progress(ProgressKind::fetchingFrom, name.chars, urlFolder(url).chars);
     int fetched = c.fetchUrlToFile(url, temp);
     c.skipIfSameSize = 0;
-    if (cycle.stopRequested) return 0;
-    if (c.skipped) return 1;
-    return commitTempFile(temp, fetched && !c.errorFlag ? 1 : 0);
+    if (cycle.stopRequested) return false;
+    if (c.skipped) return true;
+    return commitTempFile(temp, fetched && !c.errorFlag ? 1 : 0) != 0;
 }
 
-int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
-                      const Str& sourceUrl, bool composedUrls) {
-    if (sourceUrl.empty()) return 0;
+bool redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
+                       const Str& sourceUrl, bool composedUrls) {
+    if (sourceUrl.empty()) return false;
     const char* cut = std::strrchr(archivePath, platform::pathSeparator());
-    if (!cut) return 0;
+    if (!cut) return false;
     Str folder = fromBytes(archivePath, static_cast<std::int32_t>(cut - archivePath), true);
     Str name = fromText(cut + 1, true);
     Str url;
@@ -236,14 +236,14 @@ int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshInd
         url.appendStr(name);
     } else {
         std::int32_t at = freshIndex.findNoCase(name.chars);
-        if (at < 0) return 0;
+        if (at < 0) return false;
         while (at > 0 && static_cast<unsigned char>(freshIndex.chars[at - 1]) >= 32)
             --at;
         IndexItem item;
-        if (nextIndexItem(freshIndex, at, item) < 0) return 0;
+        if (nextIndexItem(freshIndex, at, item) < 0) return false;
         if (item.name.length != name.length ||
             compareNoCase(item.name.chars, name.chars, name.length) != 0)
-            return 0;
+            return false;
         url = itemUrl(item.href, sourceUrl.chars);
     }
     return downloadArchive(cycle, url, folder.chars, 0);

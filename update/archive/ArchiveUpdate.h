@@ -23,12 +23,12 @@ bool fetchArchiveIndex(NetContext& context, const Settings& settings, Str& index
 
 // Fetches `url` into `targetFolder` under the URL's last part, through a
 // temporary ".Zolk" file on the cycle's connections. With `sizeCheck` an existing copy of the size
-// the server reports is kept without a transfer. 1 on success.
-int downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck);
+// the server reports is kept without a transfer. True on success.
+bool downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int sizeCheck);
 
 // Fetches the archive at `archivePath` again from `sourceUrl` (a server
 // source without prefix; empty for a source folder, which fails): by the URL
 // composed from the source and the name, or by the href of its item in
-// `freshIndex`. 1 on success.
-int redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
-                      const Str& sourceUrl, bool composedUrls);
+// `freshIndex`. True on success.
+bool redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,
+                       const Str& sourceUrl, bool composedUrls);

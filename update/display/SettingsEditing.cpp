@@ -30,21 +30,21 @@ std::vector<std::string> joinedItems(const char* text, const char* separator) {
     return items;
 }
 
-int acceptDestinationEntry(const char* typed, std::string& entry) {
+bool acceptDestinationEntry(const char* typed, std::string& entry) {
     std::string text = trimmed(std::string_view(typed));
-    if (text.empty() || text.find('|') != std::string::npos) return 0;
+    if (text.empty() || text.find('|') != std::string::npos) return false;
     if (looksLikeUrl(text.c_str())) {
         Str url = fromText(text.c_str(), true);
         UrlParts parts;
-        if (!parseUrl(url, parts) || std::strcmp(parts.scheme.chars, "ftp") != 0) return 0;
+        if (!parseUrl(url, parts) || std::strcmp(parts.scheme.chars, "ftp") != 0) return false;
     } else {
         std::uint32_t attributes = folderReachable(text.c_str(), 1000);
         if (attributes == platform::invalidFileAttributes ||
             !(attributes & platform::attributeDirectory))
-            return 0;
+            return false;
     }
     entry = std::move(text);
-    return 1;
+    return true;
 }
 
 int scrambleSourceCredentials(Str& source) {

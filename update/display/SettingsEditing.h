@@ -15,8 +15,8 @@ std::vector<std::string> joinedItems(const char* text, const char* separator);
 // A further destination typed by the user: trimmed; refused when empty or
 // when it holds a "|" (the separator of "Destinations"). An address must be an
 // "ftp" URL; anything else must be a folder that answers within a second.
-// 1 and the trimmed entry when accepted, else 0.
-int acceptDestinationEntry(const char* typed, std::string& entry);
+// True and the trimmed entry when accepted, else false.
+bool acceptDestinationEntry(const char* typed, std::string& entry);
 
 // The lock button of the source field: scrambles the user name and password
 // of the URL in `source`, keeping a leading "zip-" or "zip--" (any case) as it

@@ -92,7 +92,7 @@ bool UpdateEngine::runCycle(bool startup) {
     }
     // Every log line loads the message table afresh, so a language chosen by
     // this load already applies.
-    logEnabled = s.loggingEnabled;
+    logEnabled = s.loggingEnabled != 0;
 
     // 5-8. The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);

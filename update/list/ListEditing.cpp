@@ -31,7 +31,7 @@ void appendLineUnlessPresent(Str& list, const Str& line) {
     list.append(pattern.data(), static_cast<std::int32_t>(pattern.size()));
 }
 
-int removeLine(Str& list, const char* line) {
+bool removeLine(Str& list, const char* line) {
     const CaseFold& fold = CaseFold::instance();
     const std::size_t length = std::strlen(line);
     const char* text = list.chars;
@@ -47,11 +47,11 @@ int removeLine(Str& list, const char* line) {
             std::string rest(text, static_cast<std::size_t>(start - text));
             rest.append(next, static_cast<std::size_t>(list.length - (next - text)));
             list = fromBytes(rest.data(), static_cast<std::int32_t>(rest.size()), true);
-            return 1;
+            return true;
         }
         p = next;
     }
-    return 0;
+    return false;
 }
 
 std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from) {

@@ -21,8 +21,8 @@ enum class MergeMode {
 void appendLineUnlessPresent(Str& list, const Str& line);
 
 // Cuts the first line equal to `line` without regard to case, with its line break
-// and the next line's leading blanks. 1 when a line was removed.
-int removeLine(Str& list, const char* line);
+// and the next line's leading blanks. True when a line was removed.
+bool removeLine(Str& list, const char* line);
 
 // Position of the first occurrence of `key` (without regard to case) at or after
 // `from` that is followed by a character of code 32 or below, the end of the

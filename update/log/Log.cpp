@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "settings/Settings.h"
 
-std::atomic<int> logEnabled{0};
+std::atomic<bool> logEnabled{false};
 std::atomic<int> logLineLimit{0};
 std::atomic<bool> logStopped{false};
 
@@ -39,8 +39,8 @@ std::int32_t countLines(const Str& text) {
     return count;
 }
 
-// Reads, limits, extends and writes the log file; 1 when it was written.
-int rewriteLog(const char* line, int limit, int prepend) {
+// Reads, limits, extends and writes the log file; true when it was written.
+bool rewriteLog(const char* line, int limit, bool prepend) {
     char fileName[pathBufferSize];
     logFileName(fileName);
     // Without a limit a new last line is only appended: rewriting the whole
@@ -50,13 +50,13 @@ int rewriteLog(const char* line, int limit, int prepend) {
         std::uint64_t size = 0;
         if (!file.openReadWrite(fileName, true, platform::Share::read) || !file.size(size) ||
             !file.seek(size))
-            return 0;
+            return false;
         Str text = fromText(line, true);
         text.appendText("\r\n");
-        return file.write(text.chars, static_cast<std::size_t>(text.length)) ? 1 : 0;
+        return file.write(text.chars, static_cast<std::size_t>(text.length));
     }
     Str text;
-    if (!text.readFile(fileName) && !line) return 0;
+    if (!text.readFile(fileName) && !line) return false;
     if (limit != 0) {
         std::int32_t effective = line ? limit : limit + 1;
         std::int32_t count = countLines(text);
@@ -77,7 +77,7 @@ int rewriteLog(const char* line, int limit, int prepend) {
             text.appendText("\r\n");
         }
     }
-    return text.writeFile(fileName);
+    return text.writeFile(fileName) != 0;
 }
 
 } // namespace
@@ -88,8 +88,8 @@ void logFileName(PathBuffer& buffer) {
     if (n >= 3) std::memcpy(buffer + n - 3, "log", 3);
 }
 
-int appendLogLine(const char* line, int limit, int prepend) {
-    int written;
+bool appendLogLine(const char* line, int limit, bool prepend) {
+    bool written;
     {
         std::lock_guard<std::mutex> guard(logLock);
         written = rewriteLog(line, limit, prepend);
@@ -109,7 +109,7 @@ void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* 
     loadMessageTable(messages);
     char line[logLineSize];
     buildLogLine(line, kind, text, number, location, messages, platform::localTimeNow());
-    if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, 0);
+    if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, false);
 }
 
 void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location) {

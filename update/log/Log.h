@@ -10,9 +10,9 @@
 // The update log: "Zolk.log" beside the settings file, cp1251 text, one line
 // per event, each ended by CR LF, oldest first.
 
-// Set by the update cycle: whether lines are written at all (0 until the
+// Set by the update cycle: whether lines are written at all (off until the
 // first cycle), and how many lines the file keeps (0: no limit).
-extern std::atomic<int> logEnabled;
+extern std::atomic<bool> logEnabled;
 extern std::atomic<int> logLineLimit;
 // Set by a stop right after its own line, so the stopped cycle adds no more
 // lines; cleared when the next cycle's method starts.
@@ -32,14 +32,14 @@ void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* l
 // at most `limit` lines remain (0: no limit; without a line the file is cut to
 // `limit` lines), then adds `line` and CR LF at the end, or in front with
 // `prepend`. A file that cannot be read counts as empty (without a line
-// nothing happens then). Calls run one at a time. Returns 1 when the file was
-// written.
-int appendLogLine(const char* line, int limit, int prepend);
+// nothing happens then). Calls run one at a time. Returns true when the file
+// was written.
+bool appendLogLine(const char* line, int limit, bool prepend);
 
 // The settings dialog's log page mirrors every change while it is open: it
 // installs a function here that trims its list to `limit` lines and adds the
 // line (null: none) at the end, or in front with `prepend`. Called after the
 // file is written, outside the writers' turn-taking, on the thread that
 // logged. Null removes it.
-using LogPageMirror = void (*)(const char* line, int limit, int prepend);
+using LogPageMirror = void (*)(const char* line, int limit, bool prepend);
 void setLogPageMirror(LogPageMirror mirror);

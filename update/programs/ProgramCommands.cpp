@@ -37,21 +37,21 @@ bool sameContents(const char* a, const char* b) {
 
 } // namespace
 
-int copySelfAsUpdate(const char* folder) {
+bool copySelfAsUpdate(const char* folder) {
     Str target;
     fullPath(target, selfUpdateName, folder, false);
-    if (target.empty()) return 0;
+    if (target.empty()) return false;
     std::string self = platform::moduleFileName();
     if (platform::fileExists(target.chars)) {
         int order = compareProductVersions(self.c_str(), target.chars);
-        if (order == -2 || order < 0) return 1;
-        if (sameContents(self.c_str(), target.chars)) return 1;
+        if (order == -2 || order < 0) return true;
+        if (sameContents(self.c_str(), target.chars)) return true;
         platform::FileTime selfTime = 0, targetTime = 0;
         if (platform::fileLastWriteTime(self.c_str(), selfTime) &&
             platform::fileLastWriteTime(target.chars, targetTime) && selfTime < targetTime)
-            return 1;
+            return true;
     }
-    return copyFileReplacing(self.c_str(), target.chars);
+    return copyFileReplacing(self.c_str(), target.chars) != 0;
 }
 
 void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section,
@@ -59,16 +59,9 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
     Str pattern;
     fullPath(pattern, mask, folder, false);
     if (pattern.empty()) return;
-    const char* namePart = std::strrchr(pattern.chars, platform::pathSeparator());
-    if (!namePart) return;
-    std::string sourceFolder(pattern.chars, static_cast<std::size_t>(namePart - pattern.chars) + 1);
-    ++namePart;
+    std::string sourceFolder;
     std::vector<std::string> names;
-    platform::listDirectory(sourceFolder.c_str(), [&](const platform::DirectoryEntry& entry) {
-        if (!entry.isDirectory && matchesMask(entry.name.c_str(), namePart))
-            names.push_back(entry.name);
-        return true;
-    });
+    if (!listMatching(pattern.chars, sourceFolder, names)) return;
     std::sort(names.begin(), names.end());
 
     const std::string self = platform::moduleFileName();

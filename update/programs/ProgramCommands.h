@@ -13,9 +13,9 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
                 const Str& intact);
 
 // Puts the running executable into `folder` as "Zolk.upd", unless the copy
-// there is of a higher or unknown version, the same, or newer. 1 on success
+// there is of a higher or unknown version, the same, or newer. True on success
 // (also when nothing had to be copied).
-int copySelfAsUpdate(const char* folder);
+bool copySelfAsUpdate(const char* folder);
 
 // Deletes every file matching `mask` (relative to `folder`), takes the deleted
 // names out of the reports, and records "-mask,".

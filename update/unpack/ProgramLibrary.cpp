@@ -16,3 +16,12 @@ bool openLibraryIn(platform::DynamicLibrary& library, const char* folder, const 
     if (length < 0 || length >= pathBufferSize) return false;
     return library.open(path);
 }
+
+platform::DynamicLibrary::Procedure openExportIn(platform::DynamicLibrary& library,
+                                                 const char* folder, const char* baseName,
+                                                 const char* exportName) {
+    if (!openLibraryIn(library, folder, baseName)) return nullptr;
+    platform::DynamicLibrary::Procedure procedure = library.symbol(exportName);
+    if (!procedure) library.close();
+    return procedure;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libs/lzma/UnLzmaIt.h"
-#include "platform/DynamicLibrary.h"
+#include "update/unpack/ProgramLibrary.h"
 
 // The LZMA unpacking library that lies beside the program. Each cycle owns
 // one: it loads the library before each method run and unloads it afterwards;
@@ -9,24 +9,19 @@
 // thread only.
 class Unpacker {
   public:
-    Unpacker() = default;
-    Unpacker(const Unpacker&) = delete;
-    Unpacker& operator=(const Unpacker&) = delete;
-
     // Loads the library from the program's folder and looks up its export.
     // True when it is usable (at once when it is loaded already), false when
     // the library or its export is missing.
-    bool load();
+    bool load() { return unpack_.load(); }
     // load with the library looked for in `folder` instead.
-    bool loadFrom(const char* folder);
+    bool loadFrom(const char* folder) { return unpack_.loadFrom(folder); }
     // Frees the library; harmless when none is loaded.
-    void unload();
-    bool loaded() const { return unpack_ != nullptr; }
+    void unload() { unpack_.release(); }
+    bool loaded() const { return unpack_.function() != nullptr; }
     // Unpacks the packed file `packedPath` into a new file `targetPath`
     // through the library. False when it fails or the library is not loaded.
     bool unpackFile(const char* packedPath, const char* targetPath) const;
 
   private:
-    platform::DynamicLibrary library_;
-    UnLzmaItFunction unpack_ = nullptr;
+    ProgramExport<UnLzmaItFunction> unpack_{unpackerLibraryName, unpackerExportName};
 };

@@ -1,32 +1,27 @@
 #pragma once
 
 #include "libs/nzip/UnZipIt.h"
-#include "platform/DynamicLibrary.h"
+#include "update/unpack/ProgramLibrary.h"
 
 // The ZIP unpacking library that lies beside the program (Zolknzip.dll,
 // libZolknzip.so natively). Each cycle owns one: the archive method loads it
 // for its unpack phase and frees it afterwards. Used on the update thread only.
 class UnzipLibrary {
   public:
-    UnzipLibrary() = default;
-    UnzipLibrary(const UnzipLibrary&) = delete;
-    UnzipLibrary& operator=(const UnzipLibrary&) = delete;
-
     // Loads the library from the program's folder and looks up `UnZipIt`; a
     // library without it is released again. True when usable (at once when
     // loaded).
-    bool load();
+    bool load() { return unzip_.load(); }
     // load with the library looked for in `folder` instead.
-    bool loadFrom(const char* folder);
+    bool loadFrom(const char* folder) { return unzip_.loadFrom(folder); }
     // Releases the library; false when none was loaded.
-    bool free();
-    bool loaded() const { return unzip_ != nullptr; }
+    bool free() { return unzip_.release(); }
+    bool loaded() const { return unzip_.function() != nullptr; }
     // Decompresses the entry `name` of `archivePath` into `targetFolder`
     // (without a trailing separator) through the library. False when it fails
     // or none is loaded.
     bool unzipEntry(const char* archivePath, const char* name, const char* targetFolder) const;
 
   private:
-    platform::DynamicLibrary library_;
-    UnZipItFunction unzip_ = nullptr;
+    ProgramExport<UnZipItFunction> unzip_{unzipLibraryName, unzipExportName};
 };
