@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     for (const auto& name : files) {
         platform::File file;
         if (!file.openRead(name.c_str(), platform::Share::read)) return 1;
-        for (long long n; (n = file.read(buffer.data(), buffer.size())) > 0;) total += n;
+        for (long long n; (n = file.read(buffer.data(), buffer.size())) > 0;)
+            total += n;
     }
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%.4f %llu\n", took.count(), total);

@@ -4,9 +4,9 @@
 #include "core/Str.h"
 
 // Process-wide values, set once at start-up and read everywhere afterwards.
-extern char moduleFileName[pathBufferSize];   // full path of the executable
-extern Str programArgumentsText;              // the command line after the program name
-extern char configDirectory[pathBufferSize];  // "/dir:" folder with a final separator, or ""
+extern char moduleFileName[pathBufferSize];  // full path of the executable
+extern Str programArgumentsText;             // the command line after the program name
+extern char configDirectory[pathBufferSize]; // "/dir:" folder with a final separator, or ""
 
 // Fills moduleFileName and programArgumentsText from the process.
 void initProcessValues();

@@ -8,7 +8,8 @@ const char* nextLine(const char* text, Str& line, bool skipEmpty) {
         const char* end = text + std::strcspn(text, "\r\n");
         bool empty = end == text;
         line = fromBytes(text, static_cast<std::int32_t>(end - text), true);
-        while (*end && static_cast<unsigned char>(*end) <= 0x20) ++end;
+        while (*end && static_cast<unsigned char>(*end) <= 0x20)
+            ++end;
         text = end;
         if (!(skipEmpty && empty)) return text;
     }

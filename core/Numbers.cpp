@@ -20,14 +20,17 @@ int numberToText(std::uint32_t value, Str& out, int base, int minWidth) {
     char digits[40];
     int n = 0;
     do {
-        digits[n++] = static_cast<char>(digitChar(static_cast<int>(value % static_cast<unsigned>(base))));
+        digits[n++] =
+            static_cast<char>(digitChar(static_cast<int>(value % static_cast<unsigned>(base))));
         value /= static_cast<unsigned>(base);
     } while (value != 0);
     Str text;
     text.resize(n > minWidth ? n : minWidth);
     int pad = text.length - n;
-    for (int i = 0; i < pad; ++i) text.chars[i] = '0';
-    for (int i = 0; i < n; ++i) text.chars[pad + i] = digits[n - 1 - i];
+    for (int i = 0; i < pad; ++i)
+        text.chars[i] = '0';
+    for (int i = 0; i < n; ++i)
+        text.chars[pad + i] = digits[n - 1 - i];
     out = std::move(text);
     return 1;
 }
@@ -71,6 +74,10 @@ std::int32_t toInt(const Str& text) {
     return static_cast<std::int32_t>(value);
 }
 
-bool toBool(const Str& text) { return text.chars[0] != '0'; }
+bool toBool(const Str& text) {
+    return text.chars[0] != '0';
+}
 
-Str fromBool(bool value) { return fromText(value ? "1" : "0", true); }
+Str fromBool(bool value) {
+    return fromText(value ? "1" : "0", true);
+}

@@ -5,8 +5,8 @@
 
 // Digits, numbers and flags in text form.
 
-int hexDigitValue(char c);  // 0-15, or -1
-int digitChar(int value);   // '0'-'9', 'A'-'F', or -1
+int hexDigitValue(char c); // 0-15, or -1
+int digitChar(int value);  // '0'-'9', 'A'-'F', or -1
 // Digits of `value` in `base` (2-16), left-padded with "0" to `minWidth`.
 // Returns 0 and leaves `out` alone for any other base.
 int numberToText(std::uint32_t value, Str& out, int base, int minWidth);

@@ -34,7 +34,9 @@ Str Str::borrow(const Str& other) {
     return fromStr(other, false);
 }
 
-Str::Str(const Str& other) : chars(emptyText) { assign(other); }
+Str::Str(const Str& other) : chars(emptyText) {
+    assign(other);
+}
 
 Str::Str(Str&& other) noexcept
     : length(std::exchange(other.length, 0)), chars(std::exchange(other.chars, emptyText)),
@@ -118,7 +120,8 @@ void Str::appendText(const char* text) {
 
 void Str::trimLeft() {
     std::int32_t skip = 0;
-    while (skip < length && static_cast<unsigned char>(chars[skip]) <= 0x20) ++skip;
+    while (skip < length && static_cast<unsigned char>(chars[skip]) <= 0x20)
+        ++skip;
     if (skip == 0) return;
     std::int32_t newLength = length - skip;
     char* p = allocateText(newLength);
@@ -128,7 +131,8 @@ void Str::trimLeft() {
 
 void Str::trimRight() {
     std::int32_t n = length;
-    while (n > 0 && static_cast<unsigned char>(chars[n - 1]) <= 0x20) --n;
+    while (n > 0 && static_cast<unsigned char>(chars[n - 1]) <= 0x20)
+        --n;
     resize(n);
 }
 
@@ -211,7 +215,9 @@ Str fromBytes(const char* bytes, std::int32_t count, bool copy) {
     return s;
 }
 
-Str fromStr(const Str& other, bool copy) { return fromBytes(other.chars, other.length, copy); }
+Str fromStr(const Str& other, bool copy) {
+    return fromBytes(other.chars, other.length, copy);
+}
 
 Str concat(const Str& a, const Str& b) {
     Str s = fromStr(a, true);

@@ -81,7 +81,7 @@ struct Str {
     const char* text() const { return chars; }
     bool empty() const { return length == 0; }
 
-private:
+  private:
     void adopt(char* buffer, std::int32_t newLength);
 };
 

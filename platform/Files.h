@@ -14,7 +14,7 @@ enum class Share { none, read, readWrite };
 
 // An open file. Owns its handle; closes it on destruction. Not copyable.
 class File {
-public:
+  public:
     File() = default;
     ~File() { close(); }
     File(const File&) = delete;
@@ -47,13 +47,17 @@ public:
     // Writes what the system still holds of the file through to the disk.
     bool flush();
 
-private:
+  private:
 #ifdef _WIN32
     using Handle = void*;
-    static Handle invalid() { return reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1)); }
+    static Handle invalid() {
+        return reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1));
+    }
 #else
     using Handle = int;
-    static Handle invalid() { return -1; }
+    static Handle invalid() {
+        return -1;
+    }
 #endif
     Handle handle_ = invalid();
 };

@@ -7,7 +7,7 @@ namespace platform {
 // (full RSA provider, verify-context mode), OpenSSL's EVP natively.
 // Owns its provider and hash handles.
 class Md5Hash {
-public:
+  public:
     Md5Hash() = default;
     ~Md5Hash();
     Md5Hash(const Md5Hash&) = delete;
@@ -19,7 +19,7 @@ public:
     // Writes the 16-byte digest; false when there was no hash. Releases the handles.
     bool end(unsigned char digest[16]);
 
-private:
+  private:
     void reset();
     void* provider_ = nullptr;
     void* hash_ = nullptr;

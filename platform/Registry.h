@@ -12,13 +12,12 @@ enum class RegistryView { native, view32, view64 };
 
 // Reads a value's raw bytes (a text value keeps its terminating zero) and type.
 // Returns true when the value exists. Natively there is no registry: always false.
-bool queryRegistryValue(RegistryRoot root, const char* subkey, const char* name,
-                        std::string& bytes, std::uint32_t* type,
-                        RegistryView view = RegistryView::native);
+bool queryRegistryValue(RegistryRoot root, const char* subkey, const char* name, std::string& bytes,
+                        std::uint32_t* type, RegistryView view = RegistryView::native);
 
 // Registry value types, as Windows numbers them.
-constexpr std::uint32_t registryTextType = 1;      // REG_SZ
+constexpr std::uint32_t registryTextType = 1;       // REG_SZ
 constexpr std::uint32_t registryExpandTextType = 2; // REG_EXPAND_SZ
-constexpr std::uint32_t registryDwordType = 4;     // REG_DWORD
+constexpr std::uint32_t registryDwordType = 4;      // REG_DWORD
 
 } // namespace platform

@@ -97,26 +97,40 @@ void readField(Settings& s, const Str& file, const Field& f) {
     if (f.path == &Settings::Destination) defaultValue = configDirectory;
     readIniValue(file, f.key, value, defaultValue, f.kind == Kind::list ? "|" : nullptr);
     switch (f.kind) {
-    case Kind::flag: s.*f.number = toBool(value) ? 1 : 0; break;
-    case Kind::number: s.*f.number = toInt(value); break;
-    case Kind::path: storePath(s.*f.path, value.chars); break;
+    case Kind::flag:
+        s.*f.number = toBool(value) ? 1 : 0;
+        break;
+    case Kind::number:
+        s.*f.number = toInt(value);
+        break;
+    case Kind::path:
+        storePath(s.*f.path, value.chars);
+        break;
     case Kind::text:
-    case Kind::list: s.*f.text = std::move(value); break;
+    case Kind::list:
+        s.*f.text = std::move(value);
+        break;
     }
 }
 
 Str fieldValue(const Settings& s, const Field& f) {
     switch (f.kind) {
-    case Kind::flag: return fromBool(s.*f.number != 0);
-    case Kind::number: return fromInt(s.*f.number);
-    case Kind::path: return fromText(s.*f.path, true);
+    case Kind::flag:
+        return fromBool(s.*f.number != 0);
+    case Kind::number:
+        return fromInt(s.*f.number);
+    case Kind::path:
+        return fromText(s.*f.path, true);
     case Kind::text:
-    case Kind::list: return fromStr(s.*f.text, true);
+    case Kind::list:
+        return fromStr(s.*f.text, true);
     }
     return Str();
 }
 
-bool hasSwitch(const char* name) { return findSwitch(name, false, nullptr) != 0; }
+bool hasSwitch(const char* name) {
+    return findSwitch(name, false, nullptr) != 0;
+}
 
 void applySwitches(Settings& s) {
     if (hasSwitch("/GO")) {
@@ -145,10 +159,16 @@ void initSettings(Settings& s) {
     for (const Field& f : fields) {
         switch (f.kind) {
         case Kind::flag:
-        case Kind::number: s.*f.number = 0; break;
-        case Kind::path: (s.*f.path)[0] = 0; break;
+        case Kind::number:
+            s.*f.number = 0;
+            break;
+        case Kind::path:
+            (s.*f.path)[0] = 0;
+            break;
         case Kind::text:
-        case Kind::list: (s.*f.text).release(); break;
+        case Kind::list:
+            (s.*f.text).release();
+            break;
         }
     }
     s.loggingEnabled = 0;

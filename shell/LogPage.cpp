@@ -17,8 +17,8 @@
 #include "shell/LoadedSettings.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
-#include "update/log/Log.h"
 #include "update/display/SettingsEditing.h"
+#include "update/log/Log.h"
 
 namespace {
 

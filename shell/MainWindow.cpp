@@ -10,8 +10,8 @@
 #include "shell/TrayMenu.h"
 #include "shell/WindowEvents.h"
 #include "shell/resources/resource.h"
-#include "update/programs/ProgramList.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/programs/ProgramList.h"
 
 namespace {
 

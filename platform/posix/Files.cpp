@@ -29,7 +29,9 @@ timespec toTimespec(FileTime t) {
     return ts;
 }
 
-bool statPath(const char* path, struct stat& st) { return ::stat(path, &st) == 0; }
+bool statPath(const char* path, struct stat& st) {
+    return ::stat(path, &st) == 0;
+}
 
 } // namespace
 
@@ -144,7 +146,9 @@ bool File::setTimes(FileTime, FileTime access, FileTime write) {
     return futimens(handle_, times) == 0;
 }
 
-bool File::flush() { return ::fsync(handle_) == 0; }
+bool File::flush() {
+    return ::fsync(handle_) == 0;
+}
 
 bool fileExists(const char* path) {
     struct stat st {};
@@ -161,16 +165,24 @@ bool pathExists(const char* path) {
     return statPath(path, st);
 }
 
-bool deleteFile(const char* path) { return ::unlink(path) == 0; }
-bool removeDirectory(const char* path) { return ::rmdir(path) == 0; }
-bool createDirectory(const char* path) { return ::mkdir(path, 0755) == 0; }
+bool deleteFile(const char* path) {
+    return ::unlink(path) == 0;
+}
+bool removeDirectory(const char* path) {
+    return ::rmdir(path) == 0;
+}
+bool createDirectory(const char* path) {
+    return ::mkdir(path, 0755) == 0;
+}
 
 bool renameFile(const char* from, const char* to) {
     if (pathExists(to)) return false;
     return ::rename(from, to) == 0;
 }
 
-bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+bool replaceFile(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
 
 bool copyFile(const char* from, const char* to) {
     File in;

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-Md5Hash::~Md5Hash() { reset(); }
+Md5Hash::~Md5Hash() {
+    reset();
+}
 
 void Md5Hash::reset() {
     if (hash_) EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));

@@ -29,7 +29,8 @@ std::string normalize(const std::string& path) {
         i = j + 1;
     }
     std::string out;
-    for (const auto& p : parts) out += "/" + p;
+    for (const auto& p : parts)
+        out += "/" + p;
     if (out.empty()) out = "/";
     if (path.size() > 1 && path.back() == '/' && out != "/") out += '/';
     return out;
@@ -101,7 +102,9 @@ std::string searchExecutable(const char* name) {
     return {};
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+    return '/';
+}
 
 bool startsAsLocalPath(const char* text) {
     return text[0] == '/' || std::strncmp(text, "./", 2) == 0 ||

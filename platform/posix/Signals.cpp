@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 std::atomic<bool> interrupted{false};
-extern "C" void onSignal(int) { interrupted.store(true); }
+extern "C" void onSignal(int) {
+    interrupted.store(true);
+}
 } // namespace
 
 void catchInterrupts() {
@@ -18,6 +20,8 @@ void catchInterrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool interruptRequested() { return interrupted.load(); }
+bool interruptRequested() {
+    return interrupted.load();
+}
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 namespace platform {
 
-bool readProductVersionParts(const char*, std::uint16_t*) { return false; }
+bool readProductVersionParts(const char*, std::uint16_t*) {
+    return false;
+}
 
 } // namespace platform

@@ -20,9 +20,12 @@ FILETIME toFiletime(FileTime t) {
 
 DWORD shareMode(Share share) {
     switch (share) {
-    case Share::none: return 0;
-    case Share::read: return FILE_SHARE_READ;
-    case Share::readWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case Share::none:
+        return 0;
+    case Share::read:
+        return FILE_SHARE_READ;
+    case Share::readWrite:
+        return FILE_SHARE_READ | FILE_SHARE_WRITE;
     }
     return 0;
 }
@@ -67,16 +70,16 @@ bool File::openRead(const char* path, Share share) {
 
 bool File::create(const char* path) {
     close();
-    handle_ = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    handle_ =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return isOpen();
 }
 
 bool File::openReadWrite(const char* path, bool createIfMissing, Share share) {
     close();
-    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareMode(share), nullptr,
-                          createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    handle_ =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareMode(share), nullptr,
+                    createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return isOpen();
 }
 
@@ -144,7 +147,9 @@ bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
     return SetFileTime(handle_, &c, &a, &w) != 0;
 }
 
-bool File::flush() { return FlushFileBuffers(handle_) != 0; }
+bool File::flush() {
+    return FlushFileBuffers(handle_) != 0;
+}
 
 bool fileExists(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -156,13 +161,25 @@ bool directoryExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool pathExists(const char* path) {
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
-bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
-bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
-bool createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
-bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
-bool copyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE) != 0; }
+bool deleteFile(const char* path) {
+    return DeleteFileA(path) != 0;
+}
+bool removeDirectory(const char* path) {
+    return RemoveDirectoryA(path) != 0;
+}
+bool createDirectory(const char* path) {
+    return CreateDirectoryA(path, nullptr) != 0;
+}
+bool renameFile(const char* from, const char* to) {
+    return MoveFileA(from, to) != 0;
+}
+bool copyFile(const char* from, const char* to) {
+    return CopyFileA(from, to, FALSE) != 0;
+}
 
 bool replaceFile(const char* from, const char* to) {
     DWORD attributes = GetFileAttributesA(to);
@@ -191,7 +208,9 @@ bool fileLastWriteTime(const char* path, FileTime& out) {
     return true;
 }
 
-std::uint32_t fileAttributes(const char* path) { return GetFileAttributesA(path); }
+std::uint32_t fileAttributes(const char* path) {
+    return GetFileAttributesA(path);
+}
 
 bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit) {
     std::string pattern = folder;

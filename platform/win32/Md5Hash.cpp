@@ -1,11 +1,13 @@
 #include "platform/Md5Hash.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 namespace platform {
 
-Md5Hash::~Md5Hash() { reset(); }
+Md5Hash::~Md5Hash() {
+    reset();
+}
 
 void Md5Hash::reset() {
     if (hash_) CryptDestroyHash(reinterpret_cast<HCRYPTHASH>(hash_));

@@ -38,8 +38,12 @@ std::string searchExecutable(const char* name) {
     return std::string(buffer, n);
 }
 
-char pathSeparator() { return '\\'; }
+char pathSeparator() {
+    return '\\';
+}
 
-bool startsAsLocalPath(const char*) { return false; }
+bool startsAsLocalPath(const char*) {
+    return false;
+}
 
 } // namespace platform

@@ -8,16 +8,20 @@ namespace {
 
 HKEY rootKey(RegistryRoot root) {
     switch (root) {
-    case RegistryRoot::classesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryRoot::currentUser: return HKEY_CURRENT_USER;
-    case RegistryRoot::localMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::users: return HKEY_USERS;
+    case RegistryRoot::classesRoot:
+        return HKEY_CLASSES_ROOT;
+    case RegistryRoot::currentUser:
+        return HKEY_CURRENT_USER;
+    case RegistryRoot::localMachine:
+        return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::users:
+        return HKEY_USERS;
     }
     return HKEY_CURRENT_USER;
 }
 
 class Key {
-public:
+  public:
     ~Key() {
         if (key_) RegCloseKey(key_);
     }
@@ -27,14 +31,14 @@ public:
     HKEY* out() { return &key_; }
     HKEY get() const { return key_; }
 
-private:
+  private:
     HKEY key_ = nullptr;
 };
 
 } // namespace
 
-bool queryRegistryValue(RegistryRoot root, const char* subkey, const char* name,
-                        std::string& bytes, std::uint32_t* type, RegistryView view) {
+bool queryRegistryValue(RegistryRoot root, const char* subkey, const char* name, std::string& bytes,
+                        std::uint32_t* type, RegistryView view) {
     REGSAM access = KEY_QUERY_VALUE;
     if (view == RegistryView::view32) access |= KEY_WOW64_32KEY;
     if (view == RegistryView::view64) access |= KEY_WOW64_64KEY;

@@ -13,8 +13,12 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 }
 } // namespace
 
-void catchInterrupts() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+void catchInterrupts() {
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
 
-bool interruptRequested() { return interrupted.load(); }
+bool interruptRequested() {
+    return interrupted.load();
+}
 
 } // namespace platform

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace platform {
 
 bool createUniqueFile(const char* folder, const char* prefix, unsigned& number, std::string& path) {

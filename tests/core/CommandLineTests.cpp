@@ -9,13 +9,13 @@
 namespace {
 // Sets the arguments the helpers scan, restoring them afterwards.
 class Arguments {
-public:
+  public:
     explicit Arguments(const char* text) : saved_(programArgumentsText) {
         programArgumentsText.assignText(text);
     }
     ~Arguments() { programArgumentsText = saved_; }
 
-private:
+  private:
     Str saved_;
 };
 } // namespace
@@ -26,11 +26,11 @@ TEST(CommandLine, FindSwitch) {
         const char* name;
         bool caseSensitive;
         bool found;
-    } cases[] = {{" /GO", "/GO", false, true},         {" -go", "/GO", false, true},
-                 {" -go", "/GO", true, false},         {" /GOOD", "/GO", false, true},
-                 {" C:/GOAL", "/GO", false, true},     {" \"/NL\"", "/NL", false, false},
-                 {" '/NL' /nl", "/NL", false, true},   {" \"/NL", "/NL", false, false},
-                 {" -nl", "/NL", false, true},         {"", "/GO", false, false},
+    } cases[] = {{" /GO", "/GO", false, true},       {" -go", "/GO", false, true},
+                 {" -go", "/GO", true, false},       {" /GOOD", "/GO", false, true},
+                 {" C:/GOAL", "/GO", false, true},   {" \"/NL\"", "/NL", false, false},
+                 {" '/NL' /nl", "/NL", false, true}, {" \"/NL", "/NL", false, false},
+                 {" -nl", "/NL", false, true},       {"", "/GO", false, false},
                  {" /N", "/NL", false, false}};
     for (const auto& c : cases) {
         Arguments a(c.args);

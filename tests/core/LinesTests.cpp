@@ -9,7 +9,8 @@ namespace {
 std::vector<std::string> lines(const char* text, bool skipEmpty) {
     std::vector<std::string> out;
     Str line;
-    for (const char* p = text; (p = nextLine(p, line, skipEmpty));) out.emplace_back(line.chars);
+    for (const char* p = text; (p = nextLine(p, line, skipEmpty));)
+        out.emplace_back(line.chars);
     return out;
 }
 } // namespace
@@ -51,7 +52,7 @@ TEST(Lines, ListItem) {
         int index;
         const char* item;
     } cases[] = {{"a|b|c", 0, "a"}, {"a|b|c", 2, "c"}, {"a|b|c", 3, ""}, {"a||c", 1, ""},
-                 {"a||c", 2, "c"},  {"a|b|", 2, ""},   {"", 0, ""},     {" x |y", 0, " x "}};
+                 {"a||c", 2, "c"},  {"a|b|", 2, ""},   {"", 0, ""},      {" x |y", 0, " x "}};
     for (const auto& c : cases) {
         Str item = fromText("stale", true);
         listItem(item, c.index, c.text, "|");

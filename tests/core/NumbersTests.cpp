@@ -5,7 +5,9 @@
 #include "core/Numbers.h"
 
 namespace {
-std::string s(const Str& v) { return std::string(v.chars, static_cast<std::size_t>(v.length)); }
+std::string s(const Str& v) {
+    return std::string(v.chars, static_cast<std::size_t>(v.length));
+}
 } // namespace
 
 TEST(Numbers, Digits) {
@@ -24,8 +26,11 @@ TEST(Numbers, NumberToText) {
         std::uint32_t value;
         int base, width;
         const char* text;
-    } cases[] = {{255, 16, 8, "000000FF"}, {0, 10, 0, "0"}, {5, 2, 0, "101"},
-                 {4294967295u, 16, 0, "FFFFFFFF"}, {12345, 10, 3, "12345"}};
+    } cases[] = {{255, 16, 8, "000000FF"},
+                 {0, 10, 0, "0"},
+                 {5, 2, 0, "101"},
+                 {4294967295u, 16, 0, "FFFFFFFF"},
+                 {12345, 10, 3, "12345"}};
     for (const auto& c : cases) {
         Str out;
         ASSERT_EQ(numberToText(c.value, out, c.base, c.width), 1);

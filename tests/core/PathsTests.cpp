@@ -23,11 +23,16 @@ TEST(Paths, LooksLikeUrl) {
     struct Case {
         const char* text;
         bool url;
-    } cases[] = {{"ftp://ftp.example.com/pub", true}, {"http://host/x", true},
-                 {"zip-http://host/a.zip", true},    {"abcdefgh\\x", true},
-                 {"C:\\x", false},                    {"\\\\srv\\share", false},
-                 {"bases\\", false},                  {"", true}};
-    for (const auto& c : cases) EXPECT_EQ(looksLikeUrl(c.text), c.url) << c.text;
+    } cases[] = {{"ftp://ftp.example.com/pub", true},
+                 {"http://host/x", true},
+                 {"zip-http://host/a.zip", true},
+                 {"abcdefgh\\x", true},
+                 {"C:\\x", false},
+                 {"\\\\srv\\share", false},
+                 {"bases\\", false},
+                 {"", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(looksLikeUrl(c.text), c.url) << c.text;
     // Local paths by their start count natively only; on Windows the backslash rule decides.
     bool native = sep == '/';
     for (const char* p : {"/srv/mirror", "./bases", "../bases", "~/bases"})
@@ -98,9 +103,9 @@ TEST(Paths, DeleteMatching) {
     std::filesystem::create_directory(dir.file("e.vdb"));
 
     std::set<std::string> deleted;
-    EXPECT_EQ(deleteMatching(dir.file("*.vdb").c_str(),
-                             [&](const char* name) { deleted.insert(name); }),
-              1);
+    EXPECT_EQ(
+        deleteMatching(dir.file("*.vdb").c_str(), [&](const char* name) { deleted.insert(name); }),
+        1);
     EXPECT_EQ(deleted, (std::set<std::string>{"a.vdb", "b.VDB", "d.vdb"}));
     EXPECT_TRUE(platform::fileExists(dir.file("c.txt").c_str()));
     EXPECT_TRUE(platform::directoryExists(dir.file("e.vdb").c_str()));
@@ -113,12 +118,18 @@ TEST(Paths, MatchesMask) {
         const char* name;
         const char* mask;
         bool match;
-    } cases[] = {{"drweb32.vdb", "*.vdb", true},   {"drweb32.vdb", "DRWEB*.VDB", true},
-                 {"drw50001.vdb", "drw5????.vdb", true}, {"drw5001.vdb", "drw5????.vdb", false},
-                 {"name", "*.*", true},             {"abc", "a*b*c", true},
-                 {"abxbc", "a*bc", true},           {"ab", "a*bc", false},
-                 {"", "*", true},                   {"x", "", false}};
-    for (const auto& c : cases) EXPECT_EQ(matchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+    } cases[] = {{"drweb32.vdb", "*.vdb", true},
+                 {"drweb32.vdb", "DRWEB*.VDB", true},
+                 {"drw50001.vdb", "drw5????.vdb", true},
+                 {"drw5001.vdb", "drw5????.vdb", false},
+                 {"name", "*.*", true},
+                 {"abc", "a*b*c", true},
+                 {"abxbc", "a*bc", true},
+                 {"ab", "a*bc", false},
+                 {"", "*", true},
+                 {"x", "", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
 
 TEST(Paths, ProgramDirectoryPrefersConfigDirectory) {

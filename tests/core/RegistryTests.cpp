@@ -7,8 +7,8 @@ TEST(Registry, ReadsTextAndNumberValues) {
     if (!registryAvailable()) {
         // Natively there is no registry: every value is absent.
         Str out = fromText("keep", true);
-        EXPECT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, "Software\\Zolk", "X",
-                                    out, nullptr),
+        EXPECT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, "Software\\Zolk", "X", out,
+                                    nullptr),
                   0);
         return;
     }
@@ -19,16 +19,22 @@ TEST(Registry, ReadsTextAndNumberValues) {
 
     Str out;
     std::uint32_t type = 0;
-    ASSERT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Path", out, &type), 1);
+    ASSERT_EQ(
+        readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Path", out, &type), 1);
     EXPECT_EQ(type, platform::registryTextType);
     EXPECT_EQ(out.length, 9); // the terminating zero is counted
     EXPECT_STREQ(out.chars, "C:\\DrWeb");
 
-    ASSERT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Count", out, &type), 1);
+    ASSERT_EQ(
+        readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Count", out, &type), 1);
     EXPECT_EQ(type, platform::registryDwordType);
     ASSERT_EQ(out.length, 4);
     EXPECT_EQ(static_cast<unsigned char>(out.chars[0]), 7);
 
-    EXPECT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Missing", out, nullptr), 0);
-    EXPECT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, "Software\\ZolkTest\\None", "Path", out, nullptr), 0);
+    EXPECT_EQ(
+        readRegistryValue(platform::RegistryRoot::currentUser, key.name(), "Missing", out, nullptr),
+        0);
+    EXPECT_EQ(readRegistryValue(platform::RegistryRoot::currentUser, "Software\\ZolkTest\\None",
+                                "Path", out, nullptr),
+              0);
 }

@@ -6,7 +6,9 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
-std::string s(const Str& v) { return std::string(v.chars, static_cast<std::size_t>(v.length)); }
+std::string s(const Str& v) {
+    return std::string(v.chars, static_cast<std::size_t>(v.length));
+}
 } // namespace
 
 TEST(Str, EmptyValueOwnsNothingAndReleaseIsIdempotent) {
@@ -78,8 +80,8 @@ TEST(Str, FindAndRfind) {
     struct Case {
         const char* pattern;
         int find, rfind;
-    } cases[] = {{"", 0, 6}, {"a", 0, 3}, {"bc", 1, 4}, {"abcabc", 0, 0}, {"abcabcd", -1, -1},
-                 {"x", -1, -1}, {"cab", 2, 2}};
+    } cases[] = {{"", 0, 6},          {"a", 0, 3},   {"bc", 1, 4}, {"abcabc", 0, 0},
+                 {"abcabcd", -1, -1}, {"x", -1, -1}, {"cab", 2, 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(v.find(c.pattern), c.find) << c.pattern;
         EXPECT_EQ(v.rfind(c.pattern), c.rfind) << c.pattern;

@@ -19,14 +19,15 @@ TEST(IniValue, Lookups) {
         const char* join;
         const char* value;
     } cases[] = {
-        {"Source=x\r\n", "Source", "d", nullptr, "d"},              // first line: not found
+        {"Source=x\r\n", "Source", "d", nullptr, "d"},               // first line: not found
         {"[Zolk]\r\nsource=x\r\n", "Source", nullptr, nullptr, "x"}, // any case
-        {"[Zolk]\r\n Source=x\r\n", "Source", "d", nullptr, "d"},   // blank before the key
-        {"[Zolk]\r\nSource =x\r\n", "Source", "d", nullptr, "d"},   // blank before "="
+        {"[Zolk]\r\n Source=x\r\n", "Source", "d", nullptr, "d"},    // blank before the key
+        {"[Zolk]\r\nSource =x\r\n", "Source", "d", nullptr, "d"},    // blank before "="
         {"[Zolk]\r\nProxyOverride=x\r\n", "Proxy", "d", nullptr, "d"},
         {"[Zolk]\r\nProxy=a\r\nProxy=b\r\n", "Proxy", nullptr, nullptr, "b"},
         {"[Zolk]\r\nSources=a\r\nSources=b\r\n", "Sources", nullptr, "|", "a|b"},
-        {"[Zolk]\r\nSources=\r\nSources=a\r\nSources=\r\nSources=b", "Sources", nullptr, "|", "a|b"},
+        {"[Zolk]\r\nSources=\r\nSources=a\r\nSources=\r\nSources=b", "Sources", nullptr, "|",
+         "a|b"},
         {"[Zolk]\r\nKey=  \t value \x01\r\n", "Key", nullptr, nullptr, "value"},
         {"[Zolk]\r\nKey=", "Key", "d", nullptr, ""},
         {"[Zolk]\r\nKey=v\rNext=w", "Key", nullptr, nullptr, "v"},

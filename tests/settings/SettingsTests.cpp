@@ -29,7 +29,9 @@ struct Loaded {
     ~Loaded() { freeSettings(s); }
 };
 
-std::string ini(const std::string& body) { return "[Zolk]\r\n" + body; }
+std::string ini(const std::string& body) {
+    return "[Zolk]\r\n" + body;
+}
 
 } // namespace
 
@@ -86,12 +88,9 @@ TEST(Settings, SwitchesApplyInOrder) {
         bool withFile;
         int autostart, exitAfter, splash, hideIcon, logging, updateTxt, waitInet;
     } cases[] = {
-        {" /GO", false, 1, 1, 1, 1, 0, 1, 2},
-        {" /GO", true, 1, 1, 0, 0, 1, 1, 2},
-        {" /GO /LG", false, 1, 1, 1, 1, 1, 1, 2},
-        {" /LG /NL", true, 0, 0, 0, 0, 0, 1, 2},
-        {" /NS /SP", true, 0, 0, 1, 0, 1, 1, 2},
-        {" -nt /wi", true, 0, 0, 0, 0, 1, 0, 1},
+        {" /GO", false, 1, 1, 1, 1, 0, 1, 2},     {" /GO", true, 1, 1, 0, 0, 1, 1, 2},
+        {" /GO /LG", false, 1, 1, 1, 1, 1, 1, 2}, {" /LG /NL", true, 0, 0, 0, 0, 0, 1, 2},
+        {" /NS /SP", true, 0, 0, 1, 0, 1, 1, 2},  {" -nt /wi", true, 0, 0, 0, 0, 1, 0, 1},
         {" /NT /TX", true, 0, 0, 0, 0, 1, 1, 2},
     };
     for (const auto& c : cases) {
@@ -163,9 +162,14 @@ TEST(Settings, ASaveThatCannotBeWrittenKeepsTheOldFile) {
 TEST(Settings, OddFilesLoadWithoutHarm) {
     TempFolder dir;
     std::string garbage;
-    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
-    std::string files[] = {garbage, "\n\rSource=a\n\r", "[Zolk]\rSource=cr\r", "[Zolk]\nSource=lf\n",
-                           ini("Source=" + std::string(100000, 'y')), ini("LogLimit=99999999999")};
+    for (int i = 0; i < 5000; ++i)
+        garbage += static_cast<char>((i * 7919) & 0xFF);
+    std::string files[] = {garbage,
+                           "\n\rSource=a\n\r",
+                           "[Zolk]\rSource=cr\r",
+                           "[Zolk]\nSource=lf\n",
+                           ini("Source=" + std::string(100000, 'y')),
+                           ini("LogLimit=99999999999")};
     for (const auto& f : files) {
         Loaded l(dir, &f, " \"/GO");
         EXPECT_LE(std::strlen(l.s.Source), 259u);

@@ -8,7 +8,7 @@ bool registryAvailable();
 // A key under HKEY_CURRENT_USER created for a test and deleted with its values
 // when the object goes. Natively it writes nothing.
 class ScopedRegistryKey {
-public:
+  public:
     explicit ScopedRegistryKey(std::string name, bool localMachine = false, bool view32 = false);
     ~ScopedRegistryKey();
     ScopedRegistryKey(const ScopedRegistryKey&) = delete;
@@ -18,7 +18,7 @@ public:
     void setText(const char* value, const char* text);
     void setDword(const char* value, std::uint32_t number);
 
-private:
+  private:
     std::string name_;
     bool localMachine_;
     bool view32_;

@@ -6,13 +6,13 @@
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         static std::atomic<int> counter{0};
         auto base = std::filesystem::temp_directory_path();
         for (;;) {
-            path_ = base / ("zolk-test-" + std::to_string(std::rand()) + "-" +
-                            std::to_string(counter++));
+            path_ = base /
+                    ("zolk-test-" + std::to_string(std::rand()) + "-" + std::to_string(counter++));
             if (std::filesystem::create_directory(path_)) break;
         }
     }
@@ -37,6 +37,6 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };

@@ -15,7 +15,8 @@ TEST(FolderProbe, ReachableFoldersAndFiles) {
         ASSERT_NE(folder, platform::invalidFileAttributes);
         EXPECT_TRUE(folder & platform::attributeDirectory);
         EXPECT_FALSE(folderReachable(file.c_str(), limit) & platform::attributeDirectory);
-        EXPECT_EQ(folderReachable(dir.file("missing").c_str(), limit), platform::invalidFileAttributes);
+        EXPECT_EQ(folderReachable(dir.file("missing").c_str(), limit),
+                  platform::invalidFileAttributes);
     }
 }
 

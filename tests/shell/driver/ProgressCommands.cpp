@@ -91,9 +91,9 @@ const Step progressSteps[] = {
     {"move-progress", 2, moveProgress},          // move-progress|X|Y
     {"expect-progress-at", 2, expectProgressAt}, // expect-progress-at|X|Y: its top left corner //
                                                  // prints the window's place on the screen
-    {"wait-progress", 1, waitProgress},              // wait-progress|SECONDS
-    {"no-progress", 1, noProgress},                  // no-progress|SECONDS: none shown for so long
-    {"expect-progress-text", 1, expectProgressText}, // expect-progress-text|BEGINNING
+    {"wait-progress", 1, waitProgress},          // wait-progress|SECONDS
+    {"no-progress", 1, noProgress},              // no-progress|SECONDS: none shown for so long
+    {"expect-progress-text", 1, expectProgressText},   // expect-progress-text|BEGINNING
     {"expect-progress-lines", 1, expectProgressLines}, // expect-progress-lines|1 or 2
     {"press-progress", 1, pressProgress},              // press-progress|1056 (stop) or 1057 (hide)
     {nullptr, 0, nullptr},

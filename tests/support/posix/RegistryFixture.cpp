@@ -1,6 +1,8 @@
 #include "tests/support/RegistryFixture.h"
 
-bool registryAvailable() { return false; }
+bool registryAvailable() {
+    return false;
+}
 
 ScopedRegistryKey::ScopedRegistryKey(std::string name, bool localMachine, bool view32)
     : name_(std::move(name)), localMachine_(localMachine), view32_(view32) {}

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 namespace {
-REGSAM viewFlag(bool view32) { return view32 ? KEY_WOW64_32KEY : 0; }
+REGSAM viewFlag(bool view32) {
+    return view32 ? KEY_WOW64_32KEY : 0;
+}
 
 // Removes the key with its values and subkeys, in the given view.
 void deleteKeyTree(HKEY root, const std::string& name, bool view32) {
@@ -17,7 +19,9 @@ void deleteKeyTree(HKEY root, const std::string& name, bool view32) {
 }
 } // namespace
 
-bool registryAvailable() { return true; }
+bool registryAvailable() {
+    return true;
+}
 
 ScopedRegistryKey::ScopedRegistryKey(std::string name, bool localMachine, bool view32)
     : name_(std::move(name)), localMachine_(localMachine), view32_(view32) {
