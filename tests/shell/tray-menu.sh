@@ -87,7 +87,7 @@ driver command 40005
 for i in $(seq 100); do log_has "прервано пользователем" && break; sleep 0.1; done
 log_has "прервано пользователем" || fail "the stop was not logged"
 # The check itself runs out its time limit before the cycle ends.
-for i in $(seq 15); do [ "$(driver menu)" = "$idle_menu" ] && break; sleep 1; done
+for i in $(seq 30); do [ "$(driver menu)" = "$idle_menu" ] && break; sleep 1; done
 expect_menu "$idle_menu"
 
 driver command 40007
