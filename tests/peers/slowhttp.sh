@@ -2,6 +2,7 @@
 # cycle from it runs for several seconds (the progress window and the log
 # page are watched while it runs). Port: the server. The mirror is /slow/:
 # "drweb32.lst" listing three files of 300,000 bytes.
+source "$here/nginx-conf.sh"
 peer_start() {
     local port=$1
     need_program nginx
@@ -19,33 +20,11 @@ lines.append("[DrWebUpdateListEnd]")
 open(os.path.join(folder, "drweb32.lst"), "wb").write(("\r\n".join(lines) + "\r\n").encode())
 PY
     fi
-    local user_line=""
-    if [ "$(id -u)" = 0 ]; then
-        user_line="user root root;"
-    fi
-    cat >"$dir/nginx.conf" <<CONF
-$user_line
-daemon off;
-master_process on;
-worker_processes 1;
-pid nginx.pid;
-error_log stderr notice;
-events { worker_connections 64; }
-http {
-    access_log access.log;
-    client_body_temp_path temp/body;
-    proxy_temp_path temp/proxy;
-    fastcgi_temp_path temp/fastcgi;
-    uwsgi_temp_path temp/uwsgi;
-    scgi_temp_path temp/scgi;
-    default_type application/octet-stream;
-    server {
+    write_nginx_conf "    server {
         listen 127.0.0.1:$port;
         root $dir/www;
         location /slow/ { limit_rate 100k; }
-    }
-}
-CONF
-    launch nginx nginx -e stderr -p "$dir/" -c "$dir/nginx.conf"
+    }"
+    start_nginx
     wait_port "$port"
 }
