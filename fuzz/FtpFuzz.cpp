@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.checkSentLines();
 
     FtpConnection ftp;
-    ftp.useStream(&stream);
+    ftp.useBottom(&stream);
     if (setting & 1) {
         ftp.proxyType = ProxyType::FtpProxy;
         ftp.proxyHost = fromText("127.0.0.1", true);
@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r < -4 || r > 5) std::abort();
         if (r <= 0 && stream.isOpen()) std::abort();
     }
-    ftp.useStream(nullptr);
+    ftp.useBottom(nullptr);
     return 0;
 }

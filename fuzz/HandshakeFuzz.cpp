@@ -12,14 +12,14 @@
 #include <string_view>
 
 #include "fuzz/ScriptedStream.h"
-#include "net/HttpConnection.h"
+#include "net/StreamStack.h"
 
 namespace {
 
-void useProxy(Connection& c, ProxyType type, std::int32_t port) {
-    c.proxyType = type;
-    c.proxyHost = fromText("127.0.0.1", true);
-    c.proxyPort = port;
+void useProxy(ConnectionSettings& s, ProxyType type, std::int32_t port) {
+    s.proxyType = type;
+    s.proxyHost = fromText("127.0.0.1", true);
+    s.proxyPort = port;
 }
 
 } // namespace
@@ -32,49 +32,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The tunnel's target is an address, so nothing waits for a name lookup.
     const Str target = fromText("10.0.0.2", true);
-    HttpConnection c;
-    c.useStream(&stream);
-    int r = 0;
+    ConnectionSettings s;
+    StreamStack stack(s);
+    stack.useBottom(&stream);
+    bool ok = false;
     switch (setting & 0x0F) {
     case 0:
-        useProxy(c, ProxyType::Socks4, 1080);
-        r = c.openConnection(target, 80);
+        useProxy(s, ProxyType::Socks4, 1080);
+        ok = stack.open(s.proxyType, target, 80, false);
         break;
     case 1:
-        useProxy(c, ProxyType::Socks5, 1080);
-        r = c.openConnection(target, 80);
+        useProxy(s, ProxyType::Socks5, 1080);
+        ok = stack.open(s.proxyType, target, 80, false);
         break;
     case 2:
-        useProxy(c, ProxyType::Socks5, 1080);
-        c.proxyUser = fromText("proxyuser", true);
-        c.proxyPassword = fromText("secret", true);
-        r = c.openConnection(target, 21);
+        useProxy(s, ProxyType::Socks5, 1080);
+        s.proxyUser = fromText("proxyuser", true);
+        s.proxyPassword = fromText("secret", true);
+        ok = stack.open(s.proxyType, target, 21, false);
         break;
     case 3:
     case 4: {
         // Active FTP behind the proxy: the control connection, then the BIND.
-        useProxy(c, (setting & 0x0F) == 3 ? ProxyType::Socks5 : ProxyType::Socks4, 1080);
-        r = c.openConnection(target, 21);
-        if (r == 0) {
-            platform::Socket on;
+        useProxy(s, (setting & 0x0F) == 3 ? ProxyType::Socks5 : ProxyType::Socks4, 1080);
+        ok = stack.open(s.proxyType, target, 21, false);
+        if (ok) {
             platform::SocketAddress at;
-            r = c.openSocksBind(on, at);
-            if (r == 0) c.readSocksBindReply(on);
+            ok = stack.openBind(s.proxyType, target, 21, at);
+            if (ok) stack.readBindReply();
         }
         break;
     }
     default:
-        useProxy(c, ProxyType::HttpsConnect, 3128);
-        c.userAgent = fromText("Zolk", true);
+        useProxy(s, ProxyType::HttpsConnect, 3128);
+        s.userAgent = fromText("Zolk", true);
         if (setting & 1) {
-            c.proxyUser = fromText("proxyuser", true);
-            c.proxyPassword = fromText("secret", true);
+            s.proxyUser = fromText("proxyuser", true);
+            s.proxyPassword = fromText("secret", true);
         }
-        r = c.openConnection(target, 443);
+        ok = stack.open(s.proxyType, target, 443, false);
         break;
     }
-    if (r != 0 && r != -1) std::abort();
-    if (r != 0 && stream.isOpen()) std::abort();
-    c.useStream(nullptr);
+    if (!ok && stream.isOpen()) std::abort();
+    stack.useBottom(nullptr);
     return 0;
 }

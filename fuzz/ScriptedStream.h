@@ -3,6 +3,7 @@
 // to the client in pieces of a chosen size, in place of a socket.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -22,7 +23,7 @@ class ScriptedStream final : public ByteStream {
     bool isOpen() const override { return open_; }
     // A peer with nothing left to say refuses the connection, so that a client
     // that reconnects after every failure comes to an end.
-    bool connect(const platform::SocketAddress&, int) override {
+    bool connect(const Str&, std::int32_t, int) override {
         open_ = !rest_.empty();
         return open_;
     }

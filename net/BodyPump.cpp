@@ -38,17 +38,8 @@ std::int32_t HttpConnection::receiveChunk(BodyFile* file, Str* memory) {
     errorFlag = 0;
     char line[chunkLineSize];
     std::int32_t n = readLine(line, chunkLineSize);
-    // The size: leading hexadecimal digits, at most 32 bits of them; anything
-    // else (a sign, no digits, an overlong line) is a broken stream, not an end.
-    std::int32_t digits = 0;
-    std::uint64_t size = 0;
-    for (; digits < n; ++digits) {
-        int d = hexDigitValue(line[digits]);
-        if (d < 0) break;
-        size = size << 4 | static_cast<std::uint64_t>(d);
-        if (size > 0xFFFFFFFFu) break;
-    }
-    if (n < 0 || n == chunkLineSize || digits == 0 || size > 0xFFFFFFFFu) {
+    std::uint32_t size = 0;
+    if (!parseChunkSize(line, n, chunkLineSize, size)) {
         errorFlag = 1;
         return -1;
     }

@@ -1,20 +1,23 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
+#include "core/Str.h"
 #include "platform/Sockets.h"
 
-// The byte stream a connection's exchanges run over: connect, send, receive,
-// close. Normally the connection's own TCP socket (SocketStream); anything that
-// behaves like a connected socket can stand in for it.
+// The byte stream a client's exchanges run over: connect, send, receive,
+// close. At the bottom a TCP socket (SocketStream); proxies and TLS are
+// filters stacked on it, each a stream over the one below.
 class ByteStream {
   public:
     virtual ~ByteStream() = default;
 
     virtual bool isOpen() const = 0;
-    // Closes any open stream and connects to `to`; `timeoutMs` as for a socket.
-    virtual bool connect(const platform::SocketAddress& to, int timeoutMs) = 0;
-    // False when it was not open. May be called from another thread to end a
-    // blocked receive or send.
+    // Closes any open stream and connects to `host` (a name or a dotted
+    // address) at `port`; `timeoutMs` bounds each connect as for a socket.
+    // A filter passes the name on, so a proxy may resolve it instead of us.
+    virtual bool connect(const Str& host, std::int32_t port, int timeoutMs) = 0;
+    // False when it was not open.
     virtual bool close() = 0;
     // Sends every byte; false on an error or a closed stream.
     virtual bool sendAll(const void* data, std::size_t count) = 0;
@@ -23,23 +26,21 @@ class ByteStream {
     virtual long receive(void* buffer, std::size_t size, int timeoutMs, bool peek) = 0;
 };
 
-// A TCP socket as a byte stream. The socket stays its owner's.
-class SocketStream final : public ByteStream {
+// A filter on the stream below that lets the bytes pass as they are once it
+// is connected (the tunnels of proxies); closing closes the stream below.
+class PassThroughStream : public ByteStream {
   public:
-    explicit SocketStream(platform::Socket& socket) : socket_(socket) {}
+    explicit PassThroughStream(ByteStream& below) : below_(below) {}
 
-    bool isOpen() const override { return socket_.isOpen(); }
-    bool connect(const platform::SocketAddress& to, int timeoutMs) override {
-        return socket_.connect(to, timeoutMs);
-    }
-    bool close() override { return socket_.close(); }
+    bool isOpen() const override { return below_.isOpen(); }
+    bool close() override { return below_.close(); }
     bool sendAll(const void* data, std::size_t count) override {
-        return socket_.sendAll(data, count);
+        return below_.sendAll(data, count);
     }
     long receive(void* buffer, std::size_t size, int timeoutMs, bool peek) override {
-        return socket_.receive(buffer, size, timeoutMs, peek);
+        return below_.receive(buffer, size, timeoutMs, peek);
     }
 
-  private:
-    platform::Socket& socket_;
+  protected:
+    ByteStream& below_;
 };

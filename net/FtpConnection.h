@@ -5,6 +5,8 @@
 #include "core/Str.h"
 #include "net/BodyFile.h"
 #include "net/HttpConnection.h"
+#include "net/SocketStream.h"
+#include "net/StreamStack.h"
 #include "platform/FileTime.h"
 #include "platform/Files.h"
 #include "platform/Sockets.h"
@@ -27,8 +29,6 @@ class FtpConnection : public HttpConnection {
 
     std::int32_t passive = 1;        // passive mode where the proxy type leaves the choice
     std::int32_t setTimeAllowed = 0; // send the file's time with MDTM after an upload
-    platform::Socket dataSocket;     // passive data connection, or the listening/SOCKS-bound socket
-    platform::Socket acceptedSocket; // the data connection accepted in active mode
     Str remotePath;                  // path of the latest ftp URL ("/" when it has none)
     Str logonScript;                 // empty: the built-in script for the proxy type
     Str lastReply;                   // the last line of the latest reply
@@ -78,6 +78,13 @@ class FtpConnection : public HttpConnection {
     std::int32_t ftpStartStore(const Str& url);
 
     void closeDataSockets();
+    // The passive data connection, or the listening or SOCKS-bound one.
+    platform::Socket& dataSocket() { return dataStack_.socket(); }
+    // From another thread: shuts the data connections down (see StreamStack).
+    void shutDownData() {
+        acceptedStream_.shutDown();
+        dataStack_.shutDown();
+    }
     // Whether the data connection is passive with the current proxy type.
     bool passiveMode() const;
 
@@ -93,7 +100,13 @@ class FtpConnection : public HttpConnection {
     std::int32_t sendFormatted(const char* verb, const Str& argument);
     std::int32_t openPassiveData();
     std::int32_t openActiveData();
-    platform::Socket* dataConnection();
+    ByteStream* dataConnection();
+
+    // The data connection through the route's filters, or the socket that
+    // listens for the server in active mode (or the proxy's BIND).
+    StreamStack dataStack_{*this};
+    // The data connection accepted in active mode.
+    SocketStream acceptedStream_;
 };
 
 // Whether a file name (or a path: its file-name part) names a text file, which

@@ -50,7 +50,7 @@ std::int32_t FtpConnection::openPassiveData() {
         // itself): to the address the control connection leads to, whatever
         // the reply names, so a server cannot point us at a third host.
         platform::SocketAddress peer;
-        if (!socket.peerAddress(peer)) return -1;
+        if (!socket().peerAddress(peer)) return -1;
         host = dotted(peer.address);
         type = ProxyType::None;
     } else {
@@ -59,30 +59,26 @@ std::int32_t FtpConnection::openPassiveData() {
         std::snprintf(text, sizeof text, "%u.%u.%u.%u", n[0], n[1], n[2], n[3]);
         host = fromText(text, true);
     }
-    dataSocket.close();
-    return openConnection(host, port, type, dataSocket) == 0 ? 2 : -1;
+    // The data connections of FTP never carry TLS.
+    return dataStack_.open(type, host, port, false) ? 2 : -1;
 }
 
 std::int32_t FtpConnection::openActiveData() {
     platform::SocketAddress at;
     if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5) {
-        dataSocket.close();
-        if (openSocksBind(dataSocket, at) != 0) {
-            dataSocket.close();
-            return -1;
-        }
+        if (!dataStack_.openBind(proxyType, serverHost, serverPort, at)) return -1;
     } else {
         // Listen on the address the control connection leaves from.
-        if (!socket.localAddress(at)) return -1;
+        if (!socket().localAddress(at)) return -1;
         at.port = 0;
-        if (!dataSocket.listenOn(at)) return -1;
+        if (!dataSocket().listenOn(at)) return -1;
     }
     char line[64];
     std::snprintf(line, sizeof line, "PORT %u,%u,%u,%u,%u,%u", (at.address >> 24) & 255u,
                   (at.address >> 16) & 255u, (at.address >> 8) & 255u, at.address & 255u,
                   (at.port >> 8) & 255u, at.port & 255u);
     if (sendCommand(Str::borrow(line)) == 2) return 2;
-    dataSocket.close();
+    dataStack_.close();
     return -1;
 }
 
@@ -92,32 +88,32 @@ std::int32_t FtpConnection::openDataChannel() {
     return passiveMode() ? openPassiveData() : openActiveData();
 }
 
-platform::Socket* FtpConnection::dataConnection() {
-    if (passiveMode()) return &dataSocket;
+ByteStream* FtpConnection::dataConnection() {
+    if (passiveMode()) return &dataStack_.top();
     if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5)
-        return readSocksBindReply(dataSocket) == 0 ? &dataSocket : nullptr;
+        return dataStack_.readBindReply() ? &dataStack_.top() : nullptr;
     // The server connects to us; it gets as long as a receive would wait.
-    return dataSocket.accept(acceptedSocket, receiveTimeout) ? &acceptedSocket : nullptr;
+    return dataSocket().accept(acceptedStream_.socket(), receiveTimeout) ? &acceptedStream_
+                                                                         : nullptr;
 }
 
 std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFile,
                                          platform::File* fromFile, std::int64_t count,
                                          Str* memory) {
     errorFlag = 0;
-    if (!dataSocket.isOpen()) return -1;
-    platform::Socket* data = dataConnection();
+    if (!dataStack_.isOpen()) return -1;
+    ByteStream* data = dataConnection();
     if (!data) {
         errorFlag = 1;
         closeDataSockets();
         return -1;
     }
-    SocketStream dataStream(*data);
     std::int64_t moved;
     if (direction == FtpDirection::receive) {
-        moved = receiveData(toFile, count, memory, dataStream);
+        moved = receiveData(toFile, count, memory, *data);
         if (moved < 0 || (count >= 0 && moved < count)) errorFlag = 1;
     } else {
-        moved = sendData(fromFile, count, memory, dataStream);
+        moved = sendData(fromFile, count, memory, *data);
         if (moved < count) errorFlag = 1;
     }
     // Closing the data connection ends an upload for the server.

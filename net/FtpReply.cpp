@@ -26,18 +26,18 @@ bool isDigit(char c) {
 } // namespace
 
 FtpConnection::FtpConnection() {
-    // The two data sockets count as socket users of their own.
-    platform::acquireSockets(2);
+    // The accepted data connection counts as a socket user of its own.
+    platform::acquireSockets(1);
 }
 
 FtpConnection::~FtpConnection() {
     closeDataSockets();
-    platform::releaseSockets(2);
+    platform::releaseSockets(1);
 }
 
 void FtpConnection::closeDataSockets() {
-    acceptedSocket.close();
-    dataSocket.close();
+    acceptedStream_.close();
+    dataStack_.close();
 }
 
 std::int32_t FtpConnection::failReply(std::int32_t result) {

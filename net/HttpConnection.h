@@ -5,10 +5,11 @@
 #include "core/Str.h"
 #include "net/BodyFile.h"
 #include "net/Connection.h"
+#include "net/HttpHeadReading.h"
+#include "net/HttpHeaders.h"
 #include "platform/FileTime.h"
 
-// The state of the transfer of one resource. Saved and restored as a whole
-// around a CONNECT exchange.
+// The state of the transfer of one resource.
 struct TransferState {
     std::int32_t sizeKnown = 0;         // totalSize and remaining are known
     std::int32_t lastModifiedValid = 0; // lastModified holds the resource's time
@@ -48,10 +49,14 @@ class HttpConnection : public Connection {
     std::int32_t buildRequest(const Str& url, std::int32_t kind);
     // Sets, replaces (value not empty) or removes (value empty) occurrence `n`
     // of a request header.
-    void setHeader(const char* name, const Str& value, std::int32_t n = 0);
+    void setHeader(const char* name, const Str& value, std::int32_t n = 0) {
+        ::setHeader(requestText, name, value, n);
+    }
     // The trimmed value of occurrence `n` of a header of the response (or of the
     // request), or empty.
-    Str getHeader(const char* name, bool fromRequest, std::int32_t n = 0) const;
+    Str getHeader(const char* name, bool fromRequest, std::int32_t n = 0) const {
+        return ::getHeader(fromRequest ? requestText : responseHead, name, n);
+    }
 
     // Connects if needed and sends the request; 0 with `headOnly`, otherwise
     // the status of readResponseHead; -1 on failure.
@@ -82,20 +87,12 @@ class HttpConnection : public Connection {
     // Redirects and challenge answers followed within one exchange.
     static constexpr int maxFollowUps = 10;
     // The longest response head, all lines together; a longer one fails.
-    static constexpr std::int32_t maxResponseHead = 65536;
+    static constexpr std::int32_t maxResponseHead = maxResponseHeadSize;
     // The longest body taken into memory; a longer one fails.
     static constexpr std::int64_t maxMemoryBody = 64 * 1024 * 1024;
 
-  protected:
-    int openConnectTunnel() override;
-
   private:
     std::int32_t replaceRequestPath(const Str& path);
-    std::int32_t answerChallenge(const char* challengeHeader, const char* answerHeader,
-                                 const Str& user, const Str& password);
     std::int32_t receiveChunk(BodyFile* file, Str* memory);
     bool storeBlock(BodyFile& file, char* block, std::int32_t count);
-    // The head at once when it has arrived whole: 1 and its lines, 0 when it
-    // is to be read line by line (nothing taken), -1 on a receive error.
-    int takeWholeHead(std::string& head);
 };

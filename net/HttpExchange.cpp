@@ -1,7 +1,5 @@
 // Sending a request and acting on the status: redirects, Basic challenges,
-// the retry of a dropped kept-alive connection, and the CONNECT tunnel.
-#include "core/Numbers.h"
-#include "net/Base64.h"
+// and the retry of a dropped kept-alive connection.
 #include "net/HttpConnection.h"
 #include "net/Url.h"
 
@@ -16,36 +14,6 @@ std::int32_t HttpConnection::sendRequest(bool headOnly) {
         return -1;
     }
     return headOnly ? 0 : readResponseHead();
-}
-
-std::int32_t HttpConnection::answerChallenge(const char* challengeHeader, const char* answerHeader,
-                                             const Str& user, const Str& password) {
-    if (user.empty()) return -1;
-    Str pattern = fromText("\r\n", true);
-    pattern.appendText(challengeHeader);
-    pattern.appendText(":");
-    std::int32_t occurrences = 0;
-    for (std::int32_t from = 0;; ++occurrences) {
-        std::int32_t hit =
-            responseHead.substring(from, -1, false).findNoCase(pattern.chars, pattern.length);
-        if (hit < 0) break;
-        from += hit + pattern.length;
-    }
-    bool basic = false;
-    for (std::int32_t n = 0; n < occurrences && !basic; ++n) {
-        Str challenge = getHeader(challengeHeader, false, n);
-        basic = challenge.length >= 5 && compareNoCase(challenge.chars, "Basic", 5) == 0;
-    }
-    if (!basic) return -2;
-    Str credentials = fromStr(user, true);
-    credentials.appendText(":");
-    credentials.appendStr(password);
-    Str answer = fromText("Basic ", true);
-    answer.appendStr(base64Encode(credentials));
-    // The same answer again means that these credentials were refused.
-    if (getHeader(answerHeader, true).equals(answer)) return -1;
-    setHeader(answerHeader, answer);
-    return 1;
 }
 
 std::int32_t HttpConnection::handleStatus(std::int32_t status) {
@@ -78,10 +46,11 @@ std::int32_t HttpConnection::handleStatus(std::int32_t status) {
         return buildRequest(location, transfer.headRequest) < 0 ? -1 : 1;
     }
     case 401:
-        return answerChallenge("WWW-Authenticate", "Authorization", serverUser, serverPassword);
+        return answerBasicChallenge(responseHead, requestText, "WWW-Authenticate", "Authorization",
+                                    serverUser, serverPassword);
     case 407:
-        return answerChallenge("Proxy-Authenticate", "Proxy-Authorization", proxyUser,
-                               proxyPassword);
+        return answerBasicChallenge(responseHead, requestText, "Proxy-Authenticate",
+                                    "Proxy-Authorization", proxyUser, proxyPassword);
     default:
         return -2;
     }
@@ -115,42 +84,4 @@ std::int32_t HttpConnection::exchange() {
     // After a broken reply nothing more can be read from this connection.
     if (r < 0 && errorFlag) close();
     return r;
-}
-
-int HttpConnection::openConnectTunnel() {
-    Str savedRequest = std::move(requestText);
-    TransferState savedTransfer = transfer;
-    Str target = fromStr(tunnelHost, true);
-    target.appendText(":");
-    target.appendStr(fromInt(tunnelPort));
-    Str savedTunnelHost = fromStr(tunnelHost, true);
-    std::int32_t savedTunnelPort = tunnelPort;
-    Str savedServerHost = std::move(serverHost);
-    std::int32_t savedServerPort = serverPort;
-
-    requestText = fromText("CONNECT ", true);
-    requestText.appendStr(target);
-    requestText.appendText(" HTTP/1.0\r\n\r\n");
-    setHeader("Host", target);
-    setHeader("User-Agent", userAgent);
-
-    // The request goes to the proxy itself.
-    proxyType = ProxyType::Http;
-    serverHost = fromStr(tunnelHost, true);
-    serverPort = tunnelPort;
-    std::int32_t status = sendRequest(false);
-    if (status == 407 && !proxyUser.empty() && handleStatus(status) == 1)
-        status = sendRequest(false);
-
-    proxyType = ProxyType::HttpsConnect;
-    transfer = savedTransfer;
-    requestText = std::move(savedRequest);
-    serverHost = std::move(savedServerHost);
-    serverPort = savedServerPort;
-    tunnelHost = std::move(savedTunnelHost);
-    tunnelPort = savedTunnelPort;
-    // The answer to CONNECT has no body; the tunnel's bytes follow the head.
-    if (status == 200) return 0;
-    close();
-    return -1;
 }

@@ -38,71 +38,7 @@ bool hasControlOrBlank(const Str& text) {
     return false;
 }
 
-Str headerPattern(const char* name) {
-    Str pattern = fromText("\r\n", true);
-    pattern.appendText(name);
-    pattern.appendText(":");
-    return pattern;
-}
-
-// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring case, or -1.
-std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n) {
-    std::int32_t from = 0;
-    for (;;) {
-        Str rest = text.substring(from, -1, false);
-        std::int32_t hit = rest.findNoCase(pattern.chars, pattern.length);
-        if (hit < 0) return -1;
-        if (n-- == 0) return from + hit;
-        from += hit + pattern.length;
-    }
-}
-
 } // namespace
-
-void HttpConnection::setHeader(const char* name, const Str& value, std::int32_t n) {
-    Str pattern = headerPattern(name);
-    std::int32_t at = findOccurrence(requestText, pattern, n);
-    Str line;
-    if (!value.empty()) {
-        line = fromText("\r\n", true);
-        line.appendText(name);
-        line.appendText(": ");
-        line.appendStr(value);
-    }
-    Str result;
-    if (at >= 0) {
-        // The line runs from its leading CR LF to the CR LF that ends it.
-        Str after = requestText.substring(at + 2, -1, false);
-        std::int32_t end = after.find("\r\n");
-        end = end < 0 ? requestText.length : at + 2 + end;
-        result = requestText.substring(0, at, true);
-        result.appendStr(line);
-        result.appendStr(requestText.substring(end, -1, false));
-    } else {
-        if (value.empty()) return;
-        std::int32_t last = requestText.rfind("\r\n\r\n");
-        if (last < 0) return;
-        result = requestText.substring(0, last, true);
-        result.appendStr(line);
-        result.appendStr(requestText.substring(last, -1, false));
-    }
-    requestText = std::move(result);
-}
-
-Str HttpConnection::getHeader(const char* name, bool fromRequest, std::int32_t n) const {
-    const Str& text = fromRequest ? requestText : responseHead;
-    Str pattern = headerPattern(name);
-    std::int32_t at = findOccurrence(text, pattern, n);
-    if (at < 0) return Str();
-    std::int32_t start = at + pattern.length;
-    std::int32_t end = start;
-    while (end < text.length && text.chars[end] != '\r' && text.chars[end] != '\n')
-        ++end;
-    Str value = text.substring(start, end - start, true);
-    value.trimLeft();
-    value.trimRight();
-    return value;
-}
 
 std::int32_t HttpConnection::replaceRequestPath(const Str& path) {
     if (serverHost.empty()) return -1;

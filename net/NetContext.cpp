@@ -16,9 +16,8 @@ void NetContext::closeAll() {
 }
 
 void NetContext::stopTransfer() {
-    acceptedSocket.shutDown();
-    dataSocket.shutDown();
-    socket.shutDown();
+    shutDownData();
+    socket().shutDown();
 }
 
 std::int32_t NetContext::openSource(const Str& source) {

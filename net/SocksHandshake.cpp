@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "net/Connection.h"
+#include "net/StreamReading.h"
 
 namespace {
 
@@ -18,16 +18,18 @@ constexpr unsigned char methodUserPassword = 2;
 
 } // namespace
 
-SocksHandshake::SocksHandshake(Connection& connection, bool version5, SocksCommand command,
-                               platform::SocketAddress& target)
-    : connection_(connection), version5_(version5), command_(command), target_(target) {}
+SocksHandshake::SocksHandshake(ByteStream& stream, const ConnectionSettings& settings,
+                               bool version5, SocksCommand command, const Str& host,
+                               std::int32_t port, platform::SocketAddress& target)
+    : stream_(stream), settings_(settings), host_(host), port_(port), version5_(version5),
+      command_(command), target_(target) {}
 
 int SocksHandshake::run() {
     State state = State::connectProxy;
     while (state != State::done && state != State::failed)
         state = step(state);
     if (state == State::failed) {
-        connection_.close();
+        stream_.close();
         return -1;
     }
     return 0;
@@ -62,19 +64,23 @@ SocksHandshake::State SocksHandshake::step(State state) {
 
 SocksHandshake::State SocksHandshake::sendBytes(const unsigned char* bytes, std::int32_t count,
                                                 State next) {
-    return connection_.sendAll(bytes, count) == count ? next : State::failed;
+    return stream_.sendAll(bytes, static_cast<std::size_t>(count)) ? next : State::failed;
+}
+
+bool SocksHandshake::receive(void* buffer, std::int32_t count) {
+    std::int32_t timedOut = 0;
+    return receiveExactly(stream_, buffer, count, settings_.receiveTimeout, timedOut) != 0;
 }
 
 SocksHandshake::State SocksHandshake::connectProxy() {
-    if (connection_.connectTo(connection_.proxyHost, connection_.proxyPort,
-                              connection_.connectTimeout) != 0)
+    if (!stream_.connect(settings_.proxyHost, settings_.proxyPort, settings_.connectTimeout))
         return State::failed;
     return version5_ ? State::sendGreeting : State::sendSocks4Request;
 }
 
 SocksHandshake::State SocksHandshake::sendSocks4Request() {
-    const Str& user = connection_.proxyUser;
-    const Str& host = connection_.tunnelHost;
+    const Str& user = settings_.proxyUser;
+    const Str& host = host_;
     // SOCKS4a: an address of 0.0.0.1 says that the host name follows.
     bool byName = target_.address == 0;
     std::uint32_t address = byName ? 1u : target_.address;
@@ -84,7 +90,7 @@ SocksHandshake::State SocksHandshake::sendSocks4Request() {
     if (length > maxSocks4Request || (byName && host.empty())) return State::failed;
 
     unsigned char request[maxSocks4Request];
-    auto port = static_cast<std::uint16_t>(connection_.tunnelPort);
+    auto port = static_cast<std::uint16_t>(port_);
     request[0] = 4;
     request[1] = static_cast<unsigned char>(command_);
     request[2] = static_cast<unsigned char>(port >> 8);
@@ -105,7 +111,7 @@ SocksHandshake::State SocksHandshake::sendSocks4Request() {
 
 SocksHandshake::State SocksHandshake::readSocks4Reply() {
     unsigned char reply[8];
-    if (!connection_.receiveExactly(reply, 8)) return State::failed;
+    if (!receive(reply, 8)) return State::failed;
     if ((reply[0] != 0 && reply[0] != 4) || reply[1] != socks4Granted) return State::failed;
     target_.port = static_cast<std::uint16_t>(reply[2] << 8 | reply[3]);
     target_.address = static_cast<std::uint32_t>(reply[4]) << 24 |
@@ -117,21 +123,21 @@ SocksHandshake::State SocksHandshake::readSocks4Reply() {
 SocksHandshake::State SocksHandshake::sendGreeting() {
     static const unsigned char withPassword[] = {5, 2, methodNone, methodUserPassword};
     static const unsigned char anonymous[] = {5, 1, methodNone};
-    if (connection_.proxyUser.empty()) return sendBytes(anonymous, 3, State::readMethodChoice);
+    if (settings_.proxyUser.empty()) return sendBytes(anonymous, 3, State::readMethodChoice);
     return sendBytes(withPassword, 4, State::readMethodChoice);
 }
 
 SocksHandshake::State SocksHandshake::readMethodChoice() {
     unsigned char reply[2];
-    if (!connection_.receiveExactly(reply, 2) || reply[0] != 5) return State::failed;
+    if (!receive(reply, 2) || reply[0] != 5) return State::failed;
     if (reply[1] == methodNone) return State::sendSocks5Request;
     if (reply[1] == methodUserPassword) return State::sendCredentials;
     return State::failed;
 }
 
 SocksHandshake::State SocksHandshake::sendCredentials() {
-    const Str& user = connection_.proxyUser;
-    const Str& password = connection_.proxyPassword;
+    const Str& user = settings_.proxyUser;
+    const Str& password = settings_.proxyPassword;
     std::int32_t length = 3 + user.length + password.length;
     if (user.length > maxFieldLength || password.length > maxFieldLength ||
         length > maxCredentialsMessage)
@@ -150,13 +156,12 @@ SocksHandshake::State SocksHandshake::sendCredentials() {
 
 SocksHandshake::State SocksHandshake::readCredentialsReply() {
     unsigned char reply[2];
-    if (!connection_.receiveExactly(reply, 2) || reply[0] != 1 || reply[1] != 0)
-        return State::failed;
+    if (!receive(reply, 2) || reply[0] != 1 || reply[1] != 0) return State::failed;
     return State::sendSocks5Request;
 }
 
 SocksHandshake::State SocksHandshake::sendSocks5Request() {
-    const Str& host = connection_.tunnelHost;
+    const Str& host = host_;
     bool byName = target_.address == 0;
     if (byName && (host.empty() || host.length > maxFieldLength)) return State::failed;
     unsigned char request[7 + maxFieldLength];
@@ -174,7 +179,7 @@ SocksHandshake::State SocksHandshake::sendSocks5Request() {
         for (int i = 0; i < 4; ++i)
             request[at++] = static_cast<unsigned char>(target_.address >> (24 - 8 * i));
     }
-    auto port = static_cast<std::uint16_t>(connection_.tunnelPort);
+    auto port = static_cast<std::uint16_t>(port_);
     request[at++] = static_cast<unsigned char>(port >> 8);
     request[at++] = static_cast<unsigned char>(port);
     return sendBytes(request, at, State::readSocks5Reply);
@@ -183,11 +188,10 @@ SocksHandshake::State SocksHandshake::sendSocks5Request() {
 SocksHandshake::State SocksHandshake::readSocks5Reply() {
     unsigned char head[4];
     // Only an IPv4 bound address is understood (address type 1).
-    if (!connection_.receiveExactly(head, 4) || head[0] != 5 || head[1] != 0 || head[2] != 0 ||
-        head[3] != 1)
+    if (!receive(head, 4) || head[0] != 5 || head[1] != 0 || head[2] != 0 || head[3] != 1)
         return State::failed;
     unsigned char bound[6];
-    if (!connection_.receiveExactly(bound, 6)) return State::failed;
+    if (!receive(bound, 6)) return State::failed;
     target_.address = static_cast<std::uint32_t>(bound[0]) << 24 |
                       static_cast<std::uint32_t>(bound[1]) << 16 |
                       static_cast<std::uint32_t>(bound[2]) << 8 | bound[3];

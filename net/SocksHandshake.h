@@ -1,21 +1,23 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Str.h"
+#include "net/ByteStream.h"
+#include "net/ConnectionSettings.h"
 #include "platform/Sockets.h"
-
-class Connection;
 
 enum class SocksCommand : unsigned char { connect = 1, bind = 2 };
 
-// One SOCKS4/4a or SOCKS5 exchange on the connection's socket, from connecting
-// to the proxy to its reply. Every state is one step with its own function; a
-// failure in any of them closes the socket.
+// One SOCKS4/4a or SOCKS5 exchange on a stream, from connecting it to the
+// proxy of the settings to the proxy's reply. Every state is one step with its
+// own function; a failure in any of them closes the stream.
 class SocksHandshake {
   public:
-    // `target`: the address to ask for, zero when the name did not resolve here
-    // (then the connection's tunnelHost goes to the proxy). On success it holds
+    // Asks for `host` at `port`. `target`: its address, zero when the name did
+    // not resolve here (then the name goes to the proxy). On success it holds
     // the address and port from the proxy's reply.
-    SocksHandshake(Connection& connection, bool version5, SocksCommand command,
+    SocksHandshake(ByteStream& stream, const ConnectionSettings& settings, bool version5,
+                   SocksCommand command, const Str& host, std::int32_t port,
                    platform::SocketAddress& target);
     // 0 on success, -1 on failure.
     int run();
@@ -47,7 +49,12 @@ class SocksHandshake {
     State step(State state);
     State sendBytes(const unsigned char* bytes, std::int32_t count, State next);
 
-    Connection& connection_;
+    bool receive(void* buffer, std::int32_t count);
+
+    ByteStream& stream_;
+    const ConnectionSettings& settings_;
+    const Str& host_;
+    std::int32_t port_;
     bool version5_;
     SocksCommand command_;
     platform::SocketAddress& target_;

@@ -1,29 +1,26 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "core/Str.h"
 #include "net/ByteStream.h"
 #include "platform/Tls.h"
 
-// TLS as a filter on a connected byte stream (the socket, or the tunnel of a
-// SOCKS or CONNECT proxy on it): what goes through it is encrypted on the way
-// down and decrypted on the way up. Closing closes the stream below, which is
-// what another thread may do to end a blocked call; the session itself is
-// only touched on the connection's own thread.
+// TLS as a filter on a byte stream (the socket, or the tunnel of a SOCKS or
+// CONNECT proxy on it): connecting connects the stream below to the target
+// and starts TLS for the target's host; what goes through it then is
+// encrypted on the way down and decrypted on the way up. The session is only
+// touched on the connection's own thread.
 class TlsStream final : public ByteStream {
   public:
-    explicit TlsStream(ByteStream& below) : below_(below), transport_(below) {}
-
-    // Starts TLS with `host` on the connected stream below; false with the
-    // reason when the handshake or a check of the certificate fails.
-    bool start(const char* host, int timeoutMs, std::string& reason) {
-        return session_.handshake(transport_, host, timeoutMs, reason);
-    }
+    // `handshakeTimeoutMs` bounds each receive of the handshake.
+    TlsStream(ByteStream& below, std::int32_t handshakeTimeoutMs)
+        : below_(below), transport_(below), handshakeTimeoutMs_(handshakeTimeoutMs) {}
 
     bool isOpen() const override { return below_.isOpen(); }
-    bool connect(const platform::SocketAddress& to, int timeoutMs) override {
-        session_.reset();
-        return below_.connect(to, timeoutMs);
-    }
+    // False with failure() set when the handshake or a check of the
+    // certificate fails; the stream below is closed then.
+    bool connect(const Str& host, std::int32_t port, int timeoutMs) override;
     bool close() override { return below_.close(); }
     bool sendAll(const void* data, std::size_t count) override {
         return session_.sendAll(data, count);
@@ -31,6 +28,9 @@ class TlsStream final : public ByteStream {
     long receive(void* buffer, std::size_t size, int timeoutMs, bool peek) override {
         return session_.receive(buffer, size, timeoutMs, peek);
     }
+
+    // Why the latest handshake failed (a certificate check, the handshake).
+    const std::string& failure() const { return failure_; }
 
   private:
     struct Below final : platform::TlsTransport {
@@ -46,5 +46,7 @@ class TlsStream final : public ByteStream {
 
     ByteStream& below_;
     Below transport_;
+    std::int32_t handshakeTimeoutMs_;
     platform::TlsSession session_;
+    std::string failure_;
 };

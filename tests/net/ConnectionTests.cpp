@@ -95,7 +95,7 @@ TEST(Receive, StopFromAnotherThreadEndsABlockedReceive) {
     ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        c.socket.shutDown();
+        c.socket().shutDown();
     });
     char buffer[16];
     EXPECT_EQ(c.receiveSome(buffer, 16), -1);
@@ -106,7 +106,7 @@ TEST(Receive, StopFromAnotherThreadEndsABlockedReceive) {
     EXPECT_EQ(c.receiveSome(buffer, 16), -1);
     EXPECT_EQ(c.sendAll("x", 1), -1);
     EXPECT_EQ(c.close(), 0);
-    EXPECT_FALSE(c.socket.isOpen());
+    EXPECT_FALSE(c.socket().isOpen());
 }
 
 // A connect that the peer never answers (its queue of unaccepted connections
@@ -149,19 +149,21 @@ TEST(Connect, RefusedUnresolvableAndReused) {
     }
     Connection c;
     EXPECT_EQ(c.connectTo(localhost(), freePort, 5000), -1); // nothing listens any more
-    EXPECT_FALSE(c.socket.isOpen());
+    EXPECT_FALSE(c.socket().isOpen());
     EXPECT_EQ(c.connectTo(str("zolk-no-such-host.invalid"), 80, 5000), -1);
     EXPECT_EQ(c.connectTo(localhost(), 70000, 5000), -1);
     EXPECT_EQ(c.isConnected(SocketSide::peer), 0);
 
     CannedPeer peer([](platform::Socket& s) { receiveBytes(s, 1); });
     ASSERT_EQ(c.openConnection(localhost(), peer.port()), 0);
-    EXPECT_EQ(text(c.tunnelHost), "127.0.0.1");
+    platform::SocketAddress reached;
+    ASSERT_TRUE(c.socket().peerAddress(reached));
+    EXPECT_EQ(reached.port, peer.port());
     EXPECT_EQ(c.isConnected(SocketSide::local), 1);
     // An open socket is reused as it is; the target is not even looked at.
     EXPECT_EQ(c.openConnection(str("elsewhere"), 1), 0);
-    EXPECT_EQ(text(c.tunnelHost), "127.0.0.1");
-    EXPECT_EQ(c.tunnelPort, peer.port());
+    ASSERT_TRUE(c.socket().peerAddress(reached));
+    EXPECT_EQ(reached.port, peer.port());
     c.close();
 }
 
@@ -199,7 +201,7 @@ SocksRun runSocks(ProxyType type, const std::string& host, const std::string& us
         c.proxyPassword = str(password);
         c.receiveTimeout = 5000;
         run.result = c.openConnection(str(host), 8080);
-        run.open = c.socket.isOpen();
+        run.open = c.socket().isOpen();
     }
     run.received = received;
     return run;

@@ -78,7 +78,7 @@ TEST_P(FtpLogon, Transcript) {
         url = "ftp://" + (c.userinfo.empty() ? "" : c.userinfo + "@") + c.urlHost + "/";
     }
     EXPECT_EQ(ftp.ftpLogon(str(url)), c.result);
-    EXPECT_EQ(ftp.socket.isOpen(), c.result == 0);
+    EXPECT_EQ(ftp.socket().isOpen(), c.result == 0);
     EXPECT_EQ(ftp.setTimeAllowed, c.result == 0 ? 1 : 0);
     ftp.close();
     server.reset();
@@ -211,7 +211,7 @@ TEST(FtpReply, OddReplies) {
         int r = ftp.readReply(5000);
         if (c.result < 0) {
             EXPECT_LT(r, 0) << c.name;
-            EXPECT_FALSE(ftp.socket.isOpen()) << c.name;
+            EXPECT_FALSE(ftp.socket().isOpen()) << c.name;
         } else {
             EXPECT_EQ(r, c.result) << c.name;
             EXPECT_EQ(text(ftp.lastReply), c.lastReply) << c.name;
@@ -230,7 +230,7 @@ TEST(FtpReply, EndlessReplyFails) {
     ASSERT_EQ(ftp.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
     // Too long (negative) or not complete in time (0), whichever comes first.
     EXPECT_LE(ftp.readReply(5000), 0);
-    EXPECT_FALSE(ftp.socket.isOpen());
+    EXPECT_FALSE(ftp.socket().isOpen());
 }
 
 TEST(FtpReply, SilenceIsNoReply) {
@@ -242,7 +242,7 @@ TEST(FtpReply, SilenceIsNoReply) {
     FtpConnection ftp;
     ASSERT_EQ(ftp.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
     EXPECT_EQ(ftp.readReply(300), 0);
-    EXPECT_FALSE(ftp.socket.isOpen());
+    EXPECT_FALSE(ftp.socket().isOpen());
 }
 
 TEST(FtpReply, PasvRepliesOutOfRangeFail) {
@@ -261,7 +261,7 @@ TEST(FtpReply, PasvRepliesOutOfRangeFail) {
         ftp.passive = 1;
         ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
         EXPECT_LT(ftp.openDataChannel(), 0) << reply;
-        EXPECT_FALSE(ftp.dataSocket.isOpen()) << reply;
+        EXPECT_FALSE(ftp.dataSocket().isOpen()) << reply;
         ftp.close();
         server.reset();
         EXPECT_EQ(transcript->received.back(), "PASV");

@@ -71,7 +71,7 @@ class FtpPeer : public ::testing::Test {
         net.closeAll();
         EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
         EXPECT_EQ(net.errorFlag, 1);
-        EXPECT_FALSE(net.socket.isOpen());
+        EXPECT_FALSE(net.socket().isOpen());
     }
     std::string protocolLog(const Peer& vsftpd) {
         return readAll(vsftpd.dir + "/vsftpd-protocol.log");
@@ -95,7 +95,7 @@ TEST_F(FtpPeer, PassiveAndActive) {
         EXPECT_EQ(local, server / 20000000 * 20000000);
     }
     // The control connection stays open across files of the same server.
-    EXPECT_TRUE(net.socket.isOpen());
+    EXPECT_TRUE(net.socket().isOpen());
     Str memory;
     EXPECT_EQ(net.fetchToMemory("file.bin", memory), 1);
     EXPECT_EQ(memory.length, 1000000);
@@ -273,8 +273,8 @@ TEST_F(FtpPeer, StopTransferEndsATransfer) {
     EXPECT_TRUE(transfer.moving);
     std::string part = readAll(temp.file("data.bin"));
     EXPECT_LT(part.size(), 1000u + resumeTrailerSize);
-    EXPECT_FALSE(net.socket.isOpen());
-    EXPECT_FALSE(net.dataSocket.isOpen());
+    EXPECT_FALSE(net.socket().isOpen());
+    EXPECT_FALSE(net.dataSocket().isOpen());
 }
 
 TEST_F(FtpPeer, ThroughSocks) {

@@ -73,7 +73,7 @@ TEST_F(HttpPeer, DownloadsAFileByteExact) {
     EXPECT_EQ(progress.done, 1000000u);
     EXPECT_EQ(progress.total, 1000000u);
     EXPECT_EQ(http.transfer.lastModifiedValid, 1);
-    EXPECT_FALSE(http.socket.isOpen()); // "Connection: close" asked for
+    EXPECT_FALSE(http.socket().isOpen()); // "Connection: close" asked for
 
     std::string body;
     EXPECT_EQ(get(nginx.url("/files/empty.bin"), body), 0);
@@ -100,7 +100,7 @@ TEST_F(HttpPeer, CutDownloadKeepsTrailerAndResumes) {
     std::string path = temp.file("cut.bin");
     EXPECT_EQ(download(http, scripted.url("/cut"), path), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
     std::string partial = readAll(path);
     ASSERT_EQ(partial.size(), 300u + resumeTrailerSize);
     std::uint32_t total = 0, received = 0;
@@ -189,12 +189,12 @@ TEST_F(HttpPeer, KeepAliveReusesTheConnection) {
     http.keepAliveWanted = 1;
     std::string body;
     EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
-    ASSERT_TRUE(http.socket.isOpen());
+    ASSERT_TRUE(http.socket().isOpen());
     platform::SocketAddress first;
-    ASSERT_TRUE(http.socket.localAddress(first));
+    ASSERT_TRUE(http.socket().localAddress(first));
     EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
     platform::SocketAddress second;
-    ASSERT_TRUE(http.socket.localAddress(second));
+    ASSERT_TRUE(http.socket().localAddress(second));
     EXPECT_EQ(first.port, second.port);
 }
 
@@ -204,7 +204,7 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     std::string first, second;
     EXPECT_GT(get(scripted.url("/stale"), first), 0);
     ASSERT_EQ(first.substr(0, 5), "conn-");
-    EXPECT_TRUE(http.socket.isOpen());
+    EXPECT_TRUE(http.socket().isOpen());
     EXPECT_GT(get(scripted.url("/stale"), second), 0);
     ASSERT_EQ(second.substr(0, 5), "conn-");
     EXPECT_NE(first, second); // served on a new connection
@@ -231,13 +231,13 @@ TEST_F(HttpPeer, StalledPeerFailsWithinTheReceiveLimit) {
     std::string path = temp.file("stall.bin");
     EXPECT_EQ(download(http, scripted.url("/stall"), path), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
     EXPECT_EQ(readAll(path).size(), 10u + resumeTrailerSize); // resumable, not lost
 
     std::string body;
     EXPECT_EQ(get(scripted.url("/stallhead"), body), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
 }
 
 TEST_F(HttpPeer, BadRepliesFailCleanly) {
@@ -265,7 +265,7 @@ TEST_F(HttpPeer, BadRepliesFailCleanly) {
         std::string path = temp.file("bad.bin");
         std::int64_t r = download(http, scripted.url(c.path), path);
         EXPECT_EQ(r, c.result);
-        EXPECT_FALSE(http.socket.isOpen());
+        EXPECT_FALSE(http.socket().isOpen());
         if (c.result < 0) {
             EXPECT_EQ(http.errorFlag, 1);
             // Nothing, or a part that carries its trailer.

@@ -99,7 +99,7 @@ TEST_F(HttpsPeer, CertificatesThatDoNotVerifyFailTheConnection) {
                   0);
         EXPECT_FALSE(exists(temp.file("got.bin")));
         EXPECT_NE(text(net.tlsFailure), "");
-        EXPECT_FALSE(net.socket.isOpen());
+        EXPECT_FALSE(net.socket().isOpen());
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(HttpsPeer, StopTransferEndsATransfer) {
     EXPECT_TRUE(transfer.moving);
     EXPECT_EQ(net.errorFlag, 1); // a part kept for resume
     EXPECT_LT(readAll(temp.file("got.bin")).size(), 1000000u);
-    EXPECT_FALSE(net.socket.isOpen());
+    EXPECT_FALSE(net.socket().isOpen());
 }
 
 // An FTP proxy has no tunnel: an https address is not fetched through it, and

@@ -83,7 +83,7 @@ TEST_F(ProxyPeer, ConnectTunnel) {
 
     useProxy(ProxyType::HttpsConnect, proxy.port(1), "zolk", "wrong");
     EXPECT_LT(fetchFile(nginx), 0);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
 }
 
 TEST_F(ProxyPeer, Socks4AndSocks5WithSystemUser) {
@@ -97,7 +97,7 @@ TEST_F(ProxyPeer, Socks4AndSocks5WithSystemUser) {
 
     useProxy(ProxyType::Socks5, dante.port(1), "zolkproxy", "wrong");
     EXPECT_LT(fetchFile(nginx), 0);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
 
     useProxy(ProxyType::Socks5, dante.port(1)); // offers no authentication: refused
     EXPECT_LT(fetchFile(nginx), 0);
@@ -134,7 +134,7 @@ TEST_F(ProxyPeer, OpenSshSocks) {
     // A name nobody can resolve: the proxy refuses, the connection is closed.
     useProxy(ProxyType::Socks4, ssh.port(1));
     EXPECT_EQ(http.openConnection(str("zolk-no-such-host.invalid"), 80), -1);
-    EXPECT_FALSE(http.socket.isOpen());
+    EXPECT_FALSE(http.socket().isOpen());
 }
 
 TEST_F(ProxyPeer, MisbehavingSocksProxies) {
@@ -154,7 +154,7 @@ TEST_F(ProxyPeer, MisbehavingSocksProxies) {
         useProxy(c.type, c.port);
         EXPECT_LT(fetchFile(nginx), 0);
         EXPECT_EQ(http.errorFlag, 1);
-        EXPECT_FALSE(http.socket.isOpen());
+        EXPECT_FALSE(http.socket().isOpen());
     }
     // Offered no authentication, told to use user/password: two empty fields.
     useProxy(ProxyType::Socks5, scripted.port(3));

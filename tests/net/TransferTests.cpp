@@ -104,7 +104,7 @@ TEST(Transfer, OpenSource) {
     EXPECT_EQ(net.openSource(str("ftp://127.0.0.1:2/files/")), 1);
     EXPECT_EQ(net.transport, TransportKind::Http);
     EXPECT_EQ(net.proxyType, ProxyType::Http);
-    EXPECT_FALSE(net.socket.isOpen());
+    EXPECT_FALSE(net.socket().isOpen());
 
     net.proxyList = str("http=gopher://p:1");
     EXPECT_EQ(net.openSource(str("http://127.0.0.1:2/")), 0); // an unusable proxy entry
@@ -155,7 +155,7 @@ TEST(Transfer, SkipIfSameSize) {
               1);
     EXPECT_EQ(net.skipped, 1);
     EXPECT_EQ(TempFolder::read(path), "HELLO"); // untouched
-    EXPECT_FALSE(net.socket.isOpen());
+    EXPECT_FALSE(net.socket().isOpen());
 }
 
 // A partial file is resumed with a Range; a server whose total is no longer
@@ -278,7 +278,7 @@ TEST_F(InternetCheck, OverdueCheckIsAbandoned) {
     EXPECT_EQ(net.checkInternetWithLimit(1), 0);
     stop = true;
     // The context is the cycle's again at once and can be reused.
-    EXPECT_FALSE(net.socket.isOpen());
+    EXPECT_FALSE(net.socket().isOpen());
     EXPECT_EQ(net.receiveTimeout, 20000);
     EXPECT_EQ(net.checkInternetWithLimit(0), 1);
 }

@@ -1,0 +1,144 @@
+#include "net/HttpHeaders.h"
+
+#include <utility>
+
+#include "core/Numbers.h"
+#include "net/Base64.h"
+
+namespace {
+
+Str headerPattern(const char* name) {
+    Str pattern = fromText("\r\n", true);
+    pattern.appendText(name);
+    pattern.appendText(":");
+    return pattern;
+}
+
+// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring case, or -1.
+std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n) {
+    std::int32_t from = 0;
+    for (;;) {
+        Str rest = text.substring(from, -1, false);
+        std::int32_t hit = rest.findNoCase(pattern.chars, pattern.length);
+        if (hit < 0) return -1;
+        if (n-- == 0) return from + hit;
+        from += hit + pattern.length;
+    }
+}
+
+} // namespace
+
+void setHeader(Str& text, const char* name, const Str& value, std::int32_t n) {
+    Str pattern = headerPattern(name);
+    std::int32_t at = findOccurrence(text, pattern, n);
+    Str line;
+    if (!value.empty()) {
+        line = fromText("\r\n", true);
+        line.appendText(name);
+        line.appendText(": ");
+        line.appendStr(value);
+    }
+    Str result;
+    if (at >= 0) {
+        // The line runs from its leading CR LF to the CR LF that ends it.
+        Str after = text.substring(at + 2, -1, false);
+        std::int32_t end = after.find("\r\n");
+        end = end < 0 ? text.length : at + 2 + end;
+        result = text.substring(0, at, true);
+        result.appendStr(line);
+        result.appendStr(text.substring(end, -1, false));
+    } else {
+        if (value.empty()) return;
+        std::int32_t last = text.rfind("\r\n\r\n");
+        if (last < 0) return;
+        result = text.substring(0, last, true);
+        result.appendStr(line);
+        result.appendStr(text.substring(last, -1, false));
+    }
+    text = std::move(result);
+}
+
+Str getHeader(const Str& text, const char* name, std::int32_t n) {
+    Str pattern = headerPattern(name);
+    std::int32_t at = findOccurrence(text, pattern, n);
+    if (at < 0) return Str();
+    std::int32_t start = at + pattern.length;
+    std::int32_t end = start;
+    while (end < text.length && text.chars[end] != '\r' && text.chars[end] != '\n')
+        ++end;
+    Str value = text.substring(start, end - start, true);
+    value.trimLeft();
+    value.trimRight();
+    return value;
+}
+
+std::int32_t responseStatus(const Str& head) {
+    if (head.length < 5 || head.find("HTTP/") != 0) return -1;
+    std::int32_t lineEnd = head.find("\r\n");
+    std::int32_t i = 9;
+    while (i < lineEnd && (head.chars[i] < '0' || head.chars[i] > '9'))
+        ++i;
+    std::int32_t status = 0;
+    int digits = 0;
+    for (; i < lineEnd && head.chars[i] >= '0' && head.chars[i] <= '9'; ++i) {
+        if (++digits > 3) break;
+        status = status * 10 + (head.chars[i] - '0');
+    }
+    if (digits == 0 || digits > 3) return -1;
+    return status;
+}
+
+bool parseSize(const Str& text, std::int32_t start, std::uint32_t& out) {
+    std::uint64_t value = 0;
+    for (std::int32_t i = start; i < text.length && text.chars[i] >= '0' && text.chars[i] <= '9';
+         ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(text.chars[i] - '0');
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool parseChunkSize(const char* line, std::int32_t n, std::int32_t lineSize, std::uint32_t& size) {
+    std::int32_t digits = 0;
+    std::uint64_t value = 0;
+    for (; digits < n; ++digits) {
+        int d = hexDigitValue(line[digits]);
+        if (d < 0) break;
+        value = value << 4 | static_cast<std::uint64_t>(d);
+        if (value > 0xFFFFFFFFu) break;
+    }
+    if (n < 0 || n == lineSize || digits == 0 || value > 0xFFFFFFFFu) return false;
+    size = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool grantsKeepAlive(const Str& head) {
+    Str connection = getHeader(head, "Connection");
+    if (connection.empty()) connection = getHeader(head, "Proxy-Connection");
+    return connection.length == 10 && compareNoCase(connection.chars, "Keep-Alive", 10) == 0;
+}
+
+std::int32_t answerBasicChallenge(const Str& head, Str& request, const char* challengeHeader,
+                                  const char* answerHeader, const Str& user, const Str& password) {
+    if (user.empty()) return -1;
+    Str pattern = headerPattern(challengeHeader);
+    std::int32_t occurrences = 0;
+    while (findOccurrence(head, pattern, occurrences) >= 0)
+        ++occurrences;
+    bool basic = false;
+    for (std::int32_t n = 0; n < occurrences && !basic; ++n) {
+        Str challenge = getHeader(head, challengeHeader, n);
+        basic = challenge.length >= 5 && compareNoCase(challenge.chars, "Basic", 5) == 0;
+    }
+    if (!basic) return -2;
+    Str credentials = fromStr(user, true);
+    credentials.appendText(":");
+    credentials.appendStr(password);
+    Str answer = fromText("Basic ", true);
+    answer.appendStr(base64Encode(credentials));
+    // The same answer again means that these credentials were refused.
+    if (getHeader(request, answerHeader).equals(answer)) return -1;
+    setHeader(request, answerHeader, answer);
+    return 1;
+}
