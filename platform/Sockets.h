@@ -59,21 +59,6 @@ class Socket {
     // With `peek` the bytes stay queued for the next receive.
     long receive(void* buffer, std::size_t size, int timeoutMs, bool peek = false);
 
-    // Exchanges the connections of two sockets (a call made on one socket can
-    // then run on the other).
-    void swap(Socket& other) {
-        if (&other == this) return;
-        std::scoped_lock lock(guard_, other.guard_);
-        std::intptr_t mine = handle_.exchange(invalidHandle);
-        handle_.store(other.handle_.exchange(mine));
-        bool stopped = stopped_.load();
-        stopped_.store(other.stopped_.load());
-        other.stopped_.store(stopped);
-        int limit = receiveLimit_;
-        receiveLimit_ = other.receiveLimit_;
-        other.receiveLimit_ = limit;
-    }
-
     // Addresses of the two ends; false when they cannot be read (not connected).
     bool peerAddress(SocketAddress& out) const;
     bool localAddress(SocketAddress& out) const;
