@@ -14,15 +14,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     NetContext net;
-    net.keepAliveWanted = 0;
-    net.userAgent = fromText("Zolk-Bench", true);
+    net.http.keepAliveWanted = 0;
+    net.settings.userAgent = fromText("Zolk-Bench", true);
     platform::deleteFile(argv[2]);
 
     auto start = std::chrono::steady_clock::now();
     std::int32_t ok = net.fetchUrlToFile(fromText(argv[1], true), argv[2]);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!ok || net.errorFlag) {
+    if (!ok || net.errorFlag()) {
         std::fprintf(stderr, "ftp_download: the download failed\n");
         return 1;
     }

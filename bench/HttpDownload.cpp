@@ -9,7 +9,7 @@
 
 #include "net/BlockSize.h"
 #include "net/BodyFile.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "platform/Files.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: http_download URL FILE [BLOCK]\n");
         return 2;
     }
-    HttpConnection http;
+    ConnectionSettings settings;
+    HttpClient http(settings);
     http.keepAliveWanted = 0;
-    http.userAgent = fromText("Zolk-Bench", true);
+    http.settings.userAgent = fromText("Zolk-Bench", true);
     int block = argc > 3 ? std::atoi(argv[3]) : 0;
 
     auto start = std::chrono::steady_clock::now();
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "http_download: request failed\n");
         return 1;
     }
-    http.bufferSize =
+    http.pump.bufferSize =
         block > 0 ? block : chooseBlockSize(http.transfer.sizeKnown != 0, http.transfer.totalSize);
     platform::File file;
     if (!file.create(argv[2])) {

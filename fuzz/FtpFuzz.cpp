@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz/ScriptedStream.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -22,12 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ScriptedStream stream(server, fuzz::pieceSize(setting >> 2), (setting & 2) != 0);
     stream.checkSentLines();
 
-    FtpConnection ftp;
-    ftp.useBottom(&stream);
+    ConnectionSettings settings;
+    FtpClient ftp(settings);
+    ftp.connection.useBottom(&stream);
     if (setting & 1) {
-        ftp.proxyType = ProxyType::FtpProxy;
-        ftp.proxyHost = fromText("127.0.0.1", true);
-        ftp.proxyPort = 2121;
+        ftp.settings.proxyType = ProxyType::FtpProxy;
+        ftp.settings.proxyHost = fromText("127.0.0.1", true);
+        ftp.settings.proxyPort = 2121;
     }
     const Str download = fromText("ftp://user:pass@127.0.0.1/bases/drweb32.lst", true);
     const Str upload = fromText("ftp://user:pass@127.0.0.1/copy/drwtoday.vdb", true);
@@ -37,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ftp.ftpStartStore(upload);
         else
             ftp.ftpStartRetrieve(download);
-        if (ftp.lastReply.length >= FtpConnection::maxLine) std::abort();
-        std::int32_t r = ftp.readReply(FtpConnection::replyWait);
+        if (ftp.lastReply.length >= FtpClient::maxLine) std::abort();
+        std::int32_t r = ftp.readReply(FtpClient::replyWait);
         if (r < -4 || r > 5) std::abort();
         if (r <= 0 && stream.isOpen()) std::abort();
     }
-    ftp.useBottom(nullptr);
+    ftp.connection.useBottom(nullptr);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "net/HttpDate.h"
 #include "net/Scrambler.h"
 #include "net/Url.h"
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fromBytes(reinterpret_cast<const char*>(data), static_cast<std::int32_t>(size), true);
 
     // The head as readResponseHead leaves it, and as a plain value.
-    static HttpConnection http; // one socket-library user for the whole run
+    static ConnectionSettings settings;
+    static HttpClient http(settings); // one socket-library user for the whole run
     http.requestText =
         fromText(size % 2 ? "HEAD / HTTP/1.1\r\n\r\n" : "GET / HTTP/1.1\r\n\r\n", true);
     http.responseHead = fromStr(text, true);

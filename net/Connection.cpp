@@ -36,20 +36,20 @@ std::int32_t Connection::receiveSome(ByteStream& from, void* buffer, std::int32_
 }
 
 std::int32_t Connection::receiveSome(void* buffer, std::int32_t size) {
-    return receiveSome(stream(), buffer, size, receiveTimeout);
+    return receiveSome(stream(), buffer, size, settings.receiveTimeout);
 }
 
 int Connection::receiveExactly(void* buffer, std::int32_t count) {
-    return ::receiveExactly(stream(), buffer, count, receiveTimeout, receiveTimedOut);
+    return ::receiveExactly(stream(), buffer, count, settings.receiveTimeout, receiveTimedOut);
 }
 
 std::int32_t Connection::readLine(char* buffer, std::int32_t size, std::int32_t timeoutMs) {
-    if (timeoutMs < 0) timeoutMs = receiveTimeout;
+    if (timeoutMs < 0) timeoutMs = settings.receiveTimeout;
     return ::readLine(stream(), buffer, size, timeoutMs, receiveTimedOut);
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port) {
-    return openConnection(host, port, proxyType);
+    return openConnection(host, port, settings.proxyType);
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {

@@ -10,17 +10,19 @@
 
 enum class SocketSide { peer, local };
 
-// The connection under the HTTP and FTP clients: the first layer of the
-// network state of one update cycle, a stack of streams from the socket up.
-// All calls run on the update thread, except `socket().shutDown()`, which the
-// user-interface thread may call to stop a transfer.
-class Connection : public ConnectionSettings {
+// One connection of a client: a stack of streams from the socket up to the
+// target, by the route of the settings, with line and exact-count reading on
+// it. The settings are the client's and must outlive it. All calls run on the
+// update thread, except `shutDown`, which the user-interface thread may call
+// to stop a transfer.
+class Connection {
   public:
-    Connection() = default;
-    virtual ~Connection() = default;
+    explicit Connection(const ConnectionSettings& settings)
+        : settings(settings), stack_(settings) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    const ConnectionSettings& settings;
     // Set by a receive that failed because its time limit ran out, cleared by
     // every other receive: tells a silent peer from a broken connection.
     std::int32_t receiveTimedOut = 0;
@@ -33,8 +35,11 @@ class Connection : public ConnectionSettings {
 
     // What the exchanges go through: the top of the connection's stack.
     ByteStream& stream() { return stack_.top(); }
-    // The socket at the bottom, for its addresses and a stop from another thread.
+    // The socket at the bottom, for its addresses.
     platform::Socket& socket() { return stack_.socket(); }
+    // From another thread: ends a blocked call at once; the socket stays the
+    // owner's to close.
+    void shutDown() { stack_.shutDown(); }
     // Puts `bottom` in the socket's place (null: back to the socket); the
     // filters of a route then stack on it. It stays the caller's and must
     // outlive its use here.
@@ -62,12 +67,12 @@ class Connection : public ConnectionSettings {
     // receiveTimeout.
     std::int32_t readLine(char* buffer, std::int32_t size, std::int32_t timeoutMs = -1);
 
-    // A usable connection to host:port, through the proxy of `type` (the own
-    // proxyType without one); reuses a connected socket without looking at its
+    // A usable connection to host:port, through the proxy of `type` (the
+    // settings' proxyType without one); reuses a connected socket without looking at its
     // target. 0 or -1.
     int openConnection(const Str& host, std::int32_t port);
     int openConnection(const Str& host, std::int32_t port, ProxyType type);
 
   private:
-    StreamStack stack_{*this};
+    StreamStack stack_;
 };

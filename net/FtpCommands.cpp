@@ -5,7 +5,7 @@
 
 #include "core/Numbers.h"
 #include "net/CalendarTime.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 #include "net/Url.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::int32_t fixedNumber(const Str& text, std::int32_t at, std::int32_t width) {
 
 } // namespace
 
-std::int32_t FtpConnection::ftpSize(const Str& path) {
+std::int32_t FtpClient::ftpSize(const Str& path) {
     std::int32_t r = sendFormatted("SIZE", path);
     if (r < 0) return -1;
     transfer.sizeKnown = 0;
@@ -42,8 +42,7 @@ std::int32_t FtpConnection::ftpSize(const Str& path) {
     return 0;
 }
 
-std::int32_t FtpConnection::ftpGetTime(const Str& path, platform::FileTime& time,
-                                       std::int32_t& valid) {
+std::int32_t FtpClient::ftpGetTime(const Str& path, platform::FileTime& time, std::int32_t& valid) {
     valid = 0;
     std::int32_t r = sendFormatted("MDTM", path);
     if (r < 0) return -1;
@@ -63,8 +62,8 @@ std::int32_t FtpConnection::ftpGetTime(const Str& path, platform::FileTime& time
     return 0;
 }
 
-std::int32_t FtpConnection::ftpSetTime(const Str& path, platform::FileTime time,
-                                       std::int32_t& accepted) {
+std::int32_t FtpClient::ftpSetTime(const Str& path, platform::FileTime time,
+                                   std::int32_t& accepted) {
     accepted = 0;
     CalendarTime t;
     fileTimeToCalendar(time, t);
@@ -81,16 +80,16 @@ std::int32_t FtpConnection::ftpSetTime(const Str& path, platform::FileTime time,
     return 0;
 }
 
-std::int32_t FtpConnection::ftpRename(const Str& from, const Str& to) {
+std::int32_t FtpClient::ftpRename(const Str& from, const Str& to) {
     if (sendFormatted("RNFR", from) != 3) return -1;
     return sendFormatted("RNTO", to) == 2 ? 0 : -1;
 }
 
-std::int32_t FtpConnection::ftpDelete(const Str& path) {
+std::int32_t FtpClient::ftpDelete(const Str& path) {
     return sendFormatted("DELE", path) == 2 ? 0 : -1;
 }
 
-std::int32_t FtpConnection::ftpStartRetrieve(const Str& url) {
+std::int32_t FtpClient::ftpStartRetrieve(const Str& url) {
     if (ftpLogon(url) != 0) return 0;
     TransferState& t = transfer;
     t.textMode = isTextFileName(remotePath) ? 1 : 0;
@@ -119,7 +118,7 @@ std::int32_t FtpConnection::ftpStartRetrieve(const Str& url) {
     return 0;
 }
 
-std::int32_t FtpConnection::ftpStartStore(const Str& url) {
+std::int32_t FtpClient::ftpStartStore(const Str& url) {
     if (ftpLogon(url) != 0) return 0;
     transfer.position = 0;
     bool text = !forceBinaryUpload && isTextFileName(remotePath);

@@ -2,7 +2,7 @@
 // active (PORT, the server connects to us or to our SOCKS proxy's bound port).
 #include <cstdio>
 
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 namespace {
 
@@ -32,25 +32,26 @@ Str dotted(std::uint32_t address) {
 
 } // namespace
 
-bool FtpConnection::passiveMode() const {
+bool FtpClient::passiveMode() const {
     // A tunnel carries no connections towards us.
-    if (proxyType == ProxyType::Http || proxyType == ProxyType::HttpsConnect) return true;
+    if (settings.proxyType == ProxyType::Http || settings.proxyType == ProxyType::HttpsConnect)
+        return true;
     return passive != 0;
 }
 
-std::int32_t FtpConnection::openPassiveData() {
+std::int32_t FtpClient::openPassiveData() {
     if (sendCommand(Str::borrow("PASV")) != 2) return -1;
     unsigned n[6];
     if (!parsePasvReply(lastReply, n)) return -1;
     std::int32_t port = static_cast<std::int32_t>(n[4] * 256 + n[5]);
     Str host;
-    ProxyType type = proxyType;
-    if (proxyType == ProxyType::None || proxyType == ProxyType::FtpProxy) {
+    ProxyType type = settings.proxyType;
+    if (settings.proxyType == ProxyType::None || settings.proxyType == ProxyType::FtpProxy) {
         // Made directly (behind an FTP proxy too, which relays the data
         // itself): to the address the control connection leads to, whatever
         // the reply names, so a server cannot point us at a third host.
         platform::SocketAddress peer;
-        if (!socket().peerAddress(peer)) return -1;
+        if (!connection.socket().peerAddress(peer)) return -1;
         host = dotted(peer.address);
         type = ProxyType::None;
     } else {
@@ -63,13 +64,13 @@ std::int32_t FtpConnection::openPassiveData() {
     return dataStack_.open(type, host, port, false) ? 2 : -1;
 }
 
-std::int32_t FtpConnection::openActiveData() {
+std::int32_t FtpClient::openActiveData() {
     platform::SocketAddress at;
-    if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5) {
-        if (!dataStack_.openBind(proxyType, serverHost, serverPort, at)) return -1;
+    if (settings.proxyType == ProxyType::Socks4 || settings.proxyType == ProxyType::Socks5) {
+        if (!dataStack_.openBind(settings.proxyType, serverHost, serverPort, at)) return -1;
     } else {
         // Listen on the address the control connection leaves from.
-        if (!socket().localAddress(at)) return -1;
+        if (!connection.socket().localAddress(at)) return -1;
         at.port = 0;
         if (!dataSocket().listenOn(at)) return -1;
     }
@@ -82,24 +83,23 @@ std::int32_t FtpConnection::openActiveData() {
     return -1;
 }
 
-std::int32_t FtpConnection::openDataChannel() {
-    if (!stream().isOpen()) return -1;
+std::int32_t FtpClient::openDataChannel() {
+    if (!connection.stream().isOpen()) return -1;
     closeDataSockets();
     return passiveMode() ? openPassiveData() : openActiveData();
 }
 
-ByteStream* FtpConnection::dataConnection() {
+ByteStream* FtpClient::dataConnection() {
     if (passiveMode()) return &dataStack_.top();
-    if (proxyType == ProxyType::Socks4 || proxyType == ProxyType::Socks5)
+    if (settings.proxyType == ProxyType::Socks4 || settings.proxyType == ProxyType::Socks5)
         return dataStack_.readBindReply() ? &dataStack_.top() : nullptr;
     // The server connects to us; it gets as long as a receive would wait.
-    return dataSocket().accept(acceptedStream_.socket(), receiveTimeout) ? &acceptedStream_
-                                                                         : nullptr;
+    return dataSocket().accept(acceptedStream_.socket(), settings.receiveTimeout) ? &acceptedStream_
+                                                                                  : nullptr;
 }
 
-std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFile,
-                                         platform::File* fromFile, std::int64_t count,
-                                         Str* memory) {
+std::int64_t FtpClient::transferData(FtpDirection direction, BodyFile* toFile,
+                                     platform::File* fromFile, std::int64_t count, Str* memory) {
     errorFlag = 0;
     if (!dataStack_.isOpen()) return -1;
     ByteStream* data = dataConnection();
@@ -110,10 +110,10 @@ std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFil
     }
     std::int64_t moved;
     if (direction == FtpDirection::receive) {
-        moved = receiveData(toFile, count, memory, *data);
+        moved = pump.receive(toFile, count, memory, *data, connection.receiveTimedOut);
         if (moved < 0 || (count >= 0 && moved < count)) errorFlag = 1;
     } else {
-        moved = sendData(fromFile, count, memory, *data);
+        moved = pump.send(fromFile, count, memory, *data);
         if (moved < count) errorFlag = 1;
     }
     // Closing the data connection ends an upload for the server.
@@ -121,13 +121,13 @@ std::int64_t FtpConnection::transferData(FtpDirection direction, BodyFile* toFil
     if (errorFlag) {
         // The server's reply to the broken transfer is still to come: a new
         // control connection keeps it from answering the next command.
-        close();
+        connection.close();
         return moved < 0 ? -1 : moved;
     }
     return readReply(replyWait);
 }
 
-std::int32_t FtpConnection::ftpReceive(BodyFile* file, Str* memory) {
+std::int32_t FtpClient::ftpReceive(BodyFile* file, Str* memory) {
     std::int64_t count = transfer.sizeKnown ? static_cast<std::int64_t>(transfer.remaining) : -1;
     std::int64_t r = transferData(FtpDirection::receive, file, nullptr, count, memory);
     // Only the server's "transfer complete" tells that nothing is missing
@@ -139,6 +139,6 @@ std::int32_t FtpConnection::ftpReceive(BodyFile* file, Str* memory) {
     return 0;
 }
 
-std::int64_t FtpConnection::ftpSend(platform::File& file, std::int64_t count) {
+std::int64_t FtpClient::ftpSend(platform::File& file, std::int64_t count) {
     return transferData(FtpDirection::send, nullptr, &file, count, nullptr);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/PathParts.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 bool isTextFileName(const Str& name) {
     Str path = fromStr(name, true); // zero-terminated

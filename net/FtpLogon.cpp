@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/Numbers.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 #include "net/Url.h"
 
 namespace {
@@ -74,12 +74,12 @@ std::vector<Str> expandLogonScript(const Str& script, const FtpLogonValues& valu
     return commands;
 }
 
-std::int32_t FtpConnection::runLogonScript() {
+std::int32_t FtpClient::runLogonScript() {
     FtpLogonValues values;
     values.user = fromStr(serverUser, true);
     values.password = fromStr(serverPassword, true);
-    values.proxyUser = fromStr(proxyUser, true);
-    values.proxyPassword = fromStr(proxyPassword, true);
+    values.proxyUser = fromStr(settings.proxyUser, true);
+    values.proxyPassword = fromStr(settings.proxyPassword, true);
     if (values.user.empty()) {
         values.user = fromText("anonymous", true);
         values.password = fromText("9@9", true);
@@ -95,8 +95,8 @@ std::int32_t FtpConnection::runLogonScript() {
     }
     Str script = logonScript;
     if (script.empty())
-        script = Str::borrow(proxyType == ProxyType::FtpProxy ? ftpProxyLogonScript
-                                                              : defaultLogonScript);
+        script = Str::borrow(settings.proxyType == ProxyType::FtpProxy ? ftpProxyLogonScript
+                                                                       : defaultLogonScript);
 
     for (Str& command : expandLogonScript(script, values)) {
         std::int32_t at = 0;
@@ -132,7 +132,7 @@ std::int32_t FtpConnection::runLogonScript() {
     return 0;
 }
 
-std::int32_t FtpConnection::ftpLogon(const Str& url) {
+std::int32_t FtpClient::ftpLogon(const Str& url) {
     errorFlag = 0;
     UrlParts parts;
     if (!parseUrl(url, parts)) {
@@ -145,18 +145,18 @@ std::int32_t FtpConnection::ftpLogon(const Str& url) {
     if (!parts.scheme.equalsText("ftp")) return -1;
     if (parts.host.differs(serverHost) || parts.port != serverPort) {
         closeDataSockets();
-        close();
+        connection.close();
     }
     serverHost = std::move(parts.host);
     serverPort = parts.port;
     // An open control connection is taken as logged on.
-    if (isConnected(SocketSide::peer)) return 0;
-    if (openConnection(serverHost, serverPort, proxyType) == 0 && readReply(replyWait) == 2 &&
-        runLogonScript() == 0) {
+    if (connection.isConnected(SocketSide::peer)) return 0;
+    if (connection.openConnection(serverHost, serverPort, settings.proxyType) == 0 &&
+        readReply(replyWait) == 2 && runLogonScript() == 0) {
         setTimeAllowed = 1;
         return 0;
     }
-    close();
+    connection.close();
     errorFlag = 1;
     return -1;
 }

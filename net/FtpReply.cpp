@@ -5,7 +5,7 @@
 //   220 Ready              "ddd " with the same code ends it.
 #include <chrono>
 
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 namespace {
 
@@ -25,36 +25,38 @@ bool isDigit(char c) {
 
 } // namespace
 
-FtpConnection::FtpConnection() {
+FtpClient::FtpClient(ConnectionSettings& settings)
+    : settings(settings), connection(settings), dataStack_(settings) {
     // The accepted data connection counts as a socket user of its own.
     platform::acquireSockets(1);
 }
 
-FtpConnection::~FtpConnection() {
+FtpClient::~FtpClient() {
     closeDataSockets();
     platform::releaseSockets(1);
 }
 
-void FtpConnection::closeDataSockets() {
+void FtpClient::closeDataSockets() {
     acceptedStream_.close();
     dataStack_.close();
 }
 
-std::int32_t FtpConnection::failReply(std::int32_t result) {
-    close();
+std::int32_t FtpClient::failReply(std::int32_t result) {
+    connection.close();
     return result;
 }
 
 // A byte per receive, so a reply never takes bytes of the next one. The whole
 // reply shares one deadline: a server that trickles bytes cannot hold it longer.
-std::int32_t FtpConnection::readReplyLine(char* buffer, std::int32_t& used, std::int64_t deadline) {
+std::int32_t FtpClient::readReplyLine(char* buffer, std::int32_t& used, std::int64_t deadline) {
     std::int32_t stored = 0;
     for (;;) {
         std::int64_t left = deadline - nowMs();
         if (left <= 0) return replyTimedOut;
         char c;
-        std::int32_t n = receiveSome(stream(), &c, 1, static_cast<std::int32_t>(left));
-        if (n < 0) return receiveTimedOut ? replyTimedOut : -1;
+        std::int32_t n =
+            connection.receiveSome(connection.stream(), &c, 1, static_cast<std::int32_t>(left));
+        if (n < 0) return connection.receiveTimedOut ? replyTimedOut : -1;
         if (n == 0) return replyClosed;
         if (++used > maxReply) return replyMalformed;
         if (c == '\n') break;
@@ -68,8 +70,8 @@ std::int32_t FtpConnection::readReplyLine(char* buffer, std::int32_t& used, std:
     return stored;
 }
 
-std::int32_t FtpConnection::readReply(std::int32_t waitMs) {
-    if (!stream().isOpen()) return -1;
+std::int32_t FtpClient::readReply(std::int32_t waitMs) {
+    if (!connection.stream().isOpen()) return -1;
     std::int64_t deadline = nowMs() + (waitMs > 0 ? waitMs : replyWait);
     char line[maxLine + 1];
     std::int32_t used = 0;
@@ -95,7 +97,7 @@ std::int32_t FtpConnection::readReply(std::int32_t waitMs) {
     return line[0] - '0';
 }
 
-std::int32_t FtpConnection::sendCommand(const Str& command) {
+std::int32_t FtpClient::sendCommand(const Str& command) {
     if (!command.empty()) {
         // A CR or LF from a decoded URL path or a password would end the line
         // early and smuggle in a command of its own.
@@ -106,12 +108,12 @@ std::int32_t FtpConnection::sendCommand(const Str& command) {
         }
         Str line = fromStr(command, true);
         line.append("\r\n", 2);
-        if (sendAll(line.chars, line.length) != line.length) return failReply(-1);
+        if (connection.sendAll(line.chars, line.length) != line.length) return failReply(-1);
     }
     return readReply(replyWait);
 }
 
-std::int32_t FtpConnection::sendFormatted(const char* verb, const Str& argument) {
+std::int32_t FtpClient::sendFormatted(const char* verb, const Str& argument) {
     Str line = fromText(verb, true);
     line.appendText(" ");
     line.appendStr(argument);

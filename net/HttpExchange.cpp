@@ -1,22 +1,24 @@
 // Sending a request and acting on the status: redirects, Basic challenges,
 // and the retry of a dropped kept-alive connection.
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "net/Url.h"
 
-std::int32_t HttpConnection::sendRequest(bool headOnly) {
+std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = 0;
-    if (requestText.empty() || openConnection(serverHost, serverPort, proxyType) != 0) {
+    if (requestText.empty() ||
+        connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
         errorFlag = 1;
         return -1;
     }
-    if (sendData(nullptr, requestText.length, &requestText, stream()) != requestText.length) {
+    if (pump.send(nullptr, requestText.length, &requestText, connection.stream()) !=
+        requestText.length) {
         errorFlag = 1;
         return -1;
     }
     return headOnly ? 0 : readResponseHead();
 }
 
-std::int32_t HttpConnection::handleStatus(std::int32_t status) {
+std::int32_t HttpClient::handleStatus(std::int32_t status) {
     if (status < 0) return -1;
     if (status == 200) return 0;
     // Read and drop the body so that the connection is ready for the next request.
@@ -34,7 +36,7 @@ std::int32_t HttpConnection::handleStatus(std::int32_t status) {
         Str location = getHeader("Location", false);
         if (location.empty()) return -1;
         // What came encrypted never goes on unencrypted.
-        if (secureTarget && location.find("://") >= 0) {
+        if (connection.secureTarget && location.find("://") >= 0) {
             UrlParts target;
             if (!parseUrl(location, target) || !target.scheme.equalsText("https")) return -1;
         }
@@ -50,26 +52,27 @@ std::int32_t HttpConnection::handleStatus(std::int32_t status) {
                                     serverUser, serverPassword);
     case 407:
         return answerBasicChallenge(responseHead, requestText, "Proxy-Authenticate",
-                                    "Proxy-Authorization", proxyUser, proxyPassword);
+                                    "Proxy-Authorization", settings.proxyUser,
+                                    settings.proxyPassword);
     default:
         return -2;
     }
 }
 
-std::int32_t HttpConnection::exchange() {
+std::int32_t HttpClient::exchange() {
     std::int32_t savedKeepAlive = keepAliveWanted;
     bool reconnected = false;
     int followUps = 0;
     std::int32_t r;
     for (;;) {
         r = sendRequest(false);
-        if (r >= 0 || !stream().isOpen()) {
+        if (r >= 0 || !connection.stream().isOpen()) {
             keepAliveWanted = keepAliveGranted;
             r = handleStatus(r);
             if (r != 1) break;
             // Redirect loops and refused answers end here instead of running on.
             if (++followUps > maxFollowUps) {
-                close();
+                connection.close();
                 r = -1;
                 break;
             }
@@ -77,11 +80,11 @@ std::int32_t HttpConnection::exchange() {
         }
         // A kept-alive connection that the server dropped: one new connection.
         if (reconnected) break;
-        close();
+        connection.close();
         reconnected = true;
     }
     keepAliveWanted = savedKeepAlive;
     // After a broken reply nothing more can be read from this connection.
-    if (r < 0 && errorFlag) close();
+    if (r < 0 && errorFlag) connection.close();
     return r;
 }

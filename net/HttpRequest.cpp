@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/Numbers.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "net/Url.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool hasControlOrBlank(const Str& text) {
 
 } // namespace
 
-std::int32_t HttpConnection::replaceRequestPath(const Str& path) {
+std::int32_t HttpClient::replaceRequestPath(const Str& path) {
     if (serverHost.empty()) return -1;
     std::int32_t blank = requestText.find(" ");
     if (blank < 0) return -1;
@@ -73,7 +73,7 @@ std::int32_t HttpConnection::replaceRequestPath(const Str& path) {
     return requestText.length;
 }
 
-std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
+std::int32_t HttpClient::buildRequest(const Str& url, std::int32_t kind) {
     if (!url.empty() && url.chars[0] == '/') return replaceRequestPath(url);
     if (kind != static_cast<std::int32_t>(RequestKind::get) &&
         kind != static_cast<std::int32_t>(RequestKind::head)) {
@@ -90,18 +90,20 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
         errorFlag = 1;
         return -1;
     }
-    urlScheme = std::move(parts.scheme);
+    settings.urlScheme = std::move(parts.scheme);
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
-    std::int32_t secure = urlScheme.equalsText("https") ? 1 : 0;
+    std::int32_t secure = settings.urlScheme.equalsText("https") ? 1 : 0;
     // An HTTP proxy would see the request, and it would run unencrypted: an
     // https URL always goes through the proxy's CONNECT tunnel.
-    if (secure && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
+    if (secure && settings.proxyType == ProxyType::Http)
+        settings.proxyType = ProxyType::HttpsConnect;
 
-    if (proxyType != ProxyType::Http &&
-        (parts.host.differs(serverHost) || parts.port != serverPort || secure != secureTarget))
-        close();
-    secureTarget = secure;
+    if (settings.proxyType != ProxyType::Http &&
+        (parts.host.differs(serverHost) || parts.port != serverPort ||
+         secure != connection.secureTarget))
+        connection.close();
+    connection.secureTarget = secure;
     serverHost = std::move(parts.host);
     serverPort = parts.port;
 
@@ -111,23 +113,23 @@ std::int32_t HttpConnection::buildRequest(const Str& url, std::int32_t kind) {
         urlText.appendText("/");
     }
     Str target = requestTarget(parts.path);
-    if (urlScheme.equalsText("http")) displayUrl(urlText, urlText);
+    if (settings.urlScheme.equalsText("http")) displayUrl(urlText, urlText);
     urlText = encodeControls(urlText);
 
     requestText = fromText(kind == 1 ? "HEAD " : "GET ", true);
-    requestText.appendStr(proxyType == ProxyType::Http ? urlText : target);
+    requestText.appendStr(settings.proxyType == ProxyType::Http ? urlText : target);
     requestText.appendText(" HTTP/1.1\r\n\r\n");
 
     Str host = fromStr(serverHost, true);
-    if (serverPort != (secureTarget ? 443 : 80)) {
+    if (serverPort != (connection.secureTarget ? 443 : 80)) {
         host.appendText(":");
         host.appendStr(fromInt(serverPort));
     }
     setHeader("Accept", Str::borrow("*/*"));
     setHeader("Host", host);
     setHeader("Referer", host);
-    setHeader("User-Agent", userAgent);
-    setHeader(proxyType == ProxyType::Http ? "Proxy-Connection" : "Connection",
+    setHeader("User-Agent", settings.userAgent);
+    setHeader(settings.proxyType == ProxyType::Http ? "Proxy-Connection" : "Connection",
               Str::borrow(keepAliveWanted ? "Keep-Alive" : "close"));
     if (transfer.resumeOffset != 0) {
         Str range = fromText("bytes=", true);

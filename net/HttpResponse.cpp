@@ -1,20 +1,21 @@
 // Reading and parsing the response head.
 #include "core/Numbers.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "net/HttpDate.h"
 
-std::int32_t HttpConnection::readResponseHead() {
+std::int32_t HttpClient::readResponseHead() {
     errorFlag = 0;
-    if (!::readResponseHead(stream(), receiveTimeout, responseHead, receiveTimedOut)) {
+    if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
+                            connection.receiveTimedOut)) {
         // A peer that went silent leaves nothing worth reusing.
-        if (receiveTimedOut) close();
+        if (connection.receiveTimedOut) connection.close();
         errorFlag = 1;
         return -1;
     }
     return parseResponseHead();
 }
 
-std::int32_t HttpConnection::parseResponseHead() {
+std::int32_t HttpClient::parseResponseHead() {
     std::int32_t status = responseStatus(responseHead);
     if (status < 0) {
         errorFlag = 1;

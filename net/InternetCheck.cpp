@@ -16,6 +16,7 @@
 
 #include "net/NetContext.h"
 #include "net/ProxySelection.h"
+#include "net/SocketStream.h"
 
 namespace {
 
@@ -30,17 +31,17 @@ struct CheckRun {
 } // namespace
 
 void NetContext::copyCheckSettings(NetContext& to) const {
-    to.proxyList = fromStr(proxyList, true);
-    to.bypassList = fromStr(bypassList, true);
-    to.userAgent = fromStr(userAgent, true);
+    to.settings.proxyList = fromStr(settings.proxyList, true);
+    to.settings.bypassList = fromStr(settings.bypassList, true);
+    to.settings.userAgent = fromStr(settings.userAgent, true);
+    to.settings.connectTimeout = settings.connectTimeout;
+    to.settings.receiveTimeout = settings.receiveTimeout;
     to.checkUrl = fromStr(checkUrl, true);
     to.checkTimeout = checkTimeout;
     to.checkMode = checkMode;
-    to.logonScript = fromStr(logonScript, true);
-    to.passive = passive;
-    to.keepAliveWanted = keepAliveWanted;
-    to.connectTimeout = connectTimeout;
-    to.receiveTimeout = receiveTimeout;
+    to.ftp.logonScript = fromStr(ftp.logonScript, true);
+    to.ftp.passive = ftp.passive;
+    to.http.keepAliveWanted = http.keepAliveWanted;
 }
 
 std::int32_t NetContext::runInternetCheck() {
@@ -49,33 +50,34 @@ std::int32_t NetContext::runInternetCheck() {
     Str url = checkUrl.empty() ? fromText(defaultCheckHost, true) : fromStr(checkUrl, true);
     // Parsed as an HTTP request in proxy form, so that urlScheme, serverHost
     // and serverPort describe the check target whatever its scheme.
-    proxyType = ProxyType::Http;
-    if (buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
-    if (bypassesProxy(*this, serverHost))
-        proxyType = ProxyType::None;
-    else if (selectProxy(*this, urlScheme) != 0)
+    settings.proxyType = ProxyType::Http;
+    if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
+    if (bypassesProxy(settings, http.serverHost))
+        settings.proxyType = ProxyType::None;
+    else if (selectProxy(settings, settings.urlScheme) != 0)
         return 0;
-    if (secureTarget && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
+    if (http.connection.secureTarget && settings.proxyType == ProxyType::Http)
+        settings.proxyType = ProxyType::HttpsConnect;
     platform::SocketAddress address;
-    if (resolve(serverHost, serverPort, address) != 0) return 0;
+    if (!resolveEndpoint(http.serverHost, http.serverPort, address)) return 0;
     if (checkMode == 2) return 1;
-    connectTimeout = receiveTimeout = checkTimeout * 1000;
-    bool ftp = urlScheme.equalsText("ftp");
+    settings.connectTimeout = settings.receiveTimeout = checkTimeout * 1000;
+    bool ftpUrl = settings.urlScheme.equalsText("ftp");
     std::int32_t r;
-    switch (proxyType) {
+    switch (settings.proxyType) {
     case ProxyType::FtpProxy:
-        r = ftp ? ftpLogon(url) : -1;
+        r = ftpUrl ? ftp.ftpLogon(url) : -1;
         break;
     case ProxyType::Http:
-        if (ftp && buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) {
+        if (ftpUrl && http.buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) {
             r = -1;
             break;
         }
-        r = exchange();
+        r = http.exchange();
         break;
     default:
         // A TCP connection, directly or through the tunnel, is enough.
-        r = openConnection(serverHost, serverPort);
+        r = http.connection.openConnection(http.serverHost, http.serverPort);
         break;
     }
     closeAll();

@@ -11,13 +11,15 @@ NetContext::~NetContext() {
 }
 
 void NetContext::closeAll() {
-    closeDataSockets();
-    close();
+    ftp.closeDataSockets();
+    ftp.connection.close();
+    http.connection.close();
 }
 
 void NetContext::stopTransfer() {
-    shutDownData();
-    socket().shutDown();
+    ftp.shutDownData();
+    ftp.connection.shutDown();
+    http.connection.shutDown();
 }
 
 std::int32_t NetContext::openSource(const Str& source) {
@@ -28,26 +30,20 @@ std::int32_t NetContext::openSource(const Str& source) {
         transport = TransportKind::LocalFile;
         return 1;
     }
-    ProxyType oldType = proxyType;
-    Str oldHost = fromStr(proxyHost, true);
-    std::int32_t oldPort = proxyPort;
+    ProxyType oldType = settings.proxyType;
+    Str oldHost = fromStr(settings.proxyHost, true);
+    std::int32_t oldPort = settings.proxyPort;
+    TransportKind oldTransport = transport;
     UrlParts parts;
     if (!parseUrl(text, parts)) return 0;
-    if (bypassesProxy(*this, parts.host))
-        proxyType = ProxyType::None;
-    else if (selectProxy(*this, parts.scheme) != 0)
+    if (bypassesProxy(settings, parts.host))
+        settings.proxyType = ProxyType::None;
+    else if (selectProxy(settings, parts.scheme) != 0)
         return 0;
     std::int32_t secure = parts.scheme.equalsText("https") ? 1 : 0;
     // An https source is never fetched by the proxy itself: through its tunnel.
-    if (secure && proxyType == ProxyType::Http) proxyType = ProxyType::HttpsConnect;
-    if (proxyType != oldType || proxyHost.differs(oldHost) || proxyPort != oldPort) closeAll();
-    if (proxyType != ProxyType::Http &&
-        (parts.host.differs(serverHost) || parts.port != serverPort || secure != secureTarget))
-        closeAll();
-    secureTarget = secure;
-    serverHost = std::move(parts.host);
-    serverPort = parts.port;
-    baseUrl = std::move(text);
+    if (secure && settings.proxyType == ProxyType::Http)
+        settings.proxyType = ProxyType::HttpsConnect;
     if (parts.scheme.equalsText("http") || parts.scheme.equalsText("https"))
         transport = TransportKind::Http;
     else if (parts.scheme.equalsText("ftp"))
@@ -55,10 +51,23 @@ std::int32_t NetContext::openSource(const Str& source) {
     else
         return 0;
     // An HTTP proxy fetches ftp URLs itself, as HTTP requests.
-    if (transport == TransportKind::Ftp && proxyType == ProxyType::Http) {
+    if (transport == TransportKind::Ftp && settings.proxyType == ProxyType::Http)
         transport = TransportKind::Http;
-        return 1;
-    }
-    if (transport == TransportKind::Ftp) return ftpLogon(baseUrl) == 0 ? 1 : 0;
-    return openConnection(serverHost, serverPort) == 0 ? 1 : 0;
+    bool ftpClient = transport == TransportKind::Ftp;
+    Str& serverHost = ftpClient ? ftp.serverHost : http.serverHost;
+    std::int32_t& serverPort = ftpClient ? ftp.serverPort : http.serverPort;
+    if (settings.proxyType != oldType || settings.proxyHost.differs(oldHost) ||
+        settings.proxyPort != oldPort)
+        closeAll();
+    if (settings.proxyType != ProxyType::Http &&
+        (transport != oldTransport || parts.host.differs(serverHost) || parts.port != serverPort ||
+         secure != http.connection.secureTarget))
+        closeAll();
+    http.connection.secureTarget = secure;
+    serverHost = std::move(parts.host);
+    serverPort = parts.port;
+    baseUrl = std::move(text);
+    if (ftpClient) return ftp.ftpLogon(baseUrl) == 0 ? 1 : 0;
+    if (parts.scheme.equalsText("ftp")) return 1;
+    return http.connection.openConnection(serverHost, serverPort) == 0 ? 1 : 0;
 }

@@ -2,20 +2,29 @@
 #include <cstdint>
 
 #include "core/Str.h"
-#include "net/FtpConnection.h"
+#include "net/ConnectionSettings.h"
+#include "net/FtpClient.h"
+#include "net/HttpClient.h"
+#include "net/TransferState.h"
 
 // How the opened source or destination is reached.
 enum class TransportKind : std::int32_t { Http = 0, Ftp = 1, LocalFile = 2 };
 
-// The network state of one update cycle: the connection, HTTP and FTP layers
-// and the transfer operations on top of them. A source or destination is
+// The network state of one update cycle: the settings, the HTTP and FTP
+// clients that share them, and the transfer operations on top of them. A source or destination is
 // opened by URL or folder path; files are then fetched from it and stored at
 // it by name. Everything runs on the update thread except `stopTransfer`,
 // which the user-interface thread calls to stop a transfer.
-class NetContext : public FtpConnection {
+class NetContext {
   public:
     NetContext() = default;
-    ~NetContext() override;
+    ~NetContext();
+    NetContext(const NetContext&) = delete;
+    NetContext& operator=(const NetContext&) = delete;
+
+    ConnectionSettings settings;
+    HttpClient http{settings};
+    FtpClient ftp{settings};
 
     Str baseUrl;     // the opened source or destination; names are appended to it as they are
     Str localFolder; // local folder, with its trailing separator, for the local side of a file
@@ -28,11 +37,25 @@ class NetContext : public FtpConnection {
     std::uint32_t localSize = 0; // size of the local copy, for skipIfSameSize
     TransportKind transport = TransportKind::LocalFile;
 
+    // Of the client of the opened source (HTTP for a folder): its connection,
+    // the state of its latest transfer, and whether that transfer failed.
+    Connection& connection() {
+        return transport == TransportKind::Ftp ? ftp.connection : http.connection;
+    }
+    TransferState& transfer() {
+        return transport == TransportKind::Ftp ? ftp.transfer : http.transfer;
+    }
+    std::int32_t errorFlag() const {
+        return transport == TransportKind::Ftp ? ftp.errorFlag : http.errorFlag;
+    }
+    // Why the latest start of TLS failed (only HTTP carries it).
+    const Str& tlsFailure() const { return http.connection.tlsFailure; }
+
     // 1 when the URL or path is usable as the source or destination (a URL
     // parsed, its proxy chosen, and connected or logged on where that is done
     // at once), 0 otherwise.
     std::int32_t openSource(const Str& source);
-    // Closes the data sockets and the main socket.
+    // Closes every connection of both clients.
     void closeAll();
     // From another thread: shuts every socket down, which ends a blocked
     // transfer at once. The sockets stay the update thread's to close.

@@ -3,6 +3,7 @@
 #include "net/ProxySelection.h"
 
 #include "core/Text.h"
+#include "net/SocketStream.h"
 #include "net/SystemProxy.h"
 #include "net/Url.h"
 #include "platform/HostAddresses.h"
@@ -59,20 +60,20 @@ int bypassListMatches(const Str& bypassList, const Str& host, const Str& hostAdd
     return scanPatterns(local, host, hostAddress, ignored);
 }
 
-int bypassesProxy(Connection& connection, const Str& host) {
-    if (connection.bypassList.empty()) return 0;
+int bypassesProxy(ConnectionSettings& settings, const Str& host) {
+    if (settings.bypassList.empty()) return 0;
     platform::SocketAddress resolved;
     Str hostAddress;
-    if (connection.resolve(host, 0, resolved) == 0) hostAddress = dotted(resolved.address);
+    if (resolveEndpoint(host, 0, resolved)) hostAddress = dotted(resolved.address);
     std::vector<std::uint32_t> own;
     // No addresses of our own: no network to route through, so go directly.
     if (!platform::ownHostAddresses(own)) return 1;
-    return bypassListMatches(connection.bypassList, host, hostAddress, own);
+    return bypassListMatches(settings.bypassList, host, hostAddress, own);
 }
 
-int selectProxy(Connection& connection, const Str& scheme) {
-    connection.proxyType = ProxyType::None;
-    const Str& list = connection.proxyList;
+int selectProxy(ConnectionSettings& settings, const Str& scheme) {
+    settings.proxyType = ProxyType::None;
+    const Str& list = settings.proxyList;
     if (list.empty()) return 0;
     Str key = fromStr(scheme, true);
     key.appendText("=");
@@ -101,44 +102,44 @@ int selectProxy(Connection& connection, const Str& scheme) {
     if (value.empty()) return 0;
     UrlParts parts;
     if (!parseUrl(value, parts)) return -1;
-    connection.proxyUser = std::move(parts.user);
-    connection.proxyPassword = std::move(parts.password);
-    connection.proxyHost = std::move(parts.host);
-    connection.proxyPort = parts.port;
+    settings.proxyUser = std::move(parts.user);
+    settings.proxyPassword = std::move(parts.password);
+    settings.proxyHost = std::move(parts.host);
+    settings.proxyPort = parts.port;
     // A "socks=" entry is SOCKS4, whatever its value names.
     if (socks) parts.scheme = fromText("socks4", true);
     if (parts.scheme.equalsText("http"))
-        connection.proxyType = ProxyType::Http;
+        settings.proxyType = ProxyType::Http;
     else if (parts.scheme.equalsText("https"))
-        connection.proxyType = ProxyType::HttpsConnect;
+        settings.proxyType = ProxyType::HttpsConnect;
     else if (parts.scheme.equalsText("socks4"))
-        connection.proxyType = ProxyType::Socks4;
+        settings.proxyType = ProxyType::Socks4;
     else if (parts.scheme.equalsText("socks5"))
-        connection.proxyType = ProxyType::Socks5;
+        settings.proxyType = ProxyType::Socks5;
     else if (parts.scheme.equalsText("ftp"))
-        connection.proxyType = ProxyType::FtpProxy;
+        settings.proxyType = ProxyType::FtpProxy;
     return 0;
 }
 
-void setupProxy(Connection& connection, const Str& proxy, const Str& bypass,
+void setupProxy(ConnectionSettings& settings, const Str& proxy, const Str& bypass,
                 std::int32_t useOwnSettings) {
     SystemProxy system;
     bool read = false;
-    if (connection.userAgent.empty()) {
+    if (settings.userAgent.empty()) {
         readSystemProxy(system);
         read = true;
-        connection.userAgent = trimmed(system.userAgent);
-        if (connection.userAgent.empty())
-            connection.userAgent = fromText("Microsoft Internet Explorer", true);
+        settings.userAgent = trimmed(system.userAgent);
+        if (settings.userAgent.empty())
+            settings.userAgent = fromText("Microsoft Internet Explorer", true);
     }
-    connection.proxyList = Str();
-    connection.bypassList = Str();
+    settings.proxyList = Str();
+    settings.bypassList = Str();
     if (useOwnSettings) {
-        connection.proxyList = fromStr(proxy, true);
-        connection.bypassList = fromStr(bypass, true);
+        settings.proxyList = fromStr(proxy, true);
+        settings.bypassList = fromStr(bypass, true);
         return;
     }
     if (!read) readSystemProxy(system);
-    connection.proxyList = trimmed(system.proxyList);
-    connection.bypassList = std::move(system.bypassList);
+    settings.proxyList = trimmed(system.proxyList);
+    settings.bypassList = std::move(system.bypassList);
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Str.h"
-#include "net/Connection.h"
+#include "net/ConnectionSettings.h"
 
 // Choosing, for every URL that is opened, between a direct connection and a
 // proxy of the connection's proxy list.
@@ -15,13 +15,13 @@
 
 // Fills userAgent (when empty), proxyList and bypassList: from `proxy` and
 // `bypass` when `useOwnSettings`, otherwise from the system's proxy setting.
-void setupProxy(Connection& connection, const Str& proxy, const Str& bypass,
+void setupProxy(ConnectionSettings& settings, const Str& proxy, const Str& bypass,
                 std::int32_t useOwnSettings);
 // 1 when `host` is reached directly, 0 when the proxy applies.
-int bypassesProxy(Connection& connection, const Str& host);
+int bypassesProxy(ConnectionSettings& settings, const Str& host);
 // Sets proxyType (None: direct), proxyHost, proxyPort, proxyUser and
 // proxyPassword for a URL of `scheme`: 0, or -1 when its entry is unusable.
-int selectProxy(Connection& connection, const Str& scheme);
+int selectProxy(ConnectionSettings& settings, const Str& scheme);
 
 // The bypass decision itself: `hostAddress` is the dotted address `host`
 // resolves to (empty when it does not), `ownAddresses` those of this computer.

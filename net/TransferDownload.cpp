@@ -18,8 +18,8 @@ Str joined(const Str& base, const char* name) {
 
 std::int32_t NetContext::readResumeTrailer(const char* path) {
     if (transport == TransportKind::LocalFile) return 1;
-    transfer.resumeOffset = 0;
-    transfer.expectedTotal = 0;
+    transfer().resumeOffset = 0;
+    transfer().expectedTotal = 0;
     platform::File file;
     if (!file.openRead(path, platform::Share::read)) return 0;
     std::uint64_t size = 0;
@@ -31,8 +31,8 @@ std::int32_t NetContext::readResumeTrailer(const char* path) {
     std::uint32_t total = 0, received = 0;
     if (!decodeResumeTrailer(trailer, total, received)) return 0;
     if (received < total) {
-        transfer.expectedTotal = total;
-        transfer.resumeOffset = received;
+        transfer().expectedTotal = total;
+        transfer().resumeOffset = received;
     }
     return 1;
 }
@@ -41,22 +41,22 @@ std::int32_t NetContext::startDownload(const Str& url) {
     switch (transport) {
     case TransportKind::Http:
         for (;;) {
-            if (buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) return 0;
-            if (exchange() != 0) return 0;
-            TransferState& t = transfer;
+            if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) return 0;
+            if (http.exchange() != 0) return 0;
+            TransferState& t = http.transfer;
             // The server resumed a resource whose size is no longer the one
             // recorded in the partial file: start over without a range.
             if (t.sizeKnown && t.position != 0 && t.expectedTotal != 0 &&
                 t.expectedTotal != t.totalSize) {
                 t.expectedTotal = 0;
                 t.resumeOffset = 0;
-                close();
+                http.connection.close();
                 continue;
             }
             return 1;
         }
     case TransportKind::Ftp:
-        return ftpStartRetrieve(url);
+        return ftp.ftpStartRetrieve(url);
     case TransportKind::LocalFile:
         localPath = fromStr(url, true);
         return 1;
@@ -65,12 +65,13 @@ std::int32_t NetContext::startDownload(const Str& url) {
 }
 
 void NetContext::chooseBufferSize() {
-    bufferSize = chooseBlockSize(transfer.sizeKnown != 0, transfer.totalSize);
+    BodyPump& pump = transport == TransportKind::Ftp ? ftp.pump : http.pump;
+    pump.bufferSize = chooseBlockSize(transfer().sizeKnown != 0, transfer().totalSize);
 }
 
 std::int32_t NetContext::receiveToFile(const char* path) {
     skipped = 0;
-    if (skipIfSameSize && transfer.sizeKnown && localSize == transfer.totalSize) {
+    if (skipIfSameSize && transfer().sizeKnown && localSize == transfer().totalSize) {
         closeAll();
         skipped = 1;
         return 1;
@@ -80,26 +81,26 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         return platform::copyFile(from.text(), path) ? 1 : 0;
     }
     platform::File file;
-    bool opened = transfer.position == 0 ? file.create(path)
-                                         : file.openReadWrite(path, true, platform::Share::none);
+    bool opened = transfer().position == 0 ? file.create(path)
+                                           : file.openReadWrite(path, true, platform::Share::none);
     if (!opened) {
         closeAll();
         return 0;
     }
-    BodyFile body{&file, transfer.position};
+    BodyFile body{&file, transfer().position};
     if (transport == TransportKind::Http)
-        receiveBody(&body, nullptr);
+        http.receiveBody(&body, nullptr);
     else
-        ftpReceive(&body, nullptr);
-    if (transfer.lastModifiedValid)
-        file.setTimes(transfer.lastModified, transfer.lastModified, transfer.lastModified);
+        ftp.ftpReceive(&body, nullptr);
+    if (transfer().lastModifiedValid)
+        file.setTimes(transfer().lastModified, transfer().lastModified, transfer().lastModified);
     file.close();
-    if (errorFlag) {
-        if (transfer.sizeKnown) return 1; // the part stays, with its trailer
+    if (errorFlag()) {
+        if (transfer().sizeKnown) return 1; // the part stays, with its trailer
         platform::deleteFile(path);
         return 0;
     }
-    if (transport == TransportKind::Ftp && transfer.textMode) convertFileLineEnds(path);
+    if (transport == TransportKind::Ftp && transfer().textMode) convertFileLineEnds(path);
     return 1;
 }
 
@@ -107,14 +108,14 @@ std::int32_t NetContext::receiveToMemory(Str& out) {
     out = Str();
     switch (transport) {
     case TransportKind::Http:
-        return receiveBody(nullptr, &out) < 0 ? 0 : 1;
+        return http.receiveBody(nullptr, &out) < 0 ? 0 : 1;
     case TransportKind::LocalFile: {
         Str from = fromStr(localPath, true);
         return out.readFile(from.text());
     }
     case TransportKind::Ftp:
-        if (ftpReceive(nullptr, &out) != 0) return 0;
-        if (transfer.textMode) convertLineEnds(out);
+        if (ftp.ftpReceive(nullptr, &out) != 0) return 0;
+        if (transfer().textMode) convertLineEnds(out);
         return 1;
     }
     return 0;
@@ -137,8 +138,8 @@ std::int32_t NetContext::fetchUrlToFile(const Str& url, const char* path) {
 }
 
 std::int32_t NetContext::fetchToMemory(const char* name, Str& out) {
-    transfer.expectedTotal = 0;
-    transfer.resumeOffset = 0;
+    transfer().expectedTotal = 0;
+    transfer().resumeOffset = 0;
     if (!startDownload(joined(baseUrl, name))) return 0;
     chooseBufferSize();
     return receiveToMemory(out);
@@ -146,8 +147,8 @@ std::int32_t NetContext::fetchToMemory(const char* name, Str& out) {
 
 std::int32_t NetContext::fetchUrlToMemory(const Str& url, Str& out) {
     if (!openSource(url)) return 0;
-    transfer.expectedTotal = 0;
-    transfer.resumeOffset = 0;
+    transfer().expectedTotal = 0;
+    transfer().resumeOffset = 0;
     if (!startDownload(url)) return 0;
     chooseBufferSize();
     return receiveToMemory(out);

@@ -9,7 +9,7 @@
 std::int32_t NetContext::startUpload(const Str& url) {
     switch (transport) {
     case TransportKind::Ftp:
-        return ftpStartStore(url);
+        return ftp.ftpStartStore(url);
     case TransportKind::LocalFile:
         localPath = fromStr(url, true);
         return 1;
@@ -30,7 +30,7 @@ std::int32_t NetContext::sendFile(const char* path) {
     case TransportKind::Ftp:
         break;
     }
-    bufferSize = 2048;
+    ftp.pump.bufferSize = 2048;
     platform::File file;
     std::uint64_t size = 0;
     if (!file.openRead(path, platform::Share::none) || !file.size(size)) {
@@ -40,10 +40,10 @@ std::int32_t NetContext::sendFile(const char* path) {
         return 0;
     }
     // Only the server's "transfer complete" reply makes the upload a success.
-    bool sent = ftpSend(file, static_cast<std::int64_t>(size)) == 2 && !errorFlag;
+    bool sent = ftp.ftpSend(file, static_cast<std::int64_t>(size)) == 2 && !ftp.errorFlag;
     platform::FileTime time = 0;
-    if (sent && setTimeAllowed && file.lastWriteTime(time))
-        ftpSetTime(remotePath, time, setTimeAllowed); // a refusal is not asked again
+    if (sent && ftp.setTimeAllowed && file.lastWriteTime(time))
+        ftp.ftpSetTime(ftp.remotePath, time, ftp.setTimeAllowed); // a refusal is not asked again
     return sent ? 1 : 0;
 }
 
@@ -62,14 +62,14 @@ std::int32_t NetContext::storeFileReplacing(const char* name, const char* remote
     Str temp = fromText(target, true);
     temp.appendText(tempSuffix);
     if (storeFile(name, temp.chars)) {
-        Str tempPath = fromStr(remotePath, true);
+        Str tempPath = fromStr(ftp.remotePath, true);
         Str targetPath = tempPath.substring(
             0, tempPath.length - static_cast<std::int32_t>(std::strlen(tempSuffix)), true);
-        if (ftpRename(tempPath, targetPath) == 0) return 1;
-        if (!stream().isOpen()) return 0;
-        ftpDelete(tempPath);
+        if (ftp.ftpRename(tempPath, targetPath) == 0) return 1;
+        if (!ftp.connection.stream().isOpen()) return 0;
+        ftp.ftpDelete(tempPath);
     }
     // Only a server's refusal falls back; a closed connection stays closed.
-    if (!stream().isOpen()) return 0;
+    if (!ftp.connection.stream().isOpen()) return 0;
     return storeFile(name, target);
 }

@@ -11,7 +11,7 @@
 
 #include "NetTestSupport.h"
 #include "net/Connection.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 
 using namespace nettest;
 
@@ -23,7 +23,8 @@ Str localhost() {
 
 TEST(ReadLine, StopsAtLineEndsCloseAndFullBuffer) {
     CannedPeer peer([](platform::Socket& s) { sendText(s, "abc\r\n\nx\ry\n0123456789tail\n"); });
-    Connection c;
+    ConnectionSettings settings;
+    Connection c(settings);
     ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
     char line[8];
     EXPECT_EQ(c.readLine(line, 8), 3);
@@ -58,12 +59,12 @@ TEST(ResponseHead, WholeOrInPiecesTheSameLines) {
                 sendText(s, head + "body");
             }
         });
-        HttpConnection http;
-        ASSERT_EQ(http.connectTo(localhost(), peer.port(), 5000), 0);
+        LoneHttp http;
+        ASSERT_EQ(http.connection.connectTo(localhost(), peer.port(), 5000), 0);
         EXPECT_EQ(http.readResponseHead(), 200);
         EXPECT_EQ(text(http.responseHead), "HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: \r2\r\n\r\n");
         char rest[8];
-        EXPECT_EQ(http.receiveExactly(rest, 4), 1);
+        EXPECT_EQ(http.connection.receiveExactly(rest, 4), 1);
         EXPECT_EQ(std::string(rest, 4), "body");
     }
 }
@@ -75,8 +76,9 @@ TEST(Receive, IsBoundedByTheReceiveLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         s.close();
     });
-    Connection c;
-    c.receiveTimeout = 300;
+    ConnectionSettings settings;
+    Connection c(settings);
+    settings.receiveTimeout = 300;
     ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
     char line[16];
     EXPECT_EQ(c.readLine(line, 16), -1);
@@ -90,8 +92,9 @@ TEST(Receive, StopFromAnotherThreadEndsABlockedReceive) {
         while (!done)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
-    Connection c;
-    c.receiveTimeout = 0; // no limit: only the stop can end the wait
+    ConnectionSettings settings;
+    Connection c(settings);
+    settings.receiveTimeout = 0; // no limit: only the stop can end the wait
     ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -144,10 +147,12 @@ TEST(Connect, RefusedUnresolvableAndReused) {
     {
         CannedPeer probe([](platform::Socket&) {});
         freePort = probe.port();
-        Connection c;
+        ConnectionSettings settings;
+        Connection c(settings);
         ASSERT_EQ(c.connectTo(localhost(), freePort, 0), 0); // blocking connect
     }
-    Connection c;
+    ConnectionSettings settings;
+    Connection c(settings);
     EXPECT_EQ(c.connectTo(localhost(), freePort, 5000), -1); // nothing listens any more
     EXPECT_FALSE(c.socket().isOpen());
     EXPECT_EQ(c.connectTo(str("zolk-no-such-host.invalid"), 80, 5000), -1);
@@ -193,13 +198,14 @@ SocksRun runSocks(ProxyType type, const std::string& host, const std::string& us
                 sendText(s, step.reply);
             }
         });
-        Connection c;
-        c.proxyType = type;
-        c.proxyHost = localhost();
-        c.proxyPort = peer.port();
-        c.proxyUser = str(user);
-        c.proxyPassword = str(password);
-        c.receiveTimeout = 5000;
+        ConnectionSettings settings;
+        Connection c(settings);
+        settings.proxyType = type;
+        settings.proxyHost = localhost();
+        settings.proxyPort = peer.port();
+        settings.proxyUser = str(user);
+        settings.proxyPassword = str(password);
+        settings.receiveTimeout = 5000;
         run.result = c.openConnection(str(host), 8080);
         run.open = c.socket().isOpen();
     }
@@ -300,19 +306,19 @@ ConnectRun runConnect(const std::string& user, const std::vector<std::string>& a
                 if (i + 1 == answers.size()) receiveBytes(s, 1); // the client closes first
             },
             static_cast<int>(answers.size()));
-        HttpConnection http;
-        http.proxyType = ProxyType::HttpsConnect;
-        http.proxyHost = localhost();
-        http.proxyPort = peer.port();
-        http.proxyUser = str(user);
-        http.proxyPassword = str("pw");
-        http.userAgent = str("UA");
-        http.receiveTimeout = 5000;
+        LoneHttp http;
+        http.settings.proxyType = ProxyType::HttpsConnect;
+        http.settings.proxyHost = localhost();
+        http.settings.proxyPort = peer.port();
+        http.settings.proxyUser = str(user);
+        http.settings.proxyPassword = str("pw");
+        http.settings.userAgent = str("UA");
+        http.settings.receiveTimeout = 5000;
         http.requestText = str("kept\r\n\r\n");
-        run.result = http.openConnection(str("target"), 8080);
+        run.result = http.connection.openConnection(str("target"), 8080);
         EXPECT_EQ(text(http.requestText), "kept\r\n\r\n"); // restored afterwards
-        EXPECT_EQ(http.proxyType, ProxyType::HttpsConnect);
-        http.close();
+        EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
+        http.connection.close();
     }
     run.requests = requests;
     return run;

@@ -8,7 +8,7 @@
 
 #include "FtpTestSupport.h"
 #include "net/CalendarTime.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 using namespace nettest;
 
@@ -66,21 +66,21 @@ TEST_P(FtpLogon, Transcript) {
     ASSERT_TRUE(server->listening());
     std::string port = std::to_string(server->port());
 
-    FtpConnection ftp;
+    LoneFtp ftp;
     ftp.logonScript = str(c.script);
-    ftp.proxyType = c.proxy;
+    ftp.settings.proxyType = c.proxy;
     std::string url = ftpUrl(server->port(), "/", c.userinfo);
     if (c.proxy == ProxyType::FtpProxy) {
-        ftp.proxyHost = str("127.0.0.1");
-        ftp.proxyPort = server->port();
-        ftp.proxyUser = str("pu");
-        ftp.proxyPassword = str("pp");
+        ftp.settings.proxyHost = str("127.0.0.1");
+        ftp.settings.proxyPort = server->port();
+        ftp.settings.proxyUser = str("pu");
+        ftp.settings.proxyPassword = str("pp");
         url = "ftp://" + (c.userinfo.empty() ? "" : c.userinfo + "@") + c.urlHost + "/";
     }
     EXPECT_EQ(ftp.ftpLogon(str(url)), c.result);
-    EXPECT_EQ(ftp.socket().isOpen(), c.result == 0);
+    EXPECT_EQ(ftp.connection.socket().isOpen(), c.result == 0);
     EXPECT_EQ(ftp.setTimeAllowed, c.result == 0 ? 1 : 0);
-    ftp.close();
+    ftp.connection.close();
     server.reset();
 
     std::vector<std::string> expected;
@@ -206,12 +206,12 @@ TEST(FtpReply, OddReplies) {
     };
     for (const Case& c : cases) {
         CannedPeer server([&](platform::Socket& s) { sendText(s, c.bytes); });
-        FtpConnection ftp;
-        ASSERT_EQ(ftp.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+        LoneFtp ftp;
+        ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
         int r = ftp.readReply(5000);
         if (c.result < 0) {
             EXPECT_LT(r, 0) << c.name;
-            EXPECT_FALSE(ftp.socket().isOpen()) << c.name;
+            EXPECT_FALSE(ftp.connection.socket().isOpen()) << c.name;
         } else {
             EXPECT_EQ(r, c.result) << c.name;
             EXPECT_EQ(text(ftp.lastReply), c.lastReply) << c.name;
@@ -226,11 +226,11 @@ TEST(FtpReply, EndlessReplyFails) {
         for (int i = 0; i < 100000; ++i)
             if (!s.sendAll("220-more and more\r\n", 19)) return;
     });
-    FtpConnection ftp;
-    ASSERT_EQ(ftp.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+    LoneFtp ftp;
+    ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
     // Too long (negative) or not complete in time (0), whichever comes first.
     EXPECT_LE(ftp.readReply(5000), 0);
-    EXPECT_FALSE(ftp.socket().isOpen());
+    EXPECT_FALSE(ftp.connection.socket().isOpen());
 }
 
 TEST(FtpReply, SilenceIsNoReply) {
@@ -239,10 +239,10 @@ TEST(FtpReply, SilenceIsNoReply) {
         char c;
         s.receive(&c, 1, 10000); // until the client closes
     });
-    FtpConnection ftp;
-    ASSERT_EQ(ftp.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+    LoneFtp ftp;
+    ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
     EXPECT_EQ(ftp.readReply(300), 0);
-    EXPECT_FALSE(ftp.socket().isOpen());
+    EXPECT_FALSE(ftp.connection.socket().isOpen());
 }
 
 TEST(FtpReply, PasvRepliesOutOfRangeFail) {
@@ -257,12 +257,12 @@ TEST(FtpReply, PasvRepliesOutOfRangeFail) {
         auto transcript = std::make_shared<FtpTranscript>();
         transcript->replies = {"220 hi\r\n", "230 in\r\n", reply};
         auto server = cannedFtpServer(transcript);
-        FtpConnection ftp;
+        LoneFtp ftp;
         ftp.passive = 1;
         ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
         EXPECT_LT(ftp.openDataChannel(), 0) << reply;
         EXPECT_FALSE(ftp.dataSocket().isOpen()) << reply;
-        ftp.close();
+        ftp.connection.close();
         server.reset();
         EXPECT_EQ(transcript->received.back(), "PASV");
     }
@@ -272,14 +272,14 @@ TEST(FtpReply, CommandsWithLineBreaksAreNotSent) {
     auto transcript = std::make_shared<FtpTranscript>();
     transcript->replies = {"220 hi\r\n", "230 in\r\n", "213 5\r\n"};
     auto server = cannedFtpServer(transcript);
-    FtpConnection ftp;
+    LoneFtp ftp;
     ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
     EXPECT_LT(ftp.ftpSize(str("/a\r\nDELE /b")), 0);
-    EXPECT_LT(ftp.sendCommand(str(std::string(FtpConnection::maxCommand + 1, 'x'))), 0);
+    EXPECT_LT(ftp.sendCommand(str(std::string(FtpClient::maxCommand + 1, 'x'))), 0);
     EXPECT_EQ(ftp.ftpSize(str("/a")), 0);
     EXPECT_EQ(ftp.transfer.sizeKnown, 1);
     EXPECT_EQ(ftp.transfer.totalSize, 5u);
-    ftp.close();
+    ftp.connection.close();
     server.reset();
     EXPECT_EQ(transcript->received, (std::vector<std::string>{"USER u", "SIZE /a"}));
 }
@@ -301,7 +301,7 @@ TEST(FtpReply, ModificationTime) {
         auto transcript = std::make_shared<FtpTranscript>();
         transcript->replies = {"220 hi\r\n", "230 in\r\n", c.reply};
         auto server = cannedFtpServer(transcript);
-        FtpConnection ftp;
+        LoneFtp ftp;
         ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
         platform::FileTime time = 0;
         std::int32_t valid = -1;
@@ -315,7 +315,7 @@ TEST(FtpReply, ModificationTime) {
                           t.day, t.hour, t.minute, t.second);
             EXPECT_STREQ(shown, c.expected);
         }
-        ftp.close();
+        ftp.connection.close();
         server.reset();
     }
 }

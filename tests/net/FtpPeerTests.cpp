@@ -42,9 +42,9 @@ struct NoteMoving : TransferProgress {
 class FtpPeer : public ::testing::Test {
   protected:
     FtpPeer() {
-        net.userAgent = str("Zolk-Test");
-        net.keepAliveWanted = 0;
-        net.receiveTimeout = 10000;
+        net.settings.userAgent = str("Zolk-Test");
+        net.http.keepAliveWanted = 0;
+        net.settings.receiveTimeout = 10000;
         net.localFolder = str(temp.path() + std::string(1, platform::pathSeparator()));
     }
     static std::string url(const Peer& peer, const std::string& path,
@@ -57,7 +57,7 @@ class FtpPeer : public ::testing::Test {
         ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
         platform::deleteFile(temp.file("file.bin").c_str());
         EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
-        EXPECT_EQ(net.errorFlag, 0);
+        EXPECT_EQ(net.errorFlag(), 0);
         expectSameFile(readAll(temp.file("file.bin")),
                        readAll(vsftpd.dir + "/anon/files/file.bin"));
     }
@@ -70,8 +70,8 @@ class FtpPeer : public ::testing::Test {
         EXPECT_EQ(text(memory), "private\n");
         net.closeAll();
         EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
-        EXPECT_EQ(net.errorFlag, 1);
-        EXPECT_FALSE(net.socket().isOpen());
+        EXPECT_EQ(net.errorFlag(), 1);
+        EXPECT_FALSE(net.connection().socket().isOpen());
     }
     std::string protocolLog(const Peer& vsftpd) {
         return readAll(vsftpd.dir + "/vsftpd-protocol.log");
@@ -85,7 +85,7 @@ TEST_F(FtpPeer, PassiveAndActive) {
     REQUIRE_PEER(vsftpd, "vsftpd");
     for (int passive : {1, 0}) {
         SCOPED_TRACE(passive ? "passive" : "active");
-        net.passive = passive;
+        net.ftp.passive = passive;
         fetchFileBin(vsftpd);
         // The server's time, in even seconds, as the file's time.
         platform::FileTime server = 0, local = 0;
@@ -95,7 +95,7 @@ TEST_F(FtpPeer, PassiveAndActive) {
         EXPECT_EQ(local, server / 20000000 * 20000000);
     }
     // The control connection stays open across files of the same server.
-    EXPECT_TRUE(net.socket().isOpen());
+    EXPECT_TRUE(net.connection().socket().isOpen());
     Str memory;
     EXPECT_EQ(net.fetchToMemory("file.bin", memory), 1);
     EXPECT_EQ(memory.length, 1000000);
@@ -114,7 +114,7 @@ TEST_F(FtpPeer, ResumeFromTrailer) {
     temp.write("file.bin", withTrailer(part, 1000000));
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
     EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag, 0);
+    EXPECT_EQ(net.errorFlag(), 0);
     EXPECT_EQ(readAll(temp.file("file.bin")), part + original.substr(300000));
     EXPECT_NE(protocolLog(vsftpd).find("\"REST 300000\""), std::string::npos);
 
@@ -162,7 +162,7 @@ TEST_F(FtpPeer, UploadsWithTime) {
     std::string uploads = vsftpd.dir + "/anon/upload/";
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/upload/"))), 1);
     for (int passive : {1, 0}) {
-        net.passive = passive;
+        net.ftp.passive = passive;
         std::string name = passive ? "passive.bin" : "active.bin";
         EXPECT_EQ(net.storeFile("up.bin", name.c_str()), 1) << name;
         EXPECT_EQ(readAll(uploads + name), binary) << name;
@@ -173,10 +173,10 @@ TEST_F(FtpPeer, UploadsWithTime) {
     // Text files go as TYPE A; the server turns CR LF into its own line ends.
     EXPECT_EQ(net.storeFile("up.txt", nullptr), 1);
     EXPECT_EQ(readAll(uploads + "up.txt"), "a\nb\n");
-    net.forceBinaryUpload = 1;
+    net.ftp.forceBinaryUpload = 1;
     EXPECT_EQ(net.storeFile("forced.txt", nullptr), 1);
     EXPECT_EQ(readAll(uploads + "forced.txt"), "c\r\nd\r\n");
-    EXPECT_EQ(net.setTimeAllowed, 1);
+    EXPECT_EQ(net.ftp.setTimeAllowed, 1);
 
     // A local file that cannot be read fails alone; the next file goes up.
     EXPECT_EQ(net.storeFile("missing.bin", nullptr), 0);
@@ -199,7 +199,7 @@ TEST_F(FtpPeer, CutTransferIsResumed) {
     REQUIRE_PEER(scripted, "ftpscripted");
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "cut:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag, 1);
+    EXPECT_EQ(net.errorFlag(), 1);
     std::string part = readAll(temp.file("data.bin"));
     ASSERT_EQ(part.size(), 300u + resumeTrailerSize);
     std::uint32_t total = 0, received = 0;
@@ -211,7 +211,7 @@ TEST_F(FtpPeer, CutTransferIsResumed) {
     // The broken transfer's late reply does not answer the next command.
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "whole:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag, 0);
+    EXPECT_EQ(net.errorFlag(), 0);
     std::string whole = readAll(temp.file("data.bin"));
     ASSERT_EQ(whole.size(), 1000u);
     EXPECT_EQ(whole.substr(0, 300), part.substr(0, 300));
@@ -222,10 +222,10 @@ TEST_F(FtpPeer, RefusedSizeMeansNoResume) {
     REQUIRE_PEER(scripted, "ftpscripted");
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "nosize:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
-    EXPECT_EQ(net.transfer.sizeKnown, 0);
-    EXPECT_EQ(net.transfer.lastModifiedValid, 0);
+    EXPECT_EQ(net.transfer().sizeKnown, 0);
+    EXPECT_EQ(net.transfer().lastModifiedValid, 0);
     EXPECT_EQ(readAll(temp.file("data.bin")).size(), 1000u);
-    EXPECT_EQ(net.bufferSize, 2048);
+    EXPECT_EQ(net.ftp.pump.bufferSize, 2048);
 }
 
 TEST_F(FtpPeer, RefusedTimeIsNotAskedAgain) {
@@ -234,7 +234,7 @@ TEST_F(FtpPeer, RefusedTimeIsNotAskedAgain) {
     temp.write("b.bin", "second");
     ASSERT_EQ(net.openSource(str(url(scripted, "/up/", "nomdtm:x"))), 1);
     EXPECT_EQ(net.storeFile("a.bin", nullptr), 1);
-    EXPECT_EQ(net.setTimeAllowed, 0);
+    EXPECT_EQ(net.ftp.setTimeAllowed, 0);
     EXPECT_EQ(net.storeFile("b.bin", nullptr), 1);
     std::string log = readAll(scripted.dir + "/commands-nomdtm.log");
     EXPECT_EQ(occurrences(log, "STOR /up/"), 2u);
@@ -244,7 +244,7 @@ TEST_F(FtpPeer, RefusedTimeIsNotAskedAgain) {
     // A new logon asks again.
     net.closeAll();
     EXPECT_EQ(net.openSource(str(url(scripted, "/up/", "nomdtm:x"))), 1);
-    EXPECT_EQ(net.setTimeAllowed, 1);
+    EXPECT_EQ(net.ftp.setTimeAllowed, 1);
 }
 
 TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
@@ -260,7 +260,7 @@ TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
 TEST_F(FtpPeer, StopTransferEndsATransfer) {
     REQUIRE_PEER(scripted, "ftpscripted");
     NoteMoving transfer;
-    net.progress = &transfer;
+    net.settings.progress = &transfer;
     std::thread stopper([this, &transfer] {
         for (int i = 0; i < 1000 && !transfer.moving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -269,12 +269,12 @@ TEST_F(FtpPeer, StopTransferEndsATransfer) {
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "slow:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
     stopper.join();
-    EXPECT_EQ(net.errorFlag, 1); // a part kept for resume
+    EXPECT_EQ(net.errorFlag(), 1); // a part kept for resume
     EXPECT_TRUE(transfer.moving);
     std::string part = readAll(temp.file("data.bin"));
     EXPECT_LT(part.size(), 1000u + resumeTrailerSize);
-    EXPECT_FALSE(net.socket().isOpen());
-    EXPECT_FALSE(net.dataSocket().isOpen());
+    EXPECT_FALSE(net.connection().socket().isOpen());
+    EXPECT_FALSE(net.ftp.dataSocket().isOpen());
 }
 
 TEST_F(FtpPeer, ThroughSocks) {
@@ -288,10 +288,10 @@ TEST_F(FtpPeer, ThroughSocks) {
     for (const std::string& proxy : proxies) {
         for (int passive : {1, 0}) {
             SCOPED_TRACE(proxy + (passive ? " passive" : " active"));
-            net.proxyList = str(proxy);
-            net.passive = passive;
+            net.settings.proxyList = str(proxy);
+            net.ftp.passive = passive;
             fetchFileBin(vsftpd);
-            EXPECT_NE(net.proxyType, ProxyType::None);
+            EXPECT_NE(net.settings.proxyType, ProxyType::None);
         }
     }
 }
@@ -299,10 +299,10 @@ TEST_F(FtpPeer, ThroughSocks) {
 TEST_F(FtpPeer, ThroughConnectTunnel) {
     REQUIRE_PEER(vsftpd, "vsftpd");
     REQUIRE_PEER(tinyproxy, "tinyproxy");
-    net.proxyList = str("ftp=https://127.0.0.1:" + std::to_string(tinyproxy.port()));
-    net.passive = 0; // a tunnel is always passive
+    net.settings.proxyList = str("ftp=https://127.0.0.1:" + std::to_string(tinyproxy.port()));
+    net.ftp.passive = 0; // a tunnel is always passive
     fetchFileBin(vsftpd);
-    EXPECT_EQ(net.proxyType, ProxyType::HttpsConnect);
+    EXPECT_EQ(net.settings.proxyType, ProxyType::HttpsConnect);
 }
 
 // A real FTP proxy (ftp-proxy) in front of vsftpd: the logon names the
@@ -310,12 +310,12 @@ TEST_F(FtpPeer, ThroughConnectTunnel) {
 TEST_F(FtpPeer, ThroughFtpProxy) {
     REQUIRE_PEER(vsftpd, "vsftpd");
     REQUIRE_PEER(ftpproxy, "ftpproxy");
-    net.proxyList = str("ftp=ftp://127.0.0.1:" + std::to_string(ftpproxy.port()));
+    net.settings.proxyList = str("ftp=ftp://127.0.0.1:" + std::to_string(ftpproxy.port()));
     for (int passive : {1, 0}) {
         SCOPED_TRACE(passive ? "passive" : "active");
-        net.passive = passive;
+        net.ftp.passive = passive;
         fetchFileBin(vsftpd);
-        EXPECT_EQ(net.proxyType, ProxyType::FtpProxy);
+        EXPECT_EQ(net.settings.proxyType, ProxyType::FtpProxy);
         net.closeAll();
     }
     // Resumed through the proxy from a kept part.
@@ -337,7 +337,7 @@ TEST_F(FtpPeer, FtpUrlsThroughHttpProxy) {
     REQUIRE_PEER(scripted, "ftpscripted");
     REQUIRE_PEER(tinyproxy, "tinyproxy");
     // The proxy fetches the ftp URL; the file comes as an HTTP body, unconverted.
-    net.proxyList = str("127.0.0.1:" + std::to_string(scripted.port(1)));
+    net.settings.proxyList = str("127.0.0.1:" + std::to_string(scripted.port(1)));
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
     EXPECT_EQ(net.transport, TransportKind::Http);
     EXPECT_EQ(net.fetchToFile("list.lst", "list.LST"), 1);
@@ -349,7 +349,7 @@ TEST_F(FtpPeer, FtpUrlsThroughHttpProxy) {
               std::string::npos);
 
     // tinyproxy fetches no ftp URLs itself: a clean failure, no file left.
-    net.proxyList = str("127.0.0.1:" + std::to_string(tinyproxy.port()));
+    net.settings.proxyList = str("127.0.0.1:" + std::to_string(tinyproxy.port()));
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
     EXPECT_EQ(net.fetchToFile("refused.bin", "file.bin"), 0);
     EXPECT_FALSE(exists(temp.file("refused.bin")));

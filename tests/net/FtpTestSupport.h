@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "NetTestSupport.h"
-#include "net/FtpConnection.h"
+#include "net/FtpClient.h"
 
 namespace nettest {
+
+struct LoneFtp : OwnSettings, FtpClient {
+    LoneFtp() : FtpClient(ownSettings) {}
+};
 
 // One line up to CR LF (without it), or what arrived before the peer closed.
 inline std::string receiveCommand(platform::Socket& s, bool& closed) {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "NetTestSupport.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "tests/support/TempFolder.h"
 
 using namespace nettest;
@@ -16,9 +16,9 @@ namespace {
 class HttpPeer : public ::testing::Test {
   protected:
     HttpPeer() {
-        http.userAgent = str("Zolk-Test");
+        http.settings.userAgent = str("Zolk-Test");
         http.keepAliveWanted = 0;
-        http.receiveTimeout = 10000;
+        http.settings.receiveTimeout = 10000;
     }
     // GET into memory: exchange's result, or receiveBody's when that succeeded.
     std::int64_t get(const std::string& url, std::string& body) {
@@ -52,7 +52,7 @@ class HttpPeer : public ::testing::Test {
         return accessLogCount(nginx, needle) - before;
     }
 
-    HttpConnection http;
+    LoneHttp http;
     TempFolder temp;
 };
 
@@ -65,15 +65,15 @@ TEST_F(HttpPeer, DownloadsAFileByteExact) {
         std::uint64_t done = 0, total = 0;
         void moved(std::uint64_t d, std::uint64_t t) override { done = d, total = t; }
     } progress;
-    http.progress = &progress;
-    http.bufferSize = 4096;
+    http.settings.progress = &progress;
+    http.pump.bufferSize = 4096;
     EXPECT_EQ(download(http, nginx.url("/files/file.bin"), path), 1000000);
     EXPECT_EQ(http.errorFlag, 0);
     expectSameFile(readAll(path), expected);
     EXPECT_EQ(progress.done, 1000000u);
     EXPECT_EQ(progress.total, 1000000u);
     EXPECT_EQ(http.transfer.lastModifiedValid, 1);
-    EXPECT_FALSE(http.socket().isOpen()); // "Connection: close" asked for
+    EXPECT_FALSE(http.connection.socket().isOpen()); // "Connection: close" asked for
 
     std::string body;
     EXPECT_EQ(get(nginx.url("/files/empty.bin"), body), 0);
@@ -100,7 +100,7 @@ TEST_F(HttpPeer, CutDownloadKeepsTrailerAndResumes) {
     std::string path = temp.file("cut.bin");
     EXPECT_EQ(download(http, scripted.url("/cut"), path), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_FALSE(http.connection.socket().isOpen());
     std::string partial = readAll(path);
     ASSERT_EQ(partial.size(), 300u + resumeTrailerSize);
     std::uint32_t total = 0, received = 0;
@@ -178,8 +178,8 @@ TEST_F(HttpPeer, FollowsRedirectsWithinALimit) {
 
     int before = accessLogCount(nginx, "GET /loop ");
     EXPECT_EQ(get(nginx.url("/loop"), body), -1);
-    EXPECT_EQ(newLogLines(nginx, "GET /loop ", before, 1 + HttpConnection::maxFollowUps),
-              1 + HttpConnection::maxFollowUps);
+    EXPECT_EQ(newLogLines(nginx, "GET /loop ", before, 1 + HttpClient::maxFollowUps),
+              1 + HttpClient::maxFollowUps);
 
     EXPECT_EQ(get(nginx.url("/files/missing.bin"), body), -2);
 }
@@ -189,12 +189,12 @@ TEST_F(HttpPeer, KeepAliveReusesTheConnection) {
     http.keepAliveWanted = 1;
     std::string body;
     EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
-    ASSERT_TRUE(http.socket().isOpen());
+    ASSERT_TRUE(http.connection.socket().isOpen());
     platform::SocketAddress first;
-    ASSERT_TRUE(http.socket().localAddress(first));
+    ASSERT_TRUE(http.connection.socket().localAddress(first));
     EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
     platform::SocketAddress second;
-    ASSERT_TRUE(http.socket().localAddress(second));
+    ASSERT_TRUE(http.connection.socket().localAddress(second));
     EXPECT_EQ(first.port, second.port);
 }
 
@@ -204,7 +204,7 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     std::string first, second;
     EXPECT_GT(get(scripted.url("/stale"), first), 0);
     ASSERT_EQ(first.substr(0, 5), "conn-");
-    EXPECT_TRUE(http.socket().isOpen());
+    EXPECT_TRUE(http.connection.socket().isOpen());
     EXPECT_GT(get(scripted.url("/stale"), second), 0);
     ASSERT_EQ(second.substr(0, 5), "conn-");
     EXPECT_NE(first, second); // served on a new connection
@@ -218,7 +218,7 @@ TEST_F(HttpPeer, ChunkedBodies) {
     EXPECT_EQ(body, "hello world");
 
     REQUIRE_PEER(nginx, "nginx");
-    http.bufferSize = 4096;
+    http.pump.bufferSize = 4096;
     std::string path = temp.file("chunked.bin");
     EXPECT_EQ(download(http, nginx.url("/chunked/file.bin"), path), 1000000);
     EXPECT_EQ(http.chunked, 1);
@@ -227,17 +227,17 @@ TEST_F(HttpPeer, ChunkedBodies) {
 
 TEST_F(HttpPeer, StalledPeerFailsWithinTheReceiveLimit) {
     REQUIRE_PEER(scripted, "scripted");
-    http.receiveTimeout = 1000;
+    http.settings.receiveTimeout = 1000;
     std::string path = temp.file("stall.bin");
     EXPECT_EQ(download(http, scripted.url("/stall"), path), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_FALSE(http.connection.socket().isOpen());
     EXPECT_EQ(readAll(path).size(), 10u + resumeTrailerSize); // resumable, not lost
 
     std::string body;
     EXPECT_EQ(get(scripted.url("/stallhead"), body), -1);
     EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
 TEST_F(HttpPeer, BadRepliesFailCleanly) {
@@ -265,7 +265,7 @@ TEST_F(HttpPeer, BadRepliesFailCleanly) {
         std::string path = temp.file("bad.bin");
         std::int64_t r = download(http, scripted.url(c.path), path);
         EXPECT_EQ(r, c.result);
-        EXPECT_FALSE(http.socket().isOpen());
+        EXPECT_FALSE(http.connection.socket().isOpen());
         if (c.result < 0) {
             EXPECT_EQ(http.errorFlag, 1);
             // Nothing, or a part that carries its trailer.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 
 namespace {
 
@@ -16,14 +16,15 @@ Str str(const std::string& s) {
 class RequestText : public ::testing::Test {
   protected:
     RequestText() {
-        http.userAgent = str("Zolk-Test");
+        http.settings.userAgent = str("Zolk-Test");
         http.keepAliveWanted = 0;
     }
     std::string build(const std::string& url, int kind = 0) {
         EXPECT_GT(http.buildRequest(str(url), kind), 0) << url;
         return text(http.requestText);
     }
-    HttpConnection http;
+    ConnectionSettings settings;
+    HttpClient http{settings};
 };
 
 TEST_F(RequestText, DirectFormIsByteExact) {
@@ -36,11 +37,11 @@ TEST_F(RequestText, DirectFormIsByteExact) {
                                          "Pragma: no-cache\r\n"
                                          "Cache-Control: no-cache\r\n"
                                          "\r\n");
-    EXPECT_EQ(text(http.urlScheme), "http");
+    EXPECT_EQ(text(http.settings.urlScheme), "http");
 }
 
 TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
-    http.proxyType = ProxyType::Http;
+    http.settings.proxyType = ProxyType::Http;
     http.keepAliveWanted = 1;
     http.transfer.resumeOffset = 1000;
     EXPECT_EQ(build("http://u:secret@h:8080/a b?x=1", 1),
@@ -60,33 +61,33 @@ TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
 }
 
 TEST_F(RequestText, FtpUrlThroughHttpProxyKeepsItsPort) {
-    http.proxyType = ProxyType::Http;
+    http.settings.proxyType = ProxyType::Http;
     std::string r = build("ftp://h/pub");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET ftp://h/pub HTTP/1.1");
     EXPECT_NE(r.find("\r\nHost: h:21\r\n"), std::string::npos);
-    EXPECT_EQ(text(http.urlScheme), "ftp");
+    EXPECT_EQ(text(http.settings.urlScheme), "ftp");
 }
 
 // An https URL is asked directly (in the tunnel), never in proxy form, and its
 // usual port is 443.
 TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
-    http.proxyType = ProxyType::Http;
+    http.settings.proxyType = ProxyType::Http;
     std::string r = build("https://u:p@h/a");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a HTTP/1.1");
     EXPECT_NE(r.find("\r\nHost: h\r\n"), std::string::npos);
     EXPECT_NE(r.find("\r\nConnection: close\r\n"), std::string::npos);
-    EXPECT_EQ(http.proxyType, ProxyType::HttpsConnect);
-    EXPECT_EQ(http.secureTarget, 1);
+    EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
+    EXPECT_EQ(http.connection.secureTarget, 1);
     r = build("https://h:8443/a");
     EXPECT_NE(r.find("\r\nHost: h:8443\r\n"), std::string::npos);
     r = build("http://h:443/a");
     EXPECT_NE(r.find("\r\nHost: h:443\r\n"), std::string::npos);
-    EXPECT_EQ(http.secureTarget, 0);
+    EXPECT_EQ(http.connection.secureTarget, 0);
 }
 
 TEST_F(RequestText, EmptyPathBecomesSlash) {
     EXPECT_EQ(build("h").substr(0, 16), "GET / HTTP/1.1\r\n");
-    http.proxyType = ProxyType::Http;
+    http.settings.proxyType = ProxyType::Http;
     EXPECT_EQ(build("http://h").substr(0, 27), "GET http://h/ HTTP/1.1\r\nAcc");
 }
 
@@ -98,7 +99,7 @@ TEST_F(RequestText, RedirectToPathReplacesOnlyThePath) {
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /new%20dir/f HTTP/1.1");
     EXPECT_NE(r.find("\r\nAuthorization: Basic abc\r\n"), std::string::npos);
 
-    http.proxyType = ProxyType::Http;
+    http.settings.proxyType = ProxyType::Http;
     build("http://h:81/old");
     ASSERT_GT(http.buildRequest(str("/n"), 0), 0);
     r = text(http.requestText);
@@ -116,7 +117,8 @@ TEST_F(RequestText, RejectsBadInput) {
     EXPECT_EQ(http.buildRequest(str("http://h/"), 2), -1);
     EXPECT_EQ(http.errorFlag, 1);
     EXPECT_EQ(http.buildRequest(str("gopher://h/"), 0), -1);
-    HttpConnection fresh;
+    ConnectionSettings freshSettings;
+    HttpClient fresh(freshSettings);
     EXPECT_EQ(fresh.buildRequest(str("/path"), 0), -1); // no server yet
 }
 

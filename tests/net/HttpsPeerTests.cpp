@@ -24,9 +24,9 @@ namespace {
 class HttpsPeer : public ::testing::Test {
   protected:
     HttpsPeer() {
-        net.userAgent = str("Zolk-Test");
-        net.keepAliveWanted = 0;
-        net.receiveTimeout = 10000;
+        net.settings.userAgent = str("Zolk-Test");
+        net.http.keepAliveWanted = 0;
+        net.settings.receiveTimeout = 10000;
     }
     static std::string https(const Peer& peer, std::size_t which, const std::string& path,
                              const std::string& host = "127.0.0.1") {
@@ -55,12 +55,12 @@ TEST_F(HttpsPeer, VerifiedDownloadByAddressAndName) {
     for (const char* host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
         platform::deleteFile(temp.file("got.bin").c_str());
-        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", host)), 1) << text(net.tlsFailure);
-        EXPECT_EQ(net.errorFlag, 0);
+        EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", host)), 1) << text(net.tlsFailure());
+        EXPECT_EQ(net.errorFlag(), 0);
         expectSameFile(readAll(temp.file("got.bin")), served(tls, "file.bin"));
         EXPECT_EQ(net.transport, TransportKind::Http);
-        EXPECT_EQ(net.secureTarget, 1);
-        EXPECT_EQ(text(net.tlsFailure), "");
+        EXPECT_EQ(net.http.connection.secureTarget, 1);
+        EXPECT_EQ(text(net.tlsFailure()), "");
     }
     // A kept part resumes over TLS with a byte range.
     std::string original = served(tls, "file.bin");
@@ -98,8 +98,8 @@ TEST_F(HttpsPeer, CertificatesThatDoNotVerifyFailTheConnection) {
         EXPECT_EQ(fetch(https(tls, static_cast<std::size_t>(c.server), "/files/file.bin", c.host)),
                   0);
         EXPECT_FALSE(exists(temp.file("got.bin")));
-        EXPECT_NE(text(net.tlsFailure), "");
-        EXPECT_FALSE(net.socket().isOpen());
+        EXPECT_NE(text(net.tlsFailure()), "");
+        EXPECT_FALSE(net.connection().socket().isOpen());
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(HttpsPeer, RedirectsStayEncrypted) {
     REQUIRE_TLS_PEER(tls);
     Str memory;
     EXPECT_EQ(net.fetchUrlToMemory(str(https(tls, good, "/tohttps")), memory), 1)
-        << text(net.tlsFailure);
+        << text(net.tlsFailure());
     EXPECT_EQ(text(memory), "hello over tls\r\n");
     // Down to plain HTTP: refused, the plain server never asked.
     EXPECT_EQ(fetch(https(tls, good, "/tohttp")), 0);
@@ -133,7 +133,7 @@ TEST_F(HttpsPeer, StopTransferEndsATransfer) {
         std::atomic<bool> moving{false};
         void moved(std::uint64_t, std::uint64_t) override { moving = true; }
     } transfer;
-    net.progress = &transfer;
+    net.settings.progress = &transfer;
     std::thread stopper([this, &transfer] {
         for (int i = 0; i < 1000 && !transfer.moving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -144,19 +144,19 @@ TEST_F(HttpsPeer, StopTransferEndsATransfer) {
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_TRUE(transfer.moving);
-    EXPECT_EQ(net.errorFlag, 1); // a part kept for resume
+    EXPECT_EQ(net.errorFlag(), 1); // a part kept for resume
     EXPECT_LT(readAll(temp.file("got.bin")).size(), 1000000u);
-    EXPECT_FALSE(net.socket().isOpen());
+    EXPECT_FALSE(net.connection().socket().isOpen());
 }
 
 // An FTP proxy has no tunnel: an https address is not fetched through it, and
 // nothing goes to it unencrypted.
 TEST_F(HttpsPeer, NeverThroughAnFtpProxy) {
     REQUIRE_TLS_PEER(tls);
-    net.proxyList = str("ftp://127.0.0.1:" + std::to_string(tls.port(plain)));
+    net.settings.proxyList = str("ftp://127.0.0.1:" + std::to_string(tls.port(plain)));
     EXPECT_EQ(fetch(https(tls, good, "/files/small.txt")), 0);
-    EXPECT_EQ(net.proxyType, ProxyType::FtpProxy);
-    EXPECT_NE(text(net.tlsFailure), "");
+    EXPECT_EQ(net.settings.proxyType, ProxyType::FtpProxy);
+    EXPECT_NE(text(net.tlsFailure()), "");
     EXPECT_FALSE(exists(temp.file("got.bin")));
     EXPECT_EQ(readAll(tls.dir + "/plain-access.log").find("small.txt"), std::string::npos);
 }
@@ -180,16 +180,16 @@ TEST_F(HttpsPeer, ThroughProxies) {
     for (const auto& p : proxies) {
         SCOPED_TRACE(p.list);
         net.closeAll();
-        net.proxyList = str(p.list);
+        net.settings.proxyList = str(p.list);
         platform::deleteFile(temp.file("got.bin").c_str());
         EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", "localhost")), 1)
-            << text(net.tlsFailure);
-        EXPECT_EQ(net.proxyType, p.type);
+            << text(net.tlsFailure());
+        EXPECT_EQ(net.settings.proxyType, p.type);
         expectSameFile(readAll(temp.file("got.bin")), served(tls, "file.bin"));
         // The certificate is checked through the tunnel too.
         net.closeAll();
         EXPECT_EQ(fetch(https(tls, expired, "/files/small.txt", "localhost")), 0);
-        EXPECT_NE(text(net.tlsFailure), "");
+        EXPECT_NE(text(net.tlsFailure()), "");
     }
 }
 

@@ -13,13 +13,22 @@
 
 #include "core/Str.h"
 #include "net/BodyFile.h"
-#include "net/HttpConnection.h"
+#include "net/ConnectionSettings.h"
+#include "net/HttpClient.h"
 #include "net/ResumeTrailer.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Sockets.h"
 
 namespace nettest {
+
+// Settings of a client's own, for a client used alone.
+struct OwnSettings {
+    ConnectionSettings ownSettings;
+};
+struct LoneHttp : OwnSettings, HttpClient {
+    LoneHttp() : HttpClient(ownSettings) {}
+};
 
 inline std::string text(const Str& s) {
     return std::string(s.chars, static_cast<std::size_t>(s.length));
@@ -165,8 +174,7 @@ inline void sendText(platform::Socket& s, const std::string& bytes) {
 // longer matches the trailer's, the download starts over; a failed download
 // of unknown size leaves no file. Returns the exchange's result when it
 // failed, else receiveBody's.
-inline std::int64_t download(HttpConnection& http, const std::string& url,
-                             const std::string& path) {
+inline std::int64_t download(HttpClient& http, const std::string& url, const std::string& path) {
     http.transfer.resumeOffset = 0;
     http.transfer.expectedTotal = 0;
     {
@@ -190,7 +198,7 @@ inline std::int64_t download(HttpConnection& http, const std::string& url,
             t.expectedTotal != t.totalSize) {
             t.expectedTotal = 0;
             t.resumeOffset = 0;
-            http.close();
+            http.connection.close();
             continue;
         }
         break;

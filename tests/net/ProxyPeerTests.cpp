@@ -6,7 +6,7 @@
 #include <string>
 
 #include "NetTestSupport.h"
-#include "net/HttpConnection.h"
+#include "net/HttpClient.h"
 #include "tests/support/TempFolder.h"
 
 using namespace nettest;
@@ -16,19 +16,19 @@ namespace {
 class ProxyPeer : public ::testing::Test {
   protected:
     ProxyPeer() {
-        http.userAgent = str("Zolk-Test");
+        http.settings.userAgent = str("Zolk-Test");
         http.keepAliveWanted = 0;
-        http.receiveTimeout = 10000;
-        http.bufferSize = 4096;
+        http.settings.receiveTimeout = 10000;
+        http.pump.bufferSize = 4096;
     }
     void useProxy(ProxyType type, int port, const std::string& user = "",
                   const std::string& password = "") {
-        http.close();
-        http.proxyType = type;
-        http.proxyHost = str("127.0.0.1");
-        http.proxyPort = port;
-        http.proxyUser = str(user);
-        http.proxyPassword = str(password);
+        http.connection.close();
+        http.settings.proxyType = type;
+        http.settings.proxyHost = str("127.0.0.1");
+        http.settings.proxyPort = port;
+        http.settings.proxyUser = str(user);
+        http.settings.proxyPassword = str(password);
     }
     // Downloads nginx's file.bin and checks it; returns download's result.
     std::int64_t fetchFile(const Peer& nginx, const std::string& host = "127.0.0.1") {
@@ -42,7 +42,7 @@ class ProxyPeer : public ::testing::Test {
         return r;
     }
 
-    HttpConnection http;
+    LoneHttp http;
     TempFolder temp;
 };
 
@@ -83,7 +83,7 @@ TEST_F(ProxyPeer, ConnectTunnel) {
 
     useProxy(ProxyType::HttpsConnect, proxy.port(1), "zolk", "wrong");
     EXPECT_LT(fetchFile(nginx), 0);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
 TEST_F(ProxyPeer, Socks4AndSocks5WithSystemUser) {
@@ -97,7 +97,7 @@ TEST_F(ProxyPeer, Socks4AndSocks5WithSystemUser) {
 
     useProxy(ProxyType::Socks5, dante.port(1), "zolkproxy", "wrong");
     EXPECT_LT(fetchFile(nginx), 0);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_FALSE(http.connection.socket().isOpen());
 
     useProxy(ProxyType::Socks5, dante.port(1)); // offers no authentication: refused
     EXPECT_LT(fetchFile(nginx), 0);
@@ -125,7 +125,7 @@ TEST_F(ProxyPeer, OpenSshSocks) {
     // which reaches nginx on its IPv6 loopback listener.
     useProxy(ProxyType::Socks4, ssh.port(1));
     ASSERT_GT(http.buildRequest(str(nginx.url("/files/small.txt")), 0), 0);
-    ASSERT_EQ(http.openConnection(str("::1"), nginx.port()), 0);
+    ASSERT_EQ(http.connection.openConnection(str("::1"), nginx.port()), 0);
     ASSERT_EQ(http.exchange(), 0);
     Str body;
     EXPECT_EQ(http.receiveBody(nullptr, &body), 13);
@@ -133,8 +133,8 @@ TEST_F(ProxyPeer, OpenSshSocks) {
 
     // A name nobody can resolve: the proxy refuses, the connection is closed.
     useProxy(ProxyType::Socks4, ssh.port(1));
-    EXPECT_EQ(http.openConnection(str("zolk-no-such-host.invalid"), 80), -1);
-    EXPECT_FALSE(http.socket().isOpen());
+    EXPECT_EQ(http.connection.openConnection(str("zolk-no-such-host.invalid"), 80), -1);
+    EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
 TEST_F(ProxyPeer, MisbehavingSocksProxies) {
@@ -154,7 +154,7 @@ TEST_F(ProxyPeer, MisbehavingSocksProxies) {
         useProxy(c.type, c.port);
         EXPECT_LT(fetchFile(nginx), 0);
         EXPECT_EQ(http.errorFlag, 1);
-        EXPECT_FALSE(http.socket().isOpen());
+        EXPECT_FALSE(http.connection.socket().isOpen());
     }
     // Offered no authentication, told to use user/password: two empty fields.
     useProxy(ProxyType::Socks5, scripted.port(3));

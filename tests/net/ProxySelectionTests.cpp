@@ -8,7 +8,7 @@
 
 #include "NetTestSupport.h"
 #include "core/Text.h"
-#include "net/Connection.h"
+#include "net/ConnectionSettings.h"
 #include "net/ProxySelection.h"
 #include "net/Scrambler.h"
 #include "net/SystemProxy.h"
@@ -47,7 +47,7 @@ TEST(ProxySelection, EntryForScheme) {
         {"http=://p", "http", -1, ProxyType::None, "", 0},
     };
     for (const Case& c : cases) {
-        Connection connection;
+        ConnectionSettings connection;
         connection.proxyList = str(c.list);
         EXPECT_EQ(selectProxy(connection, str(c.scheme)), c.result) << c.list << " " << c.scheme;
         EXPECT_EQ(connection.proxyType, c.type) << c.list << " " << c.scheme;
@@ -59,7 +59,7 @@ TEST(ProxySelection, EntryForScheme) {
 }
 
 TEST(ProxySelection, Credentials) {
-    Connection plain;
+    ConnectionSettings plain;
     plain.proxyList = str("http=http://user:pa:ss@p:3128");
     ASSERT_EQ(selectProxy(plain, str("http")), 0);
     EXPECT_EQ(text(plain.proxyUser), "user");
@@ -67,7 +67,7 @@ TEST(ProxySelection, Credentials) {
 
     Str token = str("user:secret");
     scrambleText(token);
-    Connection scrambled;
+    ConnectionSettings scrambled;
     scrambled.proxyList = str("socks5://" + text(token) + "@s:1080");
     ASSERT_EQ(selectProxy(scrambled, str("ftp")), 0);
     EXPECT_EQ(scrambled.proxyType, ProxyType::Socks5);
@@ -107,7 +107,7 @@ TEST(ProxySelection, BypassRules) {
 }
 
 TEST(ProxySelection, BypassResolvesTheHost) {
-    Connection connection;
+    ConnectionSettings connection;
     EXPECT_EQ(bypassesProxy(connection, str("localhost")), 0); // empty list: never
     connection.bypassList = str("127.0.0.*");
     EXPECT_EQ(bypassesProxy(connection, str("localhost")), 1);
@@ -125,7 +125,7 @@ TEST(ProxySelection, WildcardsDoNotBlowUp) {
 }
 
 TEST(ProxySelection, OwnSettings) {
-    Connection connection;
+    ConnectionSettings connection;
     setupProxy(connection, str("proxy:3128"), str("<local>"), 1);
     EXPECT_EQ(text(connection.proxyList), "proxy:3128");
     EXPECT_EQ(text(connection.bypassList), "<local>");

@@ -53,10 +53,10 @@ TEST(Transfer, BufferSizes) {
                           {0, 100, 2048}};
     for (const Case& c : cases) {
         NetContext net;
-        net.transfer.sizeKnown = c.sizeKnown;
-        net.transfer.totalSize = c.total;
+        net.transfer().sizeKnown = c.sizeKnown;
+        net.transfer().totalSize = c.total;
         net.chooseBufferSize();
-        EXPECT_EQ(net.bufferSize, c.buffer) << c.total;
+        EXPECT_EQ(net.http.pump.bufferSize, c.buffer) << c.total;
     }
 }
 
@@ -68,19 +68,19 @@ TEST(Transfer, ResumeTrailer) {
 
     std::string partial = temp.write("partial", withTrailer(data, 1000, 300));
     EXPECT_EQ(net.readResumeTrailer(partial.c_str()), 1);
-    EXPECT_EQ(net.transfer.resumeOffset, 300u);
-    EXPECT_EQ(net.transfer.expectedTotal, 1000u);
+    EXPECT_EQ(net.transfer().resumeOffset, 300u);
+    EXPECT_EQ(net.transfer().expectedTotal, 1000u);
 
     std::string broken = withTrailer(data, 1000, 300);
     broken[broken.size() - 1] ^= 1;
     std::string damaged = temp.write("damaged", broken);
     EXPECT_EQ(net.readResumeTrailer(damaged.c_str()), 0);
-    EXPECT_EQ(net.transfer.resumeOffset, 0u);
-    EXPECT_EQ(net.transfer.expectedTotal, 0u);
+    EXPECT_EQ(net.transfer().resumeOffset, 0u);
+    EXPECT_EQ(net.transfer().expectedTotal, 0u);
 
     std::string complete = temp.write("complete", withTrailer(data, 300, 300));
     net.readResumeTrailer(complete.c_str());
-    EXPECT_EQ(net.transfer.resumeOffset, 0u);
+    EXPECT_EQ(net.transfer().resumeOffset, 0u);
 
     std::string tiny = temp.write("tiny", std::string(16, 'x'));
     EXPECT_EQ(net.readResumeTrailer(tiny.c_str()), 0);
@@ -100,13 +100,13 @@ TEST(Transfer, OpenSource) {
 
     // An ftp URL through an HTTP proxy goes to the proxy as an HTTP request:
     // nothing is connected yet.
-    net.proxyList = str("127.0.0.1:1");
+    net.settings.proxyList = str("127.0.0.1:1");
     EXPECT_EQ(net.openSource(str("ftp://127.0.0.1:2/files/")), 1);
     EXPECT_EQ(net.transport, TransportKind::Http);
-    EXPECT_EQ(net.proxyType, ProxyType::Http);
-    EXPECT_FALSE(net.socket().isOpen());
+    EXPECT_EQ(net.settings.proxyType, ProxyType::Http);
+    EXPECT_FALSE(net.connection().socket().isOpen());
 
-    net.proxyList = str("http=gopher://p:1");
+    net.settings.proxyList = str("http=gopher://p:1");
     EXPECT_EQ(net.openSource(str("http://127.0.0.1:2/")), 0); // an unusable proxy entry
 }
 
@@ -147,7 +147,7 @@ TEST(Transfer, SkipIfSameSize) {
     TempFolder temp;
     std::string path = temp.write("same.bin", "HELLO");
     NetContext net;
-    net.keepAliveWanted = 0;
+    net.http.keepAliveWanted = 0;
     net.skipIfSameSize = 1;
     net.localSize = 5;
     EXPECT_EQ(net.fetchUrlToFile(str("http://127.0.0.1:" + std::to_string(server.port()) + "/f"),
@@ -155,7 +155,7 @@ TEST(Transfer, SkipIfSameSize) {
               1);
     EXPECT_EQ(net.skipped, 1);
     EXPECT_EQ(TempFolder::read(path), "HELLO"); // untouched
-    EXPECT_FALSE(net.socket().isOpen());
+    EXPECT_FALSE(net.connection().socket().isOpen());
 }
 
 // A partial file is resumed with a Range; a server whose total is no longer
@@ -177,11 +177,11 @@ TEST(Transfer, HttpResumeAndChangedTotal) {
     TempFolder temp;
     temp.write("f.bin", withTrailer(std::string(300, 'o'), 1000, 300));
     NetContext net;
-    net.keepAliveWanted = 0;
+    net.http.keepAliveWanted = 0;
     net.localFolder = str(folderOf(temp));
     ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server->port()) + "/d/")), 1);
     EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag, 0);
+    EXPECT_EQ(net.errorFlag(), 0);
     EXPECT_EQ(TempFolder::read(temp.file("f.bin")), fresh);
     net.closeAll();
     server.reset(); // the server's thread has ended: its record is complete
@@ -226,9 +226,9 @@ TEST(Transfer, LineEnds) {
 class InternetCheck : public ::testing::Test {
   protected:
     InternetCheck() {
-        net.keepAliveWanted = 0;
+        net.http.keepAliveWanted = 0;
         net.checkTimeout = 2;
-        net.userAgent = str("Zolk-Test");
+        net.settings.userAgent = str("Zolk-Test");
     }
     NetContext net;
 };
@@ -244,8 +244,8 @@ TEST_F(InternetCheck, Modes) {
     CannedPeer server([](platform::Socket&) {});
     net.checkUrl = str("http://127.0.0.1:" + std::to_string(server.port()) + "/");
     EXPECT_EQ(net.checkInternetWithLimit(1), 1); // a TCP connection is enough
-    EXPECT_EQ(net.connectTimeout, 5000);
-    EXPECT_EQ(net.receiveTimeout, 20000);
+    EXPECT_EQ(net.settings.connectTimeout, 5000);
+    EXPECT_EQ(net.settings.receiveTimeout, 20000);
 }
 
 TEST_F(InternetCheck, ThroughHttpProxy) {
@@ -254,7 +254,7 @@ TEST_F(InternetCheck, ThroughHttpProxy) {
         head = receiveHead(s);
         sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     });
-    net.proxyList = str("127.0.0.1:" + std::to_string(proxy->port()));
+    net.settings.proxyList = str("127.0.0.1:" + std::to_string(proxy->port()));
     net.checkUrl = str("localhost:8080");
     EXPECT_EQ(net.checkInternetWithLimit(1), 1);
     proxy.reset();
@@ -273,13 +273,13 @@ TEST_F(InternetCheck, OverdueCheckIsAbandoned) {
         }
     });
     net.checkTimeout = 1;
-    net.proxyList = str("127.0.0.1:" + std::to_string(proxy.port()));
+    net.settings.proxyList = str("127.0.0.1:" + std::to_string(proxy.port()));
     net.checkUrl = str("localhost");
     EXPECT_EQ(net.checkInternetWithLimit(1), 0);
     stop = true;
     // The context is the cycle's again at once and can be reused.
-    EXPECT_FALSE(net.socket().isOpen());
-    EXPECT_EQ(net.receiveTimeout, 20000);
+    EXPECT_FALSE(net.connection().socket().isOpen());
+    EXPECT_EQ(net.settings.receiveTimeout, 20000);
     EXPECT_EQ(net.checkInternetWithLimit(0), 1);
 }
 

@@ -96,7 +96,7 @@ FtpFolder makeFtpFolder(const nettest::Peer& dest) {
     NetContext net;
     std::string base = "ftp://127.0.0.1:" + std::to_string(dest.port()) + "/up/";
     EXPECT_EQ(net.openSource(nettest::str(base)), 1);
-    EXPECT_EQ(net.sendCommand(nettest::str("MKD /up/" + name)), 2);
+    EXPECT_EQ(net.ftp.sendCommand(nettest::str("MKD /up/" + name)), 2);
     return {base + name, dest.dir + "/anon/up/" + name};
 }
 
@@ -205,7 +205,7 @@ TEST(Distribution, FirstFailedStoreEndsThatDestinationOnly) {
     {
         NetContext net;
         ASSERT_EQ(net.openSource(nettest::str(ftp.url + "/")), 1);
-        ASSERT_EQ(net.sendCommand(nettest::str("MKD /up/" + folderName(ftp) + "/b.vdb")), 2);
+        ASSERT_EQ(net.ftp.sendCommand(nettest::str("MKD /up/" + folderName(ftp) + "/b.vdb")), 2);
     }
     std::string other = d.root.file("other");
     std::filesystem::create_directory(other);

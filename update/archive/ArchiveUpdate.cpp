@@ -166,7 +166,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     // The copy stands for a cache that holds everything it names.
     if (downloaded)
         freshIndex.writeFile(indexCopy.chars,
-                             c.transfer.lastModifiedValid ? &c.transfer.lastModified : nullptr);
+                             c.transfer().lastModifiedValid ? &c.transfer().lastModified : nullptr);
     else
         platform::deleteFile(indexCopy.chars);
     return true;
@@ -219,7 +219,7 @@ bool downloadArchive(Cycle& cycle, const Str& url, const char* targetFolder, int
     c.skipIfSameSize = 0;
     if (cycle.stopRequested) return false;
     if (c.skipped) return true;
-    return commitTempFile(temp, fetched && !c.errorFlag ? 1 : 0) != 0;
+    return commitTempFile(temp, fetched && !c.errorFlag() ? 1 : 0) != 0;
 }
 
 bool redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIndex,

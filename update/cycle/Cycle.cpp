@@ -2,7 +2,7 @@
 
 Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
     initSettings(settings);
-    net.progress = &transferProgress;
+    net.settings.progress = &transferProgress;
 }
 
 Cycle::~Cycle() {

@@ -5,12 +5,12 @@
 #include "settings/Settings.h"
 
 void fillNetContext(NetContext& c, const Settings& s) {
-    c.keepAliveWanted = 0;
-    c.userAgent = fromStr(s.Agent, true);
+    c.http.keepAliveWanted = 0;
+    c.settings.userAgent = fromStr(s.Agent, true);
     c.checkTimeout = s.InetCheckTimeout;
     c.checkUrl = fromStr(s.InetCheckURL, true);
-    c.passive = s.FTPPassive;
-    c.logonScript = fromStr(s.FtpLogonScript, true);
-    c.forceBinaryUpload = s.ForceBinaryFTPUpload;
-    setupProxy(c, Str::borrow(s.Proxy), s.ProxyOverride, s.UseProxy);
+    c.ftp.passive = s.FTPPassive;
+    c.ftp.logonScript = fromStr(s.FtpLogonScript, true);
+    c.ftp.forceBinaryUpload = s.ForceBinaryFTPUpload;
+    setupProxy(c.settings, Str::borrow(s.Proxy), s.ProxyOverride, s.UseProxy);
 }

@@ -40,7 +40,7 @@ bool uploadIfNewer(Cycle& cycle, const char* localName, const char* remoteName,
     std::int32_t known = 0;
     // Through an HTTP proxy there is no FTP conversation to ask in.
     bool failed = context.transport != TransportKind::Ftp ||
-                  context.ftpGetTime(remotePath, serverTime, known) != 0;
+                  context.ftp.ftpGetTime(remotePath, serverTime, known) != 0;
     if (!failed && !force && known && localTime / twoSeconds * twoSeconds <= serverTime)
         return true;
 
@@ -57,7 +57,7 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
     addSeparator(remoteBase);
     context.localFolder = fromStr(localFolder, true);
     if (!context.openSource(remoteBase)) return true;
-    const Str remoteFolder = fromStr(context.remotePath, true);
+    const Str remoteFolder = fromStr(context.ftp.remotePath, true);
 
     Str list;
     if (!list.readFile(joinPath(s.Source, listName).chars)) return false;

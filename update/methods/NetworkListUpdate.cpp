@@ -59,8 +59,8 @@ Packed fetchPacked(Cycle& cycle, const char* name, Str* memory, const UpdateList
     if (cycle.stopRequested) return Packed::giveUp;
     // A cut download keeps its packed part under the temporary name: the plain
     // form must not resume it with its own bytes; the next run resumes it packed.
-    if (fetched && c.errorFlag) return Packed::giveUp;
-    if (!fetched || c.errorFlag) {
+    if (fetched && c.errorFlag()) return Packed::giveUp;
+    if (!fetched || c.errorFlag()) {
         // A source without a packed list has no packed files at all.
         if (sameNameNoCase(name, listName)) cycle.unpacker.unload();
         return Packed::tryPlain;
@@ -126,7 +126,7 @@ Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const Updat
     int fetched = c.fetchToFile(tempName.c_str(), name);
     if (cycle.stopRequested) return Brought::failed;
     // A failed download keeps its temporary file, which the next run resumes.
-    if (!fetched || c.errorFlag) return Brought::failed;
+    if (!fetched || c.errorFlag()) return Brought::failed;
     return commitChecked(std::string(c.localFolder.chars) + tempName, entry);
 }
 
@@ -154,9 +154,9 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     if (!c.openSource(sourceBase)) {
         logEvent(LogKind::connectFailed, "", 0, sourceBase.chars);
         // Why an https source was refused (its certificate, the handshake).
-        if (!c.tlsFailure.empty())
+        if (!c.tlsFailure().empty())
             cycle.progress(ProgressKind::connecting, sourceBase.text(),
-                           fromStr(c.tlsFailure, true).text());
+                           fromStr(c.tlsFailure(), true).text());
         return false;
     }
 
@@ -166,10 +166,10 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         if (!moreSources) logEvent(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }
-    platform::FileTime listTime = c.transfer.lastModified;
+    platform::FileTime listTime = c.transfer().lastModified;
     // A list that could not be prepared (a merge past its bound) or written is
     // never walked: its entries would go in unfiltered.
-    if (!installList(cycle, s, list, c.transfer.lastModifiedValid ? &listTime : nullptr)) {
+    if (!installList(cycle, s, list, c.transfer().lastModifiedValid ? &listTime : nullptr)) {
         logEvent(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }

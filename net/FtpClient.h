@@ -4,28 +4,43 @@
 
 #include "core/Str.h"
 #include "net/BodyFile.h"
-#include "net/HttpConnection.h"
+#include "net/BodyPump.h"
+#include "net/ByteStream.h"
+#include "net/Connection.h"
+#include "net/ConnectionSettings.h"
 #include "net/SocketStream.h"
 #include "net/StreamStack.h"
+#include "net/TransferState.h"
 #include "platform/FileTime.h"
 #include "platform/Files.h"
 #include "platform/Sockets.h"
 
 enum class FtpDirection { receive, send };
 
-// The FTP client layer: one control connection per server, kept across files,
-// a logon script, SIZE/MDTM/REST before a download, passive or active data
-// connections (active also behind SOCKS, by BIND), and STOR uploads. It shares
-// the server fields, the transfer state and the body pump of the HTTP layer.
+// The FTP client: one control connection per server, kept across files, a
+// logon script, SIZE/MDTM/REST before a download, passive or active data
+// connections (active also behind SOCKS, by BIND), and STOR uploads.
 //
-// The control connection is the connection's own socket. Whenever a reply
+// Whenever a reply
 // cannot be read in full (time-out, error, the server closed, a malformed or
 // overlong reply) the control connection is closed: a late reply would
 // otherwise be taken as the answer to the next command.
-class FtpConnection : public HttpConnection {
+class FtpClient {
   public:
-    FtpConnection();
-    ~FtpConnection() override;
+    explicit FtpClient(ConnectionSettings& settings);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    ConnectionSettings& settings;
+    Connection connection; // the control connection
+    Str serverHost;
+    Str serverUser;
+    Str serverPassword;
+    std::int32_t serverPort = 0;
+    std::int32_t errorFlag = 0;
+    TransferState transfer;
+    BodyPump pump{settings, transfer};
 
     std::int32_t passive = 1;        // passive mode where the proxy type leaves the choice
     std::int32_t setTimeAllowed = 0; // send the file's time with MDTM after an upload
@@ -104,7 +119,7 @@ class FtpConnection : public HttpConnection {
 
     // The data connection through the route's filters, or the socket that
     // listens for the server in active mode (or the proxy's BIND).
-    StreamStack dataStack_{*this};
+    StreamStack dataStack_;
     // The data connection accepted in active mode.
     SocketStream acceptedStream_;
 };

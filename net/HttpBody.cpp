@@ -1,0 +1,59 @@
+// The body of a response: as long as its Content-Length, in chunks, or up to
+// the end of the connection.
+#include "net/HttpClient.h"
+
+namespace {
+
+constexpr std::int32_t chunkLineSize = 260;
+
+} // namespace
+
+std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
+    std::uint32_t start = transfer.position;
+    if (chunked) {
+        std::int32_t r;
+        do {
+            r = receiveChunk(file, memory);
+        } while (r > 0);
+    } else if (transfer.sizeKnown) {
+        std::int64_t n = receiveData(file, transfer.remaining, memory);
+        if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = 1;
+    } else {
+        receiveData(file, -1, memory);
+    }
+    if (!keepAliveGranted || errorFlag) connection.close();
+    if (errorFlag) return -1;
+    return static_cast<std::int32_t>(transfer.position - start);
+}
+
+std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {
+    errorFlag = 0;
+    char line[chunkLineSize];
+    std::int32_t n = connection.readLine(line, chunkLineSize);
+    std::uint32_t size = 0;
+    if (!parseChunkSize(line, n, chunkLineSize, size)) {
+        errorFlag = 1;
+        return -1;
+    }
+    // The last chunk: nothing after it is read.
+    if (size == 0) return 0;
+    if (receiveData(file, static_cast<std::int64_t>(size), memory) !=
+        static_cast<std::int64_t>(size)) {
+        errorFlag = 1;
+        return -1;
+    }
+    char crlf[2];
+    if (!connection.receiveExactly(crlf, 2) || crlf[0] != '\r' || crlf[1] != '\n') {
+        errorFlag = 1;
+        return -1;
+    }
+    return static_cast<std::int32_t>(size);
+}
+
+std::int64_t HttpClient::receiveData(BodyFile* file, std::int64_t count, Str* memory) {
+    errorFlag = 0;
+    std::int64_t n =
+        pump.receive(file, count, memory, connection.stream(), connection.receiveTimedOut);
+    if (n < 0) errorFlag = 1;
+    return n;
+}
