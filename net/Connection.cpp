@@ -1,11 +1,6 @@
 #include "net/Connection.h"
 
-#include "net/SocketStream.h"
 #include "net/StreamReading.h"
-
-int Connection::resolve(const Str& host, std::int32_t port, platform::SocketAddress& out) {
-    return resolveEndpoint(host, port, out) ? 0 : -1;
-}
 
 int Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs) {
     return stack_.openDirect(host, port, timeoutMs) ? 0 : -1;

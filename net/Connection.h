@@ -5,7 +5,6 @@
 #include "net/ByteStream.h"
 #include "net/ConnectionSettings.h"
 #include "net/StreamStack.h"
-#include "net/TransferProgress.h"
 #include "platform/Sockets.h"
 
 enum class SocketSide { peer, local };
@@ -45,8 +44,6 @@ class Connection {
     // outlive its use here.
     void useBottom(ByteStream* bottom) { stack_.useBottom(bottom); }
 
-    // 0 and the address (port from `port`), or -1 with the address all zeros.
-    int resolve(const Str& host, std::int32_t port, platform::SocketAddress& out);
     // Closes the connection, resolves and connects within `timeoutMs`; 0 or -1.
     int connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs);
     // Shuts the connection down and closes it; -1 when it was already closed.

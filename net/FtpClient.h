@@ -21,10 +21,9 @@ enum class FtpDirection { receive, send };
 // logon script, SIZE/MDTM/REST before a download, passive or active data
 // connections (active also behind SOCKS, by BIND), and STOR uploads.
 //
-// Whenever a reply
-// cannot be read in full (time-out, error, the server closed, a malformed or
-// overlong reply) the control connection is closed: a late reply would
-// otherwise be taken as the answer to the next command.
+// Whenever a reply cannot be read in full (time-out, error, the server
+// closed, a malformed or overlong reply) the control connection is closed: a
+// late reply would otherwise be taken as the answer to the next command.
 class FtpClient {
   public:
     explicit FtpClient(ConnectionSettings& settings);

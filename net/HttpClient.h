@@ -72,10 +72,6 @@ class HttpClient {
 
     // Redirects and challenge answers followed within one exchange.
     static constexpr int maxFollowUps = 10;
-    // The longest response head, all lines together; a longer one fails.
-    static constexpr std::int32_t maxResponseHead = maxResponseHeadSize;
-    // The longest body taken into memory; a longer one fails.
-    static constexpr std::int64_t maxMemoryBody = BodyPump::maxMemoryBody;
 
   private:
     std::int32_t replaceRequestPath(const Str& path);

@@ -11,10 +11,11 @@
 enum class TransportKind : std::int32_t { Http = 0, Ftp = 1, LocalFile = 2 };
 
 // The network state of one update cycle: the settings, the HTTP and FTP
-// clients that share them, and the transfer operations on top of them. A source or destination is
-// opened by URL or folder path; files are then fetched from it and stored at
-// it by name. Everything runs on the update thread except `stopTransfer`,
-// which the user-interface thread calls to stop a transfer.
+// clients that share them, and the transfer operations on top of them. A
+// source or destination is opened by URL or folder path; files are then
+// fetched from it and stored at it by name. Everything runs on the update
+// thread except `stopTransfer`, which the user-interface thread calls to stop
+// a transfer.
 class NetContext {
   public:
     NetContext() = default;
