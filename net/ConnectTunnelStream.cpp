@@ -61,13 +61,21 @@ bool ConnectTunnelStream::dropBody(const Str& head) {
         return true;
     };
     if (getHeader(head, "Transfer-Encoding").findNoCase("chunked") >= 0) {
+        char line[chunkLineSize];
+        std::int32_t n;
         for (;;) {
-            char line[chunkLineSize];
-            std::int32_t n = readLine(below_, line, chunkLineSize, limit, timedOut);
+            n = readLine(below_, line, chunkLineSize, limit, timedOut);
             std::uint32_t size = 0;
             if (!parseChunkSize(line, n, chunkLineSize, size)) return false;
-            if (size == 0) return true;
+            if (size == 0) break;
             if (!drop(size + 2)) return false;
+        }
+        // The trailer lines up to the empty one that ends the body: the next
+        // answer on this connection starts after it.
+        for (;;) {
+            n = readLine(below_, line, chunkLineSize, limit, timedOut);
+            if (n < 0 || n == chunkLineSize) return false;
+            if (n == 0) return true;
         }
     }
     Str length = getHeader(head, "Content-Length");

@@ -316,7 +316,7 @@ ConnectRun runConnect(const std::string& user, const std::vector<std::string>& a
         http.settings.receiveTimeout = 5000;
         http.requestText = str("kept\r\n\r\n");
         run.result = http.connection.openConnection(str("target"), 8080);
-        EXPECT_EQ(text(http.requestText), "kept\r\n\r\n"); // restored afterwards
+        EXPECT_EQ(text(http.requestText), "kept\r\n\r\n"); // the client's request is not touched
         EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
         http.connection.close();
     }
@@ -347,6 +347,41 @@ TEST(ConnectTunnel, AnswersOneChallengeAndNoMore) {
 
     run = runConnect("u", {"HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\n\r\n"});
     EXPECT_EQ(run.result, -1);
+}
+
+// A proxy that keeps the connection after its challenge gets the answer on
+// it, once the refusal's chunked body has been read past; the tunnel's bytes
+// then pass through as they are.
+TEST(ConnectTunnel, AnswersOnAKeptConnectionAfterAChunkedRefusal) {
+    std::vector<std::string> requests;
+    std::string relayed;
+    {
+        CannedPeer peer([&](platform::Socket& s) {
+            requests.push_back(receiveHead(s));
+            sendText(s, "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                        "Proxy-Authenticate: Basic realm=\"p\"\r\nTransfer-Encoding: chunked\r\n"
+                        "Proxy-Connection: Keep-Alive\r\n\r\n4\r\nnope\r\n0\r\n\r\n");
+            requests.push_back(receiveHead(s));
+            sendText(s, "HTTP/1.1 200 Connection established\r\n\r\nhello\n");
+            relayed = receiveBytes(s, 4);
+        });
+        ConnectionSettings settings;
+        settings.proxyType = ProxyType::HttpsConnect;
+        settings.proxyHost = localhost();
+        settings.proxyPort = peer.port();
+        settings.proxyUser = str("u");
+        settings.proxyPassword = str("pw");
+        settings.receiveTimeout = 5000;
+        Connection c(settings);
+        ASSERT_EQ(c.openConnection(str("target"), 443), 0);
+        char line[16];
+        EXPECT_EQ(c.readLine(line, 16), 5);
+        EXPECT_STREQ(line, "hello");
+        EXPECT_EQ(c.sendAll("ping", 4), 4);
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("\r\nProxy-Authorization: Basic dTpwdw==\r\n"), std::string::npos);
+    EXPECT_EQ(relayed, "ping");
 }
 
 } // namespace
