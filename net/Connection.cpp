@@ -140,7 +140,7 @@ int Connection::openOnOwnSocket(const Str& host, std::int32_t port, ProxyType ty
     if (!secure) return 0;
     Str name = fromStr(host, true); // zero-terminated
     std::string reason;
-    if (!tlsStream_.start(name.text(), receiveTimeout, reason)) {
+    if (!tlsStream_.start(name.text(), static_cast<std::uint16_t>(port), receiveTimeout, reason)) {
         tlsFailure = fromBytes(reason.data(), static_cast<std::int32_t>(reason.size()), true);
         close();
         return -1;

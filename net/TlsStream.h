@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "net/ByteStream.h"
@@ -13,11 +14,13 @@ class TlsStream final : public ByteStream {
   public:
     explicit TlsStream(ByteStream& below) : below_(below), transport_(below) {}
 
-    // Starts TLS with `host` on the connected stream below; false with the
-    // reason when the handshake or a check of the certificate fails.
-    bool start(const char* host, int timeoutMs, std::string& reason) {
-        return session_.handshake(transport_, host, timeoutMs, reason);
+    // Starts TLS with `host` at `port` on the connected stream below; false
+    // with the reason when the handshake or a check of the certificate fails.
+    bool start(const char* host, std::uint16_t port, int timeoutMs, std::string& reason) {
+        return session_.handshake(transport_, host, port, timeoutMs, reason);
     }
+    // Whether the latest start resumed an earlier session with the server.
+    bool resumed() const { return session_.resumed(); }
 
     bool isOpen() const override { return below_.isOpen(); }
     bool connect(const platform::SocketAddress& to, int timeoutMs) override {
