@@ -75,6 +75,10 @@ BIO_METHOD* transportMethod() {
 // session); an older session stays until a newer one for its endpoint.
 class SessionCache {
   public:
+    ~SessionCache() {
+        for (auto& entry : entries_)
+            SSL_SESSION_free(entry.second);
+    }
     // A session for `endpoint` that the caller must free, or null.
     SSL_SESSION* take(const std::string& endpoint) {
         std::lock_guard<std::mutex> hold(lock_);
