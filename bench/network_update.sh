@@ -9,7 +9,9 @@
 #      against the same cycle with the mirror as a folder source;
 #   3. the peak memory (max RSS) of the full update.
 # The full update also runs with logging off (/NL), to show the log's share.
-#   bench/network_update.sh [BUILD_DIR] [ROUNDS] [COUNT] [MEGABYTES]
+# With SCHEME https every fetch (zolk's and curl's) goes over TLS to the TLS
+# nginx of the tests.
+#   bench/network_update.sh [BUILD_DIR] [ROUNDS] [COUNT] [MEGABYTES] [SCHEME]
 # BUILD_DIR (default build/native) is a native build; its console program
 # `zolk` is built when missing (ZOLK_PROGRAM names another one to measure).
 # Best of ROUNDS (default 3) rounds.
@@ -19,8 +21,9 @@ build=$(cd "${1:-$root/build/native}" && pwd)
 rounds=${2:-3}
 count=${3:-3000}
 megabytes=${4:-300}
+scheme=${5:-http}
 source "$root/bench/bench-nginx.sh"
-mirror=$rundir/nginx/www/netbench
+mirror=$www/netbench
 marker=$mirror/.made-$count-$megabytes
 if [ ! -f "$marker" ]; then
     echo "generating $count files, $megabytes MB ..."
@@ -28,7 +31,7 @@ if [ ! -f "$marker" ]; then
     touch "$marker"
 fi
 total=$(du -sb --exclude=.made-* "$mirror" | cut -f1)
-url=http://127.0.0.1:$port/netbench/
+url=$scheme://127.0.0.1:$port/netbench/
 
 # A configuration folder for zolk: SOURCE into $work/bases.
 configure() {
@@ -68,12 +71,12 @@ for ((i = 1; i <= rounds; i++)); do
     mkdir -p "$work/bases"
     read -r nolog _ < <(run_zolk /NL)
     start=$(date +%s.%N)
-    curl -s -S -H 'Connection: close' -K "$work/curl.cfg"
+    curl -s -S "${curl_options[@]}" -H 'Connection: close' -K "$work/curl.cfg"
     curl_s=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
     for name in $(sed -n 's/^+\([^,]*\),.*/\1/p' "$mirror/drweb32.lst" | head -50); do
         cmp -s "$mirror/$name" "$work/bases/$name" || { echo "zolk's $name differs" >&2; exit 1; }
     done
-    # 2: nothing changed, over HTTP and from the folder.
+    # 2: nothing changed, over the network and from the folder.
     read -r http _ < <(run_zolk)
     configure "$mirror/"
     read -r folder _ < <(run_zolk)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,12 +29,18 @@ class TlsSession {
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
 
-    // The handshake for `host` (a name or a dotted address) over `over`, each
-    // receive bounded by `timeoutMs`. False with a short reason (a failed
-    // check, a refused handshake, a broken connection); the session is then
-    // not usable.
-    bool handshake(TlsTransport& over, const char* host, int timeoutMs, std::string& reason);
+    // The handshake for `host` (a name or a dotted address) at `port` over
+    // `over`, each receive bounded by `timeoutMs`. False with a short reason (a
+    // failed check, a refused handshake, a broken connection); the session is
+    // then not usable. A session this process verified earlier with the same
+    // host and port is offered for resumption, which spares the server's
+    // certificate on each of many short connections; one never verified for
+    // that host and port is never offered.
+    bool handshake(TlsTransport& over, const char* host, std::uint16_t port, int timeoutMs,
+                   std::string& reason);
     bool active() const;
+    // Whether the latest handshake resumed an earlier session.
+    bool resumed() const;
     // Encrypts and sends every byte; false on an error.
     bool sendAll(const void* data, std::size_t count);
     // Receives and decrypts: bytes, 0 when the server ended the session,

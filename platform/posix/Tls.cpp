@@ -7,6 +7,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "platform/Sockets.h"
 
 namespace platform {
@@ -16,10 +20,15 @@ struct TlsSession::State {
     TlsTransport* over = nullptr;
     int timeoutMs = 0;
     bool timedOut = false;
-    bool ended = false; // the transport reported the end of the connection
+    bool ended = false;   // the transport reported the end of the connection
+    std::string endpoint; // "host:port", the key of the sessions kept for resumption
 
     ~State() { drop(); }
     void drop() {
+        // A connection left without the TLS end (a body read to its length,
+        // a closed socket) keeps its session good for resumption, as TLS 1.1
+        // and later allow; a fatal alert has already spoilt it.
+        if (ssl) SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_SENT_SHUTDOWN);
         if (ssl) SSL_free(ssl); // frees the BIO too
         ssl = nullptr;
     }
@@ -60,6 +69,72 @@ BIO_METHOD* transportMethod() {
     return method;
 }
 
+// The sessions that servers offered for resumption, by endpoint. The update
+// thread and the internet check's thread both start sessions, hence the lock.
+// A TLS 1.3 ticket is used once (the server sends fresh ones with each
+// session); an older session stays until a newer one for its endpoint.
+class SessionCache {
+  public:
+    ~SessionCache() {
+        for (auto& entry : entries_)
+            SSL_SESSION_free(entry.second);
+    }
+    // A session for `endpoint` that the caller must free, or null.
+    SSL_SESSION* take(const std::string& endpoint) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first != endpoint) continue;
+            SSL_SESSION* session = it->second;
+            if (SSL_SESSION_get_protocol_version(session) >= TLS1_3_VERSION)
+                entries_.erase(it);
+            else
+                SSL_SESSION_up_ref(session);
+            return session;
+        }
+        return nullptr;
+    }
+    // Keeps `session` (the reference passes here) as the newest for `endpoint`.
+    void keep(const std::string& endpoint, SSL_SESSION* session) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first != endpoint) continue;
+            SSL_SESSION_free(it->second);
+            entries_.erase(it);
+            break;
+        }
+        if (entries_.size() >= maxEntries) {
+            SSL_SESSION_free(entries_.front().second);
+            entries_.erase(entries_.begin());
+        }
+        entries_.emplace_back(endpoint, session);
+    }
+
+  private:
+    static constexpr std::size_t maxEntries = 32;
+    std::mutex lock_;
+    std::vector<std::pair<std::string, SSL_SESSION*>> entries_; // oldest first
+};
+
+SessionCache& sessionCache() {
+    static SessionCache cache;
+    return cache;
+}
+
+// Where a connection's State hangs on its SSL, for the new-session callback.
+int stateIndex() {
+    static int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// A session from the server: kept when its certificate passed every check
+// (a failed check ends the handshake before any session exists).
+int keepNewSession(SSL* ssl, SSL_SESSION* session) {
+    auto* state = static_cast<TlsSession::State*>(SSL_get_ex_data(ssl, stateIndex()));
+    if (!state || state->endpoint.empty() || SSL_get_verify_result(ssl) != X509_V_OK) return 0;
+    sessionCache().keep(state->endpoint, session);
+    return 1; // the reference is the cache's now
+}
+
 // One context for the process: the trusted roots (the system's bundle, or
 // SSL_CERT_FILE / SSL_CERT_DIR when set) are read once, not per connection.
 SSL_CTX* clientContext() {
@@ -69,6 +144,8 @@ SSL_CTX* clientContext() {
         SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
         SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
         SSL_CTX_set_default_verify_paths(c);
+        SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(c, keepNewSession);
         return c;
     }();
     return context;
@@ -97,7 +174,11 @@ void TlsSession::reset() {
     state_->drop();
 }
 
-bool TlsSession::handshake(TlsTransport& over, const char* host, int timeoutMs,
+bool TlsSession::resumed() const {
+    return state_->ssl != nullptr && SSL_session_reused(state_->ssl) == 1;
+}
+
+bool TlsSession::handshake(TlsTransport& over, const char* host, std::uint16_t port, int timeoutMs,
                            std::string& reason) {
     reset();
     ERR_clear_error();
@@ -131,6 +212,12 @@ bool TlsSession::handshake(TlsTransport& over, const char* host, int timeoutMs,
     BIO_set_data(bio, &s);
     BIO_set_init(bio, 1);
     SSL_set_bio(s.ssl, bio, bio);
+    s.endpoint = std::string(host) + ":" + std::to_string(port);
+    SSL_set_ex_data(s.ssl, stateIndex(), &s);
+    if (SSL_SESSION* earlier = sessionCache().take(s.endpoint)) {
+        SSL_set_session(s.ssl, earlier);
+        SSL_SESSION_free(earlier); // the SSL holds its own reference
+    }
     if (SSL_connect(s.ssl) == 1) return true;
     long verified = SSL_get_verify_result(s.ssl);
     if (verified != X509_V_OK)

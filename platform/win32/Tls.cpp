@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Sockets.h"
@@ -20,9 +23,10 @@
 namespace platform {
 
 struct TlsSession::State {
-    CredHandle credentials{};
+    CredHandle ownCredentials{}; // when the endpoint got none of the shared ones
+    CredHandle* credentials = nullptr;
     CtxtHandle context{};
-    bool haveCredentials = false;
+    bool haveOwnCredentials = false;
     bool haveContext = false;
     bool ready = false;
     SecPkgContext_StreamSizes sizes{};
@@ -34,8 +38,9 @@ struct TlsSession::State {
     ~State() { drop(); }
     void drop() {
         if (haveContext) DeleteSecurityContext(&context);
-        if (haveCredentials) FreeCredentialsHandle(&credentials);
-        haveContext = haveCredentials = ready = false;
+        if (haveOwnCredentials) FreeCredentialsHandle(&ownCredentials);
+        credentials = nullptr;
+        haveContext = haveOwnCredentials = ready = false;
         incoming.clear();
         plain.clear();
         plainTaken = 0;
@@ -205,6 +210,51 @@ bool verifyServer(CtxtHandle& context, const char* host, std::string& reason) {
     return ok;
 }
 
+SECURITY_STATUS acquireCredentials(CredHandle& out) {
+    SCHANNEL_CRED settings{};
+    settings.dwVersion = SCHANNEL_CRED_VERSION;
+    settings.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
+    settings.dwFlags =
+        SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
+    char package[] = UNISP_NAME_A;
+    return AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &settings,
+                                     nullptr, nullptr, &out, nullptr);
+}
+
+// Schannel keeps the sessions of a credentials handle for resumption. One
+// handle per host and port lets a later connection resume with the same
+// server and no other; the server's chain is checked again after every
+// handshake all the same. The handles live as long as the process; the update
+// thread and the internet check's thread both take them, hence the lock.
+class CredentialsCache {
+  public:
+    // The endpoint's handle, or null when there is none and no room for one.
+    CredHandle* forEndpoint(const std::string& endpoint) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (Entry& entry : entries_)
+            if (entry.endpoint == endpoint) return &entry.credentials;
+        if (entries_.size() >= maxEntries) return nullptr;
+        CredHandle credentials{};
+        if (acquireCredentials(credentials) != SEC_E_OK) return nullptr;
+        entries_.push_back(Entry{endpoint, credentials}); // a deque keeps earlier addresses
+        return &entries_.back().credentials;
+    }
+
+  private:
+    struct Entry {
+        std::string endpoint;
+        CredHandle credentials;
+    };
+    static constexpr std::size_t maxEntries = 32;
+    std::mutex lock_;
+    std::deque<Entry> entries_;
+};
+
+CredentialsCache& credentialsCache() {
+    static CredentialsCache cache;
+    return cache;
+}
+
 } // namespace
 
 TlsSession::TlsSession() : state_(std::make_unique<State>()) {}
@@ -219,25 +269,29 @@ void TlsSession::reset() {
     state_->drop();
 }
 
-bool TlsSession::handshake(TlsTransport& over, const char* host, int timeoutMs,
+bool TlsSession::resumed() const {
+    if (!state_->ready) return false;
+    SecPkgContext_SessionInfo info{};
+    return QueryContextAttributesA(&state_->context, SECPKG_ATTR_SESSION_INFO, &info) == SEC_E_OK &&
+           (info.dwFlags & SSL_SESSION_RECONNECT) != 0;
+}
+
+bool TlsSession::handshake(TlsTransport& over, const char* host, std::uint16_t port, int timeoutMs,
                            std::string& reason) {
     reset();
     State& s = *state_;
     s.over = &over;
-    SCHANNEL_CRED settings{};
-    settings.dwVersion = SCHANNEL_CRED_VERSION;
-    settings.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-    settings.dwFlags =
-        SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
-    char package[] = UNISP_NAME_A;
-    SECURITY_STATUS status =
-        AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &settings,
-                                  nullptr, nullptr, &s.credentials, nullptr);
-    if (status != SEC_E_OK) {
-        reason = statusText("no TLS credentials", status);
-        return false;
+    s.credentials = credentialsCache().forEndpoint(std::string(host) + ":" + std::to_string(port));
+    SECURITY_STATUS status = SEC_E_OK;
+    if (!s.credentials) {
+        status = acquireCredentials(s.ownCredentials);
+        if (status != SEC_E_OK) {
+            reason = statusText("no TLS credentials", status);
+            return false;
+        }
+        s.haveOwnCredentials = true;
+        s.credentials = &s.ownCredentials;
     }
-    s.haveCredentials = true;
 
     std::vector<char> name(host, host + std::strlen(host) + 1);
     bool first = true;
@@ -260,7 +314,7 @@ bool TlsSession::handshake(TlsTransport& over, const char* host, int timeoutMs,
         SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
         unsigned long attributes = 0;
         status = InitializeSecurityContextA(
-            &s.credentials, first ? nullptr : &s.context, name.data(), requestFlags, 0, 0,
+            s.credentials, first ? nullptr : &s.context, name.data(), requestFlags, 0, 0,
             first ? nullptr : &inDesc, 0, first ? &s.context : nullptr, &outDesc, &attributes,
             nullptr);
         if (first && (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED ||
