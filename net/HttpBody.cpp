@@ -5,6 +5,8 @@
 namespace {
 
 constexpr std::int32_t chunkLineSize = 260;
+// Trailer lines after the last chunk beyond this many are not waited for.
+constexpr int maxTrailerLines = 64;
 
 } // namespace
 
@@ -35,8 +37,19 @@ std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {
         errorFlag = 1;
         return -1;
     }
-    // The last chunk: nothing after it is read.
-    if (size == 0) return 0;
+    // The last chunk: the trailer lines up to the empty one end the body, so
+    // that a kept connection starts the next response where it begins. The
+    // body is whole already; a trailer that does not end well only costs the
+    // connection.
+    if (size == 0) {
+        for (int lines = 0; lines < maxTrailerLines; ++lines) {
+            n = connection.readLine(line, chunkLineSize);
+            if (n == 0) return 0;
+            if (n < 0 || n == chunkLineSize) break;
+        }
+        connection.close();
+        return 0;
+    }
     if (receiveData(file, static_cast<std::int64_t>(size), memory) !=
         static_cast<std::int64_t>(size)) {
         errorFlag = 1;

@@ -225,6 +225,22 @@ TEST_F(HttpPeer, ChunkedBodies) {
     expectSameFile(readAll(path), nginxFile(nginx, "file.bin"));
 }
 
+TEST_F(HttpPeer, KeptConnectionAnswersAgainAfterAChunkedBody) {
+    REQUIRE_PEER(nginx, "nginx");
+    http.keepAliveWanted = 1;
+    std::string first, second;
+    EXPECT_EQ(get(nginx.url("/chunked/small.txt"), first), 13);
+    ASSERT_EQ(http.chunked, 1);
+    ASSERT_TRUE(http.connection.socket().isOpen());
+    platform::SocketAddress before, after;
+    ASSERT_TRUE(http.connection.socket().localAddress(before));
+    EXPECT_EQ(get(nginx.url("/chunked/small.txt"), second), 13);
+    EXPECT_EQ(second, first);
+    // The same connection: the end of the first body was read to the last byte.
+    ASSERT_TRUE(http.connection.socket().localAddress(after));
+    EXPECT_EQ(after.port, before.port);
+}
+
 TEST_F(HttpPeer, StalledPeerFailsWithinTheReceiveLimit) {
     REQUIRE_PEER(scripted, "scripted");
     http.settings.receiveTimeout = 1000;
