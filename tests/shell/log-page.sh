@@ -19,14 +19,18 @@ for i in $(seq 1 200); do
     [ -f "$dir/bases/drw44402.vdb" ] && break
     sleep 0.1
 done
-drive "sleep|1000" "expect-enabled|1032|1" "expect-at-most|1031|3" "expect-selected|1031|last"
+drive "wait-enabled|1032|1|10" "expect-at-most|1031|3" "expect-selected|1031|last"
 last=$(tail -n 1 "$dir/conf/Zolk.log" | tr -d '\r' | iconv -f cp1251 -t utf-8)
 drive "expect-line|1031|last|$last"
 
 # Stops while a cycle logs, with the page open: the program must keep answering.
 rm -rf "$dir/bases" && mkdir "$dir/bases"
 drive "menu|40004" "sleep|800" "menu|40005" "menu|40004" "sleep|300" "menu|40005" "menu|40004" "menu|40005" \
-      "sleep|1000" "expect-enabled|1032|1" "click|1032" "expect-count|1031|0" "press|1" no-sheet
-if [ -f "$dir/conf/Zolk.log" ]; then echo "the log was not deleted"; exit 1; fi
+      "wait-enabled|1032|1|10" "click|1032" "expect-count|1031|0" "press|1" no-sheet
+if [ -f "$dir/conf/Zolk.log" ]; then
+    echo "the log was not deleted:"
+    iconv -f cp1251 -t utf-8 "$dir/conf/Zolk.log"
+    exit 1
+fi
 stop_zolk
 echo "ok: log page"

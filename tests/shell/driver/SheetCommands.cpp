@@ -118,6 +118,18 @@ bool expectEnabled(const Arguments& a, std::string& why) {
     return c && expectEqual(IsWindowEnabled(c) ? "1" : "0", a[2], why);
 }
 
+// For a state that follows the update thread (a button grey while a cycle
+// runs): polls until it holds, within SECONDS.
+bool waitEnabled(const Arguments& a, std::string& why) {
+    for (int i = 0, tries = number(a[3]) * 10; i < tries; ++i) {
+        HWND c = pageControl(a[1], why);
+        if (!c) return false;
+        if ((IsWindowEnabled(c) ? "1" : "0") == a[2]) return true;
+        Sleep(100);
+    }
+    return expectEnabled(a, why);
+}
+
 bool expectChecked(const Arguments& a, std::string& why) {
     HWND c = pageControl(a[1], why);
     return c && expectEqual(std::to_string(SendMessageA(c, BM_GETCHECK, 0, 0)), a[2], why);
@@ -235,6 +247,7 @@ const Step sheetSteps[] = {
     {"expect-text", 2, expectText}, // expect-text|ID|TEXT
     {"expect-text-like", 3, expectTextLike},         // expect-text-like|ID|BEGINNING|ABSENT
     {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
+    {"wait-enabled", 3, waitEnabled},                // wait-enabled|ID|0 or 1|SECONDS
     {"expect-checked", 2, expectChecked},            // expect-checked|ID|STATE
     {"expect-missing", 1, expectMissing},            // expect-missing|ID
     {"expect-count", 2, expectCount},                // expect-count|LIST|N
