@@ -89,6 +89,25 @@ TEST(Cycle, StopDuringAMethodEndsInSuccessWithoutAFailureLine) {
     EXPECT_EQ(f.host.exitCode, 0);
 }
 
+TEST(Cycle, StopBeforeTheMethodEndsTheDelayAndHoldsTheMethodBack) {
+    CycleFixture f;
+    f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\nDelayBeforeUpdate=60\r\n");
+    f.engine.start(false);
+    f.engine.stop(); // while the cycle waits out its delay
+    EXPECT_TRUE(f.engine.waitFor(10000));
+    f.engine.wait();
+    EXPECT_EQ(f.methods.callCount(), 0u);
+    EXPECT_TRUE(f.engine.lastResult());
+    EXPECT_EQ(f.engine.trayState(), TrayState::idle);
+    EXPECT_EQ(f.log().find(messageUpdateFailed), std::string::npos);
+
+    // The next start runs its method again.
+    f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
+    f.engine.start(false);
+    f.engine.wait();
+    EXPECT_EQ(f.methods.callCount(), 1u);
+}
+
 TEST(Cycle, WaitingForTheInternetNeitherExitsNorSetsTheTray) {
     CycleFixture f(" /GO");
     f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");

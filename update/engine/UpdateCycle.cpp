@@ -87,8 +87,11 @@ bool UpdateEngine::runCycle(bool startup) {
     // 2-4. Settings, the delay, the log.
     loadSettings(s, 0, nullptr);
     if (!s.DelayBeforeUpdate.empty()) {
-        std::uint32_t delay = delayBeforeUpdateSeconds(s.DelayBeforeUpdate);
-        if (delay > 0) std::this_thread::sleep_for(std::chrono::seconds(delay));
+        // In short steps, so that a stop ends the wait.
+        auto until = std::chrono::steady_clock::now() +
+                     std::chrono::seconds(delayBeforeUpdateSeconds(s.DelayBeforeUpdate));
+        while (!stopAsked_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // Every log line loads the message table afresh, so a language chosen by
     // this load already applies.
@@ -113,13 +116,14 @@ bool UpdateEngine::runCycle(bool startup) {
         // 10. Nothing to update: one line, no failure, the tray state stays.
         logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
     } else {
-        // 11-12. Prepare and run the method. A stop asked for before this
-        // point does not hold the method back.
+        // 11-12. Prepare and run the method, unless the user has already
+        // stopped this cycle: then it ends as a stopped one does, and
+        // nothing is logged after the stop's own line.
         fillNetContext(cycle.net, s);
-        cycle.stopRequested = false;
-        logStopped = false;
+        cycle.stopRequested = stopAsked_.load();
+        logStopped = cycle.stopRequested.load();
         cycle.setTrayState(TrayState::busy);
-        result = runMethod(cycle);
+        result = cycle.stopRequested || runMethod(cycle);
         waiting = trayState() != TrayState::busy;
 
         // 13. Program list and distribution after success.
@@ -146,6 +150,7 @@ bool UpdateEngine::runCycle(bool startup) {
     if (startup && s.Autostart && s.ExitAfterUpdate && !service_ && !waiting)
         outcome.exitCode = result ? 0 : 1;
     events_.cycleEnded(outcome);
+    stopAsked_ = false; // taken by this cycle; the next starts afresh
     running_ = false;
     return result;
 }

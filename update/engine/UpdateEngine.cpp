@@ -18,6 +18,7 @@ void UpdateEngine::start(bool startup) {
     if (running_) return;
     if (thread_.joinable()) thread_.join();
     running_ = true;
+    stopAsked_ = false;
     {
         std::lock_guard<std::mutex> ending(endLock_);
         ended_ = false;
@@ -33,6 +34,7 @@ void UpdateEngine::start(bool startup) {
 void UpdateEngine::stop() {
     logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
     logStopped = true;
+    stopAsked_ = true;
     {
         std::lock_guard<std::mutex> guard(cycleLock_);
         if (cycle_) {

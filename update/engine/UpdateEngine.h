@@ -80,6 +80,10 @@ class UpdateEngine : public CycleOwner {
 
     std::mutex cycleLock_;
     Cycle* cycle_ = nullptr;
+    // A stop asked for since the latest start, set by stop() on the window
+    // thread: a stop that comes before the cycle's method begins (during the
+    // delay before the update, say) still holds the method back.
+    std::atomic<bool> stopAsked_{false};
 
     std::atomic<bool> lastResult_{true};
     std::atomic<bool> lastWaiting_{false};
