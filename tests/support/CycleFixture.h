@@ -32,8 +32,11 @@ class RecordingHost : public CycleEvents {
     std::atomic<int> states{0};
     std::atomic<int> waits{0};
     void stateChanged(TrayState) override { ++states; }
+    // Called with the end, on the cycle's thread.
+    std::function<void()> onCycleEnded;
     void cycleEnded(const CycleOutcome& outcome) override {
         if (outcome.exitCode >= 0) exitCode = outcome.exitCode;
+        if (onCycleEnded) onCycleEnded();
     }
     void retryIn(int, RetryKind) override { ++waits; }
 

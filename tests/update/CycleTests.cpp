@@ -89,6 +89,17 @@ TEST(Cycle, StopDuringAMethodEndsInSuccessWithoutAFailureLine) {
     EXPECT_EQ(f.host.exitCode, 0);
 }
 
+TEST(Cycle, NotRunningOnceTheEndIsTold) {
+    CycleFixture f(" /GO");
+    f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");
+    std::atomic<bool> runningAtEnd{true};
+    f.host.onCycleEnded = [&] { runningAtEnd = f.engine.running(); };
+    f.engine.start(true);
+    f.engine.wait();
+    EXPECT_FALSE(runningAtEnd); // else a program ending on it logs a stop
+    EXPECT_EQ(f.log().find(messageStopped), std::string::npos);
+}
+
 TEST(Cycle, StopBeforeTheMethodEndsTheDelayAndHoldsTheMethodBack) {
     CycleFixture f;
     f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\nDelayBeforeUpdate=60\r\n");

@@ -149,9 +149,11 @@ bool UpdateEngine::runCycle(bool startup) {
     outcome.waiting = waiting;
     if (startup && s.Autostart && s.ExitAfterUpdate && !service_ && !waiting)
         outcome.exitCode = result ? 0 : 1;
-    events_.cycleEnded(outcome);
     stopAsked_ = false; // taken by this cycle; the next starts afresh
+    // No longer running once the end is told: a front end that ends the
+    // program on hearing it must not take the cycle for one still to stop.
     running_ = false;
+    events_.cycleEnded(outcome);
     return result;
 }
 
