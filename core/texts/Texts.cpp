@@ -1,10 +1,10 @@
 #include "core/texts/Texts.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/IniValue.h"
@@ -25,8 +25,38 @@ struct LanguageTable {
     bool loaded = false;
 };
 
-std::atomic<std::shared_ptr<const LanguageTable>> activeTable{
-    std::make_shared<const LanguageTable>()};
+using TablePointer = std::shared_ptr<const LanguageTable>;
+
+// Where the active table is published. The lock is held only to copy the
+// pointer in or out; readers work on their copy.
+class PublishedTable {
+  public:
+    TablePointer load() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return table_;
+    }
+    void store(TablePointer table) {
+        std::lock_guard<std::mutex> hold(lock_);
+        table_ = std::move(table);
+    }
+    // Publishes `filled` when `seen` is still the published table; otherwise
+    // false, and `seen` becomes the one published meanwhile.
+    bool replace(TablePointer& seen, const TablePointer& filled) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (table_ != seen) {
+            seen = table_;
+            return false;
+        }
+        table_ = filled;
+        return true;
+    }
+
+  private:
+    std::mutex lock_;
+    TablePointer table_ = std::make_shared<const LanguageTable>();
+};
+
+PublishedTable activeTable;
 
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -56,8 +86,8 @@ std::shared_ptr<const LanguageTable> currentTable() {
         if (length > languageTextSize - 1) length = languageTextSize - 1;
         filled->text.assign(file.chars, length);
     }
-    std::shared_ptr<const LanguageTable> published = filled;
-    if (activeTable.compare_exchange_strong(table, published)) return published;
+    TablePointer published = filled;
+    if (activeTable.replace(table, published)) return published;
     return table->loaded ? table : published;
 }
 
