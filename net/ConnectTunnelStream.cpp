@@ -5,12 +5,6 @@
 #include "net/HttpHeaders.h"
 #include "net/StreamReading.h"
 
-namespace {
-
-constexpr std::int32_t chunkLineSize = 260;
-
-} // namespace
-
 bool ConnectTunnelStream::connect(const Str& host, std::int32_t port, int timeoutMs) {
     below_.close();
     Str target = fromStr(host, true);
@@ -70,13 +64,7 @@ bool ConnectTunnelStream::dropBody(const Str& head) {
             if (size == 0) break;
             if (!drop(size + 2)) return false;
         }
-        // The trailer lines up to the empty one that ends the body: the next
-        // answer on this connection starts after it.
-        for (;;) {
-            n = readLine(below_, line, chunkLineSize, limit, timedOut);
-            if (n < 0 || n == chunkLineSize) return false;
-            if (n == 0) return true;
-        }
+        return readChunkTrailer(below_, limit, timedOut);
     }
     Str length = getHeader(head, "Content-Length");
     if (!length.empty()) {

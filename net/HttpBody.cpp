@@ -1,14 +1,7 @@
 // The body of a response: as long as its Content-Length, in chunks, or up to
 // the end of the connection.
 #include "net/HttpClient.h"
-
-namespace {
-
-constexpr std::int32_t chunkLineSize = 260;
-// Trailer lines after the last chunk beyond this many are not waited for.
-constexpr int maxTrailerLines = 64;
-
-} // namespace
+#include "net/HttpHeadReading.h"
 
 std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
     std::uint32_t start = transfer.position;
@@ -42,12 +35,9 @@ std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {
     // body is whole already; a trailer that does not end well only costs the
     // connection.
     if (size == 0) {
-        for (int lines = 0; lines < maxTrailerLines; ++lines) {
-            n = connection.readLine(line, chunkLineSize);
-            if (n == 0) return 0;
-            if (n < 0 || n == chunkLineSize) break;
-        }
-        connection.close();
+        if (!readChunkTrailer(connection.stream(), connection.settings.receiveTimeout,
+                              connection.receiveTimedOut))
+            connection.close();
         return 0;
     }
     if (receiveData(file, static_cast<std::int64_t>(size), memory) !=

@@ -59,3 +59,14 @@ bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::
     head = fromBytes(text.data(), static_cast<std::int32_t>(text.size()), true);
     return true;
 }
+
+bool readChunkTrailer(ByteStream& from, std::int32_t timeoutMs, std::int32_t& timedOut) {
+    constexpr int maxTrailerLines = 64;
+    char line[chunkLineSize];
+    for (int lines = 0; lines < maxTrailerLines; ++lines) {
+        std::int32_t n = readLine(from, line, chunkLineSize, timeoutMs, timedOut);
+        if (n == 0) return true;
+        if (n < 0 || n == chunkLineSize) return false;
+    }
+    return false;
+}
