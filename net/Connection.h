@@ -30,7 +30,7 @@ class Connection {
     // before anything else goes over it.
     std::int32_t secureTarget = 0;
     // Why the latest TLS start failed (a certificate check, the handshake).
-    Str tlsFailure;
+    const Str& tlsFailure() const { return stack_.failure(); }
 
     // What the exchanges go through: the top of the connection's stack.
     ByteStream& stream() { return stack_.top(); }

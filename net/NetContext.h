@@ -50,7 +50,7 @@ class NetContext {
         return transport == TransportKind::Ftp ? ftp.errorFlag : http.errorFlag;
     }
     // Why the latest start of TLS failed (only HTTP carries it).
-    const Str& tlsFailure() const { return http.connection.tlsFailure; }
+    const Str& tlsFailure() const { return http.connection.tlsFailure(); }
 
     // 1 when the URL or path is usable as the source or destination (a URL
     // parsed, its proxy chosen, and connected or logged on where that is done
