@@ -111,10 +111,16 @@ bool listMatching(const char* pathWithMask, std::string& folder, std::vector<std
 }
 
 int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted) {
+    return deleteMatching(pathWithMask, deleted, nullptr);
+}
+
+int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted,
+                   const std::function<bool(const char*)>& allowed) {
     std::string folder;
     std::vector<std::string> names;
     if (!listMatching(pathWithMask, folder, names)) return 0;
     for (const auto& name : names) {
+        if (allowed && !allowed(name.c_str())) continue;
         std::string path = folder + name;
         platform::setReadOnly(path.c_str(), false);
         if (platform::deleteFile(path.c_str()) && deleted) deleted(name.c_str());

@@ -55,6 +55,9 @@ bool listMatching(const char* pathWithMask, std::string& folder, std::vector<std
 // cleared first), calling `deleted` with each file's name. Needs a separator in the
 // path, else returns 0; otherwise returns 1, also when nothing matched.
 int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted);
+// The same, deleting only the matching files whose name `allowed` accepts.
+int deleteMatching(const char* pathWithMask, const std::function<void(const char*)>& deleted,
+                   const std::function<bool(const char*)>& allowed);
 
 // True when `name` matches `mask` ("*" any run, "?" any one character), without
 // regard to case; "*.*" matches every name, as on Windows.

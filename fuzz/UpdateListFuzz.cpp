@@ -62,7 +62,7 @@ bool staysInFolder(const Str& name) {
 }
 
 void checkEntries(const Str& list, const Settings& settings, bool targetIsUrl) {
-    EntryWalker walker(list, settings);
+    EntryWalker walker(list, settings, ListOrigin::fetched);
     UpdateListEntry entry;
     std::string target = std::string(settings.Destination) + "/";
     while (walker.next(entry)) {

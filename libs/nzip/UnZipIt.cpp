@@ -4,13 +4,13 @@
 #include <string>
 
 #include "libs/nzip/ZipEntryInflate.h"
-#include "libs/nzip/ZipEntryName.h"
+#include "core/SafeName.h"
 
 extern "C" int ZOLK_WINAPI UnZipIt(const char* archivePath, const char* entryName,
                                    const char* targetFolder) {
     if (!archivePath || !entryName || !targetFolder || !targetFolder[0]) return 0;
     // A name that could leave the target folder is never written anywhere.
-    if (!isSafeZipEntryName(entryName, std::strlen(entryName))) return 0;
+    if (!isSafeFileName(entryName)) return 0;
     // Nothing may escape into the caller, which may not even be C++.
     try {
         std::string target = targetFolder;

@@ -105,28 +105,6 @@ TEST(ListEntry, WalksNonEmptyLinesAndKeepsGoingPastBadOnes) {
     EXPECT_EQ(seen, "a.vdb;?;c.vdb;");
 }
 
-TEST(ListEntry, SafeFileNames) {
-    struct Case {
-        const char* name;
-        bool safe;
-    } cases[] = {{"drw44401.vdb", true},
-                 {"drw*.vd?", true},
-                 {"x..y", true},
-                 {"\xC1\xC0\xC7\xC0.vdb", true},
-                 {"", false},
-                 {".", false},
-                 {"..", false},
-                 {"... ", false},
-                 {" ..", false},
-                 {"a\\b", false},
-                 {"a/b", false},
-                 {"..\\x", false},
-                 {"C:x.vdb", false},
-                 {"\\\\srv\\x", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(isSafeListFileName(fromText(c.name, true)), c.safe) << c.name;
-}
-
 TEST(ListEntry, WritesEntryLinesAlignedToColumn13) {
     EXPECT_EQ(text(entryLineFor(fromText("a.vdb", true), 0xABC)), "+a.vdb,        00000ABC");
     EXPECT_EQ(text(entryLineFor(fromText("drw44401.vdb", true), 0x1A2B3C4D)),

@@ -17,9 +17,10 @@ std::string text(const Str& s) {
 }
 
 // Names of the entries the walker accepts, ";"-terminated.
-std::string accepted(const std::string& list, const Settings& settings) {
+std::string accepted(const std::string& list, const Settings& settings,
+                     ListOrigin origin = ListOrigin::fetched) {
     Str l = fromText(list.c_str(), true);
-    EntryWalker walker(l, settings);
+    EntryWalker walker(l, settings, origin);
     UpdateListEntry e;
     std::string names;
     while (walker.next(e))
@@ -105,7 +106,10 @@ TEST(VersionRules, SkipsOlderAndEarlyNewerBases) {
 }
 
 TEST_F(FilterTest, AcceptsWhatAppliesAndDeletesHeldBackBases) {
+    // The program section is trusted only in the list this machine installed.
     EXPECT_EQ(accepted(sampleList, settings.s),
+              "+drw44401.vdb;+drw45007.vdb;+drwebase.vdb;+readme.txt;-old*.vdb;+drw45010.vdb;");
+    EXPECT_EQ(accepted(sampleList, settings.s, ListOrigin::installed),
               "+drw44401.vdb;+drw45007.vdb;+drwebase.vdb;+readme.txt;-old*.vdb;+Zolk.exe;"
               "+drw45010.vdb;");
     EXPECT_TRUE(exists("drw44401.vdb"));
@@ -119,18 +123,17 @@ TEST_F(FilterTest, IncludeListAndTexts) {
     settings.s.UpdateTXT = 0;
     // other.dll is included but lies outside the current version's section.
     EXPECT_EQ(accepted(sampleList, settings.s),
-              "+drw44401.vdb;+drw45007.vdb;+drwebase.vdb;+prog.exe;-old*.vdb;+Zolk.exe;"
-              "+drw45010.vdb;");
+              "+drw44401.vdb;+drw45007.vdb;+drwebase.vdb;+prog.exe;-old*.vdb;+drw45010.vdb;");
 }
 
 TEST_F(FilterTest, IgnoreListSkipsAndDeletingMasksDelete) {
     settings.s.SkipFirstBase = 0;
     settings.s.IgnoreList = fromText("drw*.vdb", true); // drwebase.vdb matches too
-    EXPECT_EQ(accepted(sampleList, settings.s), "+readme.txt;-old*.vdb;+Zolk.exe;");
+    EXPECT_EQ(accepted(sampleList, settings.s), "+readme.txt;-old*.vdb;");
     EXPECT_TRUE(exists("drw44401.vdb") && exists("drw43301.vdb"));
 
     settings.s.IgnoreList = fromText("-drw*.vdb", true);
-    EXPECT_EQ(accepted(sampleList, settings.s), "+readme.txt;-old*.vdb;+Zolk.exe;");
+    EXPECT_EQ(accepted(sampleList, settings.s), "+readme.txt;-old*.vdb;");
     for (const char* name : {"drw44401.vdb", "drw43301.vdb", "drw45002.vdb", "drw45007.vdb"})
         EXPECT_FALSE(exists(name)) << name;
 }
@@ -152,7 +155,7 @@ TEST_F(FilterTest, NothingOutsideTheTargetFolderIsDeletedOrAccepted) {
 TEST_F(FilterTest, UrlTargetsNeitherDeleteNorKeepFolders) {
     settings.destination("ftp://mirror.example/bases");
     Str list = fromText("[444]\r\n+drw43301.vdb, 1\r\n+%windir%\\sub\\x.vdb, 2\r\n+y.vdb, 3", true);
-    EntryWalker walker(list, settings.s);
+    EntryWalker walker(list, settings.s, ListOrigin::fetched);
     UpdateListEntry e;
     ASSERT_TRUE(walker.next(e));
     EXPECT_EQ(text(e.name), "x.vdb");
@@ -165,7 +168,7 @@ TEST_F(FilterTest, UrlTargetsNeitherDeleteNorKeepFolders) {
 
 TEST_F(FilterTest, EntryPathsInTheTargetFolder) {
     Str list = fromText("[444]\r\n=a.vdb, 1\r\n+sub\\b.vdb, 2", true);
-    EntryWalker walker(list, settings.s);
+    EntryWalker walker(list, settings.s, ListOrigin::fetched);
     UpdateListEntry e;
     ASSERT_TRUE(walker.next(e));
     EXPECT_EQ(e.marker, '+');
@@ -179,7 +182,7 @@ TEST(EntrySections, WalkBackToTheNearestBracket) {
     ListTestSettings settings;
     // cp1251: a section named "БАЗА" found as "[база]".
     Str list = fromText("[DrWebUpdateList]\r\n[\xC1\xC0\xC7\xC0]\r\n+a.vdb, 1\r\n[x]\r\n+b", true);
-    EntryWalker walker(list, settings.s);
+    EntryWalker walker(list, settings.s, ListOrigin::fetched);
     const std::string section = "[\xE1\xE0\xE7\xE0]";
     std::int32_t afterA = 38; // the "[" of "[x]": the line before it still counts
     ASSERT_EQ(list.chars[afterA], '[');
@@ -196,9 +199,43 @@ TEST_F(FilterTest, FilterKeepsHeadersAndAcceptedLines) {
     filterUpdateList(settings.s, list);
     EXPECT_EQ(text(list), "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 1\r\n!drw45007.vdb, 4\r\n"
                           "+drwebase.vdb, 5\r\n+readme.txt, 7\r\n-old*.vdb,\r\n[zolk.LST]\r\n"
-                          "+Zolk.exe, 8\r\n[450]\r\n+drw45010.vdb, A\r\n[DrWebUpdateListEnd]");
+                          "[450]\r\n+drw45010.vdb, A\r\n[DrWebUpdateListEnd]");
     Str untouched = fromText(" a \r\n\r\n;x", true);
     settings.s.EnableFilter = 0;
     filterUpdateList(settings.s, untouched);
     EXPECT_EQ(text(untouched), " a \r\n\r\n;x");
+}
+
+// What a hostile source may put into a list, wherever it stands: nothing lands
+// but names every list may carry (and the program copy in the program section).
+TEST_F(FilterTest, AHostileListPlantsNoProgramsAndDeletesOnlyBases) {
+    for (const char* name : {"drweb32.exe", "drweb32.dll", "drweb32.lst", "Zolk.upd", "old.bak",
+                             "readme.txt", "drwtoday.vdb"})
+        folder.write(name, "x");
+    const std::string list = "[DrWebUpdateList]\r\n"
+                             "[444]\r\n"
+                             "+drw44401.vdb, 1\r\n"
+                             "+<[Zolk.lst]>x.dll, 1\r\n" // a "[" inside a line opens nothing
+                             "+nul.vdb, 1\r\n"
+                             "+evil.exe., 1\r\n"
+                             "+DRWEB3~1.LST, 1\r\n"
+                             "+x.vdb:evil.exe, 1\r\n"
+                             "-*.*,\r\n"
+                             "[DrWebUpdateListEnd]\r\n"
+                             "[Zolk.lst]\r\n"
+                             "+evil.dll, 2\r\n"
+                             "+Zolk.upd, 3\r\n"
+                             "=evil.exe, 4\r\n"
+                             "-*.exe,\r\n";
+    EXPECT_EQ(accepted(list, settings.s), "+drw44401.vdb;-*.*;+Zolk.upd;");
+
+    Str l = fromText(list.c_str(), true);
+    EntryWalker walker(l, settings.s, ListOrigin::fetched);
+    UpdateListEntry e;
+    while (walker.next(e))
+        walker.deleteMatchingFiles(e);
+    for (const char* kept : {"drweb32.exe", "drweb32.dll", "drweb32.lst", "Zolk.upd", "old.bak"})
+        EXPECT_TRUE(exists(kept)) << kept;
+    for (const char* gone : {"readme.txt", "drwtoday.vdb", "drw44401.vdb"})
+        EXPECT_FALSE(exists(gone)) << gone;
 }

@@ -27,6 +27,11 @@ TEST(ListSections, CutSection) {
     EXPECT_EQ(text(cutSection(list, "a")), "[a]\r\nx\r\n");
     EXPECT_EQ(text(list), "");
     EXPECT_EQ(text(cutSection(list, "a")), "");
+
+    // Only a "[" that begins a line opens a section.
+    Str inLine = str("[a]\r\n+<[b]>x.dll, 1\r\n  [b]\r\ny");
+    EXPECT_EQ(text(cutSection(inLine, "b")), "[b]\r\ny");
+    EXPECT_EQ(text(inLine), "[a]\r\n+<[b]>x.dll, 1\r\n  ");
 }
 
 TEST(ListSections, WrapBareList) {
@@ -148,10 +153,12 @@ TEST_F(PrepareTest, ShorterFetchedSectionMergesIntoTheInstalledOne) {
                                 "[DrWebUpdateListEnd]\r\n[Zolk.lst]\r\n+stale2.exe, 1\r\n");
     settings.s.UseZolkLst = 2;
     std::string fresh = "[DrWebUpdateList]\r\n[444]\r\n+drwtoday.vdb, 9\r\n"
-                        "[Zolk.lst]\r\n+Zolk.exe, 5\r\n[DrWebUpdateListEnd]";
+                        "[Zolk.lst]\r\n+Zolk.upd, 5\r\n+evil.exe, 6\r\n;note\r\n"
+                        "[DrWebUpdateListEnd]";
+    // Of the fetched program section only what a fetched list may bring stays.
     EXPECT_EQ(prepare(fresh), "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 2\r\n"
                               "+drw44402.vdb, 3\r\n+drwtoday.vdb, 9\r\n[Zolk.lst]\r\n"
-                              "+Zolk.exe, 5\r\n[DrWebUpdateListEnd]");
+                              "+Zolk.upd, 5\r\n;note\r\n[DrWebUpdateListEnd]");
     settings.s.UseZolkLst = 0;
     EXPECT_EQ(prepare(fresh), "[DrWebUpdateList]\r\n[444]\r\n+drw44401.vdb, 2\r\n"
                               "+drw44402.vdb, 3\r\n+drwtoday.vdb, 9\r\n[DrWebUpdateListEnd]");

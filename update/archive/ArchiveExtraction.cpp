@@ -6,7 +6,7 @@
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "libs/lzma/StdFile.h"
-#include "libs/nzip/ZipEntryName.h"
+#include "core/SafeName.h"
 #include "libs/nzip/ZipHeaderWalk.h"
 #include "platform/Files.h"
 #include "update/list/ListEditing.h"
@@ -60,7 +60,7 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
         }
         if (record == ZipRecord::damaged) break;
         if (header.uncompressedSize == 0) continue;
-        if (!isSafeZipEntryName(header.name.data(), header.name.size())) continue;
+        if (!isSafeFileName(header.name)) continue;
 
         Str name =
             fromBytes(header.name.data(), static_cast<std::int32_t>(header.name.size()), true);

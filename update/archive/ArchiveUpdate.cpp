@@ -7,7 +7,7 @@
 
 #include "core/Lines.h"
 #include "core/Paths.h"
-#include "libs/nzip/ZipEntryName.h"
+#include "core/SafeName.h"
 #include "net/NetContext.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -28,7 +28,7 @@ namespace {
 const char* const indexName = "info.txt";
 
 bool safeName(const Str& name) {
-    return isSafeZipEntryName(name.chars, static_cast<std::size_t>(name.length));
+    return isSafeFileName(std::string_view(name.chars, static_cast<std::size_t>(name.length)));
 }
 
 // The archives a run leaves alone: unnamed or unsafely named ones, ignored

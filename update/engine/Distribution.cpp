@@ -63,7 +63,7 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
     if (!list.readFile(joinPath(s.Source, listName).chars)) return false;
     bool result = true;
     bool upToDate = true;
-    EntryWalker walker(list, s);
+    EntryWalker walker(list, s, ListOrigin::installed);
     UpdateListEntry entry;
     while (!cycle.stopRequested && walker.next(entry)) {
         if (entry.marker == '-') continue;

@@ -90,17 +90,6 @@ const char* parseEntry(const char* text, UpdateListEntry& entry) {
     return next;
 }
 
-bool isSafeListFileName(const Str& name) {
-    if (name.length == 0) return false;
-    bool onlyDotsAndBlanks = true;
-    for (std::int32_t i = 0; i < name.length; ++i) {
-        char c = name.chars[i];
-        if (c == '\\' || c == '/' || c == ':') return false;
-        if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
-    }
-    return !onlyDotsAndBlanks;
-}
-
 Str crcColumn(std::uint32_t crc) {
     Str text;
     numberToText(crc, text, 16, 8);

@@ -32,11 +32,6 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry);
 // the end of the text.
 const char* parseEntry(const char* text, UpdateListEntry& entry);
 
-// False for a name that could reach outside the folder it is joined to: empty,
-// holding "\", "/" or ":", or made only of dots and blanks ("." and ".." and the
-// forms Windows trims to them). Wildcards are allowed.
-bool isSafeListFileName(const Str& name);
-
 // The CRC column: eight upper-case hexadecimal digits.
 Str crcColumn(std::uint32_t crc);
 

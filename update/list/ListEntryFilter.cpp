@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/CaseFold.h"
 #include "core/Lines.h"
+#include "core/PathParts.h"
 #include "core/Paths.h"
+#include "core/SafeName.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
+#include "update/list/UpdateListSections.h"
 
 namespace {
 
@@ -20,6 +24,21 @@ bool isStandardExtension(const Str& ext) {
            ext.equalsText("*");
 }
 
+std::string_view view(const Str& text) {
+    return std::string_view(text.chars, static_cast<std::size_t>(text.length));
+}
+
+bool isSafeEntryName(const Str& name, char marker) {
+    return marker == '-' ? isSafeFileMask(view(name)) : isSafeFileName(view(name));
+}
+
+// The one program file a fetched list may bring: the copy of this program a
+// LAN mirror passes on.
+bool isProgramUpdate(const Str& name, char marker) {
+    return marker == '+' && name.length == 8 &&
+           CaseFold::instance().equal(name.chars, "Zolk.upd", 8);
+}
+
 std::string targetFolder(const char* destination) {
     if (!*destination) return {};
     Str folder = fromText(destination, true);
@@ -29,17 +48,28 @@ std::string targetFolder(const char* destination) {
 
 } // namespace
 
-EntryWalker::EntryWalker(const Str& list, const Settings& settings)
-    : list_(list), target_(targetFolder(settings.Destination)),
-      targetIsUrl_(looksLikeUrl(settings.Destination)), updateTxt_(settings.UpdateTXT != 0),
-      include_(settings.IncludeList, false), ignore_(settings.IgnoreList, true),
-      versions_(settings) {
+bool fetchedOwnSectionAdmits(const Str& line) {
+    UpdateListEntry entry;
+    bool formed = parseEntryLine(line, entry) != 0;
+    char marker = entry.marker == '=' || entry.marker == '!' ? '+' : entry.marker;
+    if (marker != '+' && marker != '-') return true; // the header, comments
+    if (!formed || !isSafeEntryName(entry.name, marker)) return false;
+    return isStandardExtension(entry.ext) || isProgramUpdate(entry.name, marker);
+}
+
+EntryWalker::EntryWalker(const Str& list, const Settings& settings, ListOrigin origin)
+    : list_(list), trustOwnSection_(origin == ListOrigin::installed),
+      target_(targetFolder(settings.Destination)), targetIsUrl_(looksLikeUrl(settings.Destination)),
+      updateTxt_(settings.UpdateTXT != 0), include_(settings.IncludeList, false),
+      ignore_(settings.IgnoreList, true), versions_(settings) {
     versionSection_.push_back('[');
     versionSection_.append(settings.DrWebVer.chars,
                            static_cast<std::size_t>(settings.DrWebVer.length));
     versionSection_.push_back(']');
-    for (std::int32_t i = 0; i < list.length; ++i)
-        if (list.chars[i] == '[') brackets_.push_back(i);
+    const std::string_view text = view(list);
+    for (std::size_t at = findSectionStart(text, 0); at != std::string_view::npos;
+         at = findSectionStart(text, at + 1))
+        brackets_.push_back(static_cast<std::int32_t>(at));
 }
 
 int EntryWalker::next(UpdateListEntry& entry) {
@@ -51,7 +81,10 @@ int EntryWalker::next(UpdateListEntry& entry) {
         position_ = static_cast<std::int32_t>(after - list_.chars);
         text = after;
         parseEntryLine(line, entry);
-        if (accept(entry, position_)) return 1;
+        if (accept(entry, position_)) {
+            lastSectionPosition_ = position_;
+            return 1;
+        }
     }
     position_ = list_.length;
     return 0;
@@ -66,18 +99,14 @@ int EntryWalker::accept(UpdateListEntry& entry, std::int32_t sectionPosition) {
     if (!entry.wellFormed) return 0;
     if (entry.marker == '=' || entry.marker == '!') entry.marker = '+';
     if (entry.marker != '+' && entry.marker != '-') return 0;
-    if (!isSafeListFileName(entry.name)) return 0;
+    if (!isSafeEntryName(entry.name, entry.marker)) return 0;
 
     if (targetIsUrl_) entry.hasDir = 0;
     if (!hasBackslash(entry.path)) {
         entry.path = fromBytes(target_.data(), static_cast<std::int32_t>(target_.size()), true);
         entry.path.appendStr(entry.name);
     }
-    if (!isStandardExtension(entry.ext) && !liesInSection(sectionPosition, "[Zolk.lst]")) {
-        if (!include_.matches(entry.name) || !liesInSection(sectionPosition, versionSection_))
-            return 0;
-    }
-    if (!updateTxt_ && entry.ext.equalsText("txt")) return 0;
+    if (!admitsName(entry.name, entry.ext, entry.marker, sectionPosition)) return 0;
     bool deleting = false;
     if (ignore_.matches(entry.name, &deleting)) {
         if (deleting) deleteInTarget(entry);
@@ -91,6 +120,31 @@ int EntryWalker::accept(UpdateListEntry& entry, std::int32_t sectionPosition) {
         !liesInSection(sectionPosition, versionSection_))
         return 0;
     return 1;
+}
+
+bool EntryWalker::admitsName(const Str& name, const Str& ext, char marker,
+                             std::int32_t sectionPosition) const {
+    if (!isStandardExtension(ext)) {
+        bool own = liesInSection(sectionPosition, "[Zolk.lst]");
+        bool trusted = own && (trustOwnSection_ || isProgramUpdate(name, marker));
+        if (!trusted &&
+            (!include_.matches(name) || !liesInSection(sectionPosition, versionSection_)))
+            return false;
+    }
+    return updateTxt_ || !ext.equalsText("txt");
+}
+
+void EntryWalker::deleteMatchingFiles(const UpdateListEntry& entry) const {
+    if (entry.marker != '-' || targetIsUrl_ || target_.empty()) return;
+    std::string mask = target_;
+    mask.append(entry.name.chars, static_cast<std::size_t>(entry.name.length));
+    deleteMatching(mask.c_str(), nullptr, [this](const char* file) {
+        if (!isSafeFileName(file) || isProgramFileName(file)) return false;
+        Str name = fromText(file, true);
+        const char* dotted = extensionPart(file);
+        Str ext = fromText(CaseFold::instance().fold(dotted, std::strlen(dotted)).c_str(), true);
+        return admitsName(name, ext, '+', lastSectionPosition_) && !ignore_.matches(name);
+    });
 }
 
 // Deletes the entry's file, but only when its path is the target folder and

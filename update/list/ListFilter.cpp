@@ -8,7 +8,7 @@
 
 void filterUpdateList(const Settings& settings, Str& list) {
     if (!settings.EnableFilter) return;
-    EntryWalker walker(list, settings);
+    EntryWalker walker(list, settings, ListOrigin::fetched);
     UpdateListEntry entry;
     std::string kept;
     Str line;

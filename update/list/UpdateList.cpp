@@ -18,6 +18,19 @@ Str toStr(const std::string& text) {
     return fromBytes(text.data(), static_cast<std::int32_t>(text.size()), true);
 }
 
+// The program's own section of a fetched list, less the lines the walk would
+// refuse, so that the installed list (which later walks trust) keeps none.
+Str keepAdmittedOwnLines(const Str& section) {
+    std::string kept;
+    Str line;
+    for (const char* p = nextLine(section.chars, line, true); p; p = nextLine(p, line, true)) {
+        if (!fetchedOwnSectionAdmits(line)) continue;
+        kept.append(line.chars, static_cast<std::size_t>(line.length));
+        kept += "\r\n";
+    }
+    return toStr(kept);
+}
+
 std::string toString(const Str& text) {
     return std::string(text.chars, static_cast<std::size_t>(text.length));
 }
@@ -51,7 +64,7 @@ Str addNewerVersions(const Settings& settings, Str& list, Str& installed, const 
             return Str();
         }
 
-        EntryWalker walker(merged, settings);
+        EntryWalker walker(merged, settings, ListOrigin::fetched);
         UpdateListEntry entry;
         std::string header;
         std::vector<Str> collected;
@@ -119,7 +132,7 @@ ListPrepared prepareListText(Settings& settings, const Str* installedText, Str& 
     // The installed list's program sections are stale; the fetched list brings its own.
     for (bool cut = haveInstalled; cut;)
         cut = cutSection(installed, "Zolk.lst").length > 0;
-    Str ownSection = cutSection(list, "Zolk.lst");
+    Str ownSection = keepAdmittedOwnLines(cutSection(list, "Zolk.lst"));
 
     ListParts parts;
     if (haveInstalled) {

@@ -20,12 +20,29 @@ Str toStr(std::string_view text) {
     return fromBytes(text.data(), static_cast<std::int32_t>(text.size()), true);
 }
 
+bool beginsLine(std::string_view text, std::size_t at) {
+    while (at > 0) {
+        char c = text[--at];
+        if (c == '\r' || c == '\n') return true;
+        if (c != ' ' && c != '\t') return false;
+    }
+    return true;
+}
+
+// The next `header` at or after `from` that begins a line.
+std::size_t findHeader(std::string_view text, std::string_view header, std::size_t from) {
+    for (std::size_t at = text.find(header, from); at != std::string_view::npos;
+         at = text.find(header, at + 1))
+        if (beginsLine(text, at)) return at;
+    return std::string_view::npos;
+}
+
 // Sections of text[from, to).
 std::vector<SectionSpan> sectionsIn(std::string_view text, std::size_t from, std::size_t to) {
     std::vector<SectionSpan> sections;
-    std::size_t open = text.find('[', from);
+    std::size_t open = findSectionStart(text, from);
     while (open != std::string_view::npos && open < to) {
-        std::size_t next = text.find('[', open + 1);
+        std::size_t next = findSectionStart(text, open + 1);
         std::size_t end = next == std::string_view::npos || next > to ? to : next;
         std::size_t close = text.find(']', open + 1);
         std::size_t nameEnd = close == std::string_view::npos || close > end ? end : close;
@@ -48,6 +65,10 @@ void appendBlock(std::string& out, const Str& block) {
 
 } // namespace
 
+std::size_t findSectionStart(std::string_view text, std::size_t from) {
+    return findHeader(text, "[", from);
+}
+
 std::vector<SectionSpan> sectionsOf(const Str& text) {
     return sectionsIn(view(text), 0, static_cast<std::size_t>(text.length));
 }
@@ -63,9 +84,9 @@ bool isVersionSectionName(const std::string& name) {
 Str cutSection(Str& text, const char* name) {
     std::string_view all = view(text);
     std::string header = std::string("[") + name + "]";
-    std::size_t start = all.find(header);
+    std::size_t start = findHeader(all, header, 0);
     if (start == std::string_view::npos) return Str();
-    std::size_t end = all.find('[', start + header.size());
+    std::size_t end = findSectionStart(all, start + header.size());
     if (end == std::string_view::npos) end = all.size();
     Str section = toStr(all.substr(start, end - start));
     std::string rest(all.substr(0, start));
@@ -97,15 +118,15 @@ void wrapBareList(Str& text) {
 void splitList(Str& text, ListParts& parts) {
     std::string_view all = view(text);
     std::size_t bodyStart = 0;
-    std::size_t startLine = all.find(listStart);
+    std::size_t startLine = findHeader(all, listStart, 0);
     if (startLine == std::string_view::npos) {
         parts.head = fromText("[DrWebUpdateList]\r\n", true);
     } else {
-        bodyStart = all.find('[', startLine + std::strlen(listStart));
+        bodyStart = findSectionStart(all, startLine + std::strlen(listStart));
         if (bodyStart == std::string_view::npos) bodyStart = all.size();
         parts.head = toStr(all.substr(0, bodyStart));
     }
-    std::size_t bodyEnd = all.find(listEnd, bodyStart);
+    std::size_t bodyEnd = findHeader(all, listEnd, bodyStart);
     if (bodyEnd == std::string_view::npos) {
         bodyEnd = all.size();
         parts.tail = fromText("\r\n[DrWebUpdateListEnd]", true);

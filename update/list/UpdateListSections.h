@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Str.h"
@@ -15,12 +16,17 @@
 //
 // A section runs from its "[" up to the next "[" or the end of the text; its
 // name stands between the "[" and the following "]". Names match with exact case.
+// Only a "[" that begins a line (after blanks at most) opens a section: a "["
+// inside an entry line, such as "+<[Zolk.lst]>x.dll", is part of that line.
 
 struct SectionSpan {
     std::int32_t start; // the "["
     std::int32_t end;   // the next "[" or the end of the text
     std::string name;
 };
+
+// The next "[" at or after `from` that begins a line; npos when there is none.
+std::size_t findSectionStart(std::string_view text, std::size_t from);
 
 // The sections of `text` from its first "[" on, in text order.
 std::vector<SectionSpan> sectionsOf(const Str& text);

@@ -55,14 +55,16 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     }
 
     bool allBrought = true;
-    EntryWalker walker(list, s);
+    // A distribution walks the list this machine installed; an update walks
+    // what came from the source.
+    EntryWalker walker(list, s, distribution ? ListOrigin::installed : ListOrigin::fetched);
     UpdateListEntry entry;
     while (!cycle.stopRequested && walker.next(entry)) {
-        Str target = joinPath(s.Destination, entry.name.chars);
         if (entry.marker == '-') {
-            deleteMatching(target.chars, nullptr);
+            walker.deleteMatchingFiles(entry);
             continue;
         }
+        Str target = joinPath(s.Destination, entry.name.chars);
         if (!distribution) appendLine(cycle.listedFiles, entry.name);
         if (!isFileNeeded(target.chars, entry)) continue;
 
