@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "libs/nzip/ZipEntryInflate.h"
 #include "core/SafeName.h"
+#include "libs/nzip/ZipEntryInflate.h"
 
 extern "C" int ZOLK_WINAPI UnZipIt(const char* archivePath, const char* entryName,
                                    const char* targetFolder) {
