@@ -101,6 +101,9 @@ class NetContext {
     static constexpr const char* defaultCheckHost = "www.microsoft.com";
 
   private:
+    // baseUrl + `name` as the transfer operations open it: for a server the
+    // name percent-encoded; empty for a name holding a separator.
+    Str urlOf(const char* name) const;
     // The check itself, on the check's thread and its own context.
     std::int32_t runInternetCheck();
     // A context for the check with this one's settings (copies of every text).

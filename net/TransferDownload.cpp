@@ -1,9 +1,12 @@
 // Downloads: resume from a partial file's trailer, the start of the transfer
 // by HTTP, FTP or a file copy, and the body into a file or memory.
+#include <cstring>
+
 #include "net/BlockSize.h"
 #include "net/BodyFile.h"
 #include "net/NetContext.h"
 #include "net/ResumeTrailer.h"
+#include "net/Url.h"
 #include "platform/Files.h"
 
 namespace {
@@ -15,6 +18,17 @@ Str joined(const Str& base, const char* name) {
 }
 
 } // namespace
+
+Str NetContext::urlOf(const char* name) const {
+    if (transport == TransportKind::LocalFile) return joined(baseUrl, name);
+    // A name is one file of the opened folder, taken literally: it never
+    // reaches into another folder, and a "%" in it is a character, not an
+    // escape that the URL's decoding would turn into a separator.
+    if (!name || std::strpbrk(name, "/\\")) return Str();
+    Str encoded = fromText(name, true);
+    percentEncode(encoded);
+    return concat(baseUrl, encoded);
+}
 
 std::int32_t NetContext::readResumeTrailer(const char* path) {
     if (transport == TransportKind::LocalFile) return 1;
@@ -124,7 +138,8 @@ std::int32_t NetContext::receiveToMemory(Str& out) {
 std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
     Str path = joined(localFolder, name);
     readResumeTrailer(path.text());
-    if (!startDownload(joined(baseUrl, remoteName ? remoteName : name))) return 0;
+    Str url = urlOf(remoteName ? remoteName : name);
+    if (url.empty() || !startDownload(url)) return 0;
     chooseBufferSize();
     return receiveToFile(path.text());
 }
@@ -140,7 +155,8 @@ std::int32_t NetContext::fetchUrlToFile(const Str& url, const char* path) {
 std::int32_t NetContext::fetchToMemory(const char* name, Str& out) {
     transfer().expectedTotal = 0;
     transfer().resumeOffset = 0;
-    if (!startDownload(joined(baseUrl, name))) return 0;
+    Str url = urlOf(name);
+    if (url.empty() || !startDownload(url)) return 0;
     chooseBufferSize();
     return receiveToMemory(out);
 }

@@ -48,9 +48,8 @@ std::int32_t NetContext::sendFile(const char* path) {
 }
 
 std::int32_t NetContext::storeFile(const char* name, const char* remoteName) {
-    Str url = fromStr(baseUrl, true);
-    url.appendText(remoteName ? remoteName : name);
-    if (!startUpload(url)) return 0;
+    Str url = urlOf(remoteName ? remoteName : name);
+    if (url.empty() || !startUpload(url)) return 0;
     Str path = fromStr(localFolder, true);
     path.appendText(name);
     return sendFile(path.text());

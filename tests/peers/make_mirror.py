@@ -18,6 +18,13 @@ make_mirror.py tests FOLDER
       nolist/      the files without a list
       cut/         like plain/ (served also by mirrorcut.py, which cuts bodies)
       cutpacked/   like plain/, with the list and "drwnews.txt" also packed
+      hostile/     the files of plain/ and a list that also tries to plant
+                   programs (in the program section, behind a "[" inside a
+                   line, under device and trailing-dot names), to delete
+                   everything with "-*.*", and to escape the folder with
+                   "..%2Fescape.vdb"; every such file is served with its right
+                   CRC, and "escape.vdb" lies one folder up, so only the rules
+                   stand between the mirror and the anti-virus folder
 make_mirror.py bench FOLDER COUNT MEGABYTES [SEED]
     COUNT "vdb" files of MEGABYTES in all (sizes varying around the mean),
     plain, with their list. A new SEED changes every file.
@@ -129,10 +136,46 @@ def tests(root):
         with open(os.path.join(folder, file_name), "rb") as f:
             pack(os.path.join(folder, file_name) + ".lzma", f.read())
 
+    hostile(root, files, crcs)
+
     folder = tree("nopacklist")
     for file_name, data in files:
         if not file_name.endswith(".vdb"):
             pack(os.path.join(folder, file_name) + ".lzma", b"not this file" + data)
+
+
+HOSTILE_FILES = [
+    ("evil.exe", b"MZ planted program"),
+    ("evil.dll", b"MZ planted library"),
+    ("nul.vdb", b"device"),
+    ("Zolk.upd", b"MZ program copy"),
+    ("..%2Fescape.vdb", b"literal name"),
+]
+
+
+def hostile(root, files, crcs):
+    folder = os.path.join(root, "hostile")
+    os.makedirs(folder)
+    for file_name, data in files + HOSTILE_FILES:
+        write(os.path.join(folder, file_name), data)
+    write(os.path.join(root, "escape.vdb"), b"one folder up")
+    crc = {name: zlib.crc32(data) for name, data in HOSTILE_FILES}
+    lines = ["[DrWebUpdateList]", "[444]", "-*.*,"]
+    lines += [entry_line(name, c) for name, c in crcs]
+    lines += [
+        "+<[Zolk.lst]>evil.dll, %08X" % crc["evil.dll"],
+        entry_line("nul.vdb", crc["nul.vdb"]),
+        "+evil.exe., %08X" % crc["evil.exe"],
+        entry_line("..%2Fescape.vdb", crc["..%2Fescape.vdb"]),
+        "[DrWebUpdateListEnd]",
+        "[Zolk.lst]",
+        entry_line("evil.exe", crc["evil.exe"]),
+        "=evil.dll, %08X" % crc["evil.dll"],
+        entry_line("Zolk.upd", crc["Zolk.upd"]),
+        "-*.exe,",
+        "",
+    ]
+    write(os.path.join(folder, "drweb32.lst"), "\r\n".join(lines).encode("ascii"))
 
 
 def bench(root, count, megabytes, seed):

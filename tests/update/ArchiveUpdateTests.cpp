@@ -3,6 +3,8 @@
 // http.server for the folder-listing fall-back, and local folders.
 #include "tests/update/NetworkUpdateFixture.h"
 
+#include <fstream>
+
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
 
@@ -183,6 +185,29 @@ TEST_F(ArchiveUpdate, FiltersSkipArchivesByVersionAndMainBase) {
         EXPECT_FALSE(platform::fileExists(cached(skipped).c_str())) << skipped;
     EXPECT_FALSE(has("drwebase.vdb"));
     EXPECT_FALSE(has("drwtoday.vdb"));
+}
+
+// The index is outside input: an absolute link leads only to a server.
+TEST_F(ArchiveUpdate, IndexLinksLeadOnlyToServers) {
+    REQUIRE_PEER(archives, "archives");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string http = "http://127.0.0.1:" + std::to_string(nginx.port());
+    std::filesystem::create_directories(tree("links"));
+    {
+        std::ofstream(tree("links/info.txt"), std::ios::binary)
+            << "<li><a href=\"" << http << "/archives/md5/drw44401.zip\">a</a></li>\r\n"
+            << "<li><a href=\"file://" << tree("md5/drwtoday.zip") << "\">b</a></li>\r\n"
+            << "<li><a href=\"zip-" << http << "/archives/md5/drwebase.zip\">c</a></li>\r\n";
+    }
+    fresh();
+    settings("zip-" + http + "/archives/links/");
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
+    expectBases({"drw44401.vdb", "drw44402.vdb"});
+    for (const char* refused : {"drwtoday.zip", "drwebase.zip"})
+        EXPECT_FALSE(platform::fileExists(cached(refused).c_str())) << refused;
+    const std::string line = cp1251(u8"адрес отклонён (допустимы только http, https и ftp): ");
+    EXPECT_TRUE(logs(line + "file://" + tree("md5/drwtoday.zip"))) << log();
+    EXPECT_TRUE(logs(line + "zip-" + http)) << log();
 }
 
 // A local folder of archives, read in place; "today" archives come last, so

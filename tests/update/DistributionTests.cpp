@@ -187,13 +187,32 @@ TEST(Distribution, ServerWithoutMdtmOrRenameGetsEveryFileStoredDirectly) {
     }
 }
 
-TEST(Distribution, UnreachableServerCountsAsServedWithoutALogLine) {
+TEST(Distribution, UnreachableServerCountsAsServedButIsNamed) {
     Distribution d;
     d.offer({{"drw44401.vdb", "base"}}, hourAgo(platform::currentFileTime()));
     // Port 1 on the local host: nothing listens there.
-    d.settings("ftp://127.0.0.1:1/up/");
+    d.settings("ftp://user:secret@127.0.0.1:1/up/");
     ASSERT_EQ(d.engine.runCycle(false), 1);
-    EXPECT_EQ(d.log().find("127.0.0.1:1"), std::string::npos) << d.log();
+    std::string log = d.log();
+    EXPECT_NE(log.find(cp1251(u8"ошибка соединения c ") + "ftp://127.0.0.1:1/up/"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+// A name is one file of the destination folder, taken literally: "%2F" in it
+// is no separator on the server.
+TEST(Distribution, ListNamesStayInsideTheFtpFolder) {
+    REQUIRE_PEER(dest, "ftpdest");
+    Distribution d;
+    FtpFolder ftp = makeFtpFolder(dest);
+    d.offer({{"..%2Fescape.vdb", "literal"}, {"drw44401.vdb", "base"}},
+            hourAgo(platform::currentFileTime()));
+    d.settings(ftp.url);
+    ASSERT_EQ(d.engine.runCycle(false), 1) << d.log();
+    EXPECT_EQ(readAll(ftp.path + "/..%2Fescape.vdb"), "literal");
+    EXPECT_EQ(readAll(ftp.path + "/drw44401.vdb"), "base");
+    EXPECT_FALSE(nettest::exists(dest.dir + "/anon/up/escape.vdb"));
 }
 
 TEST(Distribution, FirstFailedStoreEndsThatDestinationOnly) {

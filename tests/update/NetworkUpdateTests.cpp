@@ -4,6 +4,8 @@
 // tests/peers/make_mirror.py.
 #include "tests/update/NetworkUpdateFixture.h"
 
+#include <set>
+
 #include "net/NetContext.h"
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
@@ -89,6 +91,93 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         EXPECT_NE(nettest::readAll(tinyproxy.dir + "/tinyproxy-open.log").find("/mirrors/plain/"),
                   std::string::npos);
     }
+}
+
+// A mirror serving a list written to plant programs, wipe the folder and write
+// outside it, over HTTP and FTP: the bases install, the program copy arrives
+// (its signature decides later whether it ever runs), and nothing else lands
+// or goes.
+TEST_F(NetworkUpdate, AHostileMirrorPlantsNothingAndWritesOnlyIntoTheFolder) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    nettest::Peer vsftpd = nettest::peer("vsftpd");
+    struct Case {
+        const char* name;
+        bool ready;
+        std::string source;
+    } cases[] = {
+        {"http", true, nginxUrl(nginx, "hostile")},
+        {"ftp", vsftpd.ready,
+         "ftp://127.0.0.1:" + std::to_string(vsftpd.port()) + "/mirrors/hostile/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ready) continue;
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        for (const char* mine : {"drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak"})
+            install(mine, "the anti-virus' own");
+        settings(c.source);
+        EXPECT_EQ(engine.runCycle(false), 1) << log();
+
+        for (const std::string& name : mirrorFiles) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(has(name));
+            nettest::expectSameFile(installed(name), served("plain", name));
+        }
+        EXPECT_EQ(installed("Zolk.upd"), served("hostile", "Zolk.upd"));
+        EXPECT_EQ(installed("..%2Fescape.vdb"), "literal name");
+        for (const char* mine : {"drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak"})
+            EXPECT_EQ(installed(mine), "the anti-virus' own") << mine;
+        // Nothing else in the folder, nothing beside it.
+        std::set<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(bases))
+            names.insert(file.path().filename().string());
+        std::set<std::string> expected(mirrorFiles.begin(), mirrorFiles.end());
+        expected.insert({"Zolk.upd", "..%2Fescape.vdb", "drweb32.lst", "drweb32.lst.bak",
+                         "drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak"});
+        EXPECT_EQ(names, expected);
+        std::set<std::string> beside;
+        for (const auto& file : std::filesystem::directory_iterator(root.path()))
+            beside.insert(file.path().filename().string());
+        EXPECT_EQ(beside, (std::set<std::string>{"bases", "Zolk.ini", "Zolk.log"}));
+        // The installed list keeps only what the walk may take from the program section.
+        std::string list = installed("drweb32.lst");
+        EXPECT_EQ(list.find("evil"), std::string::npos) << list;
+        EXPECT_NE(list.find("+Zolk.upd"), std::string::npos) << list;
+    }
+}
+
+// Mirrors that "update.drl" names are outside input: only server addresses,
+// and below an https source only https ones.
+TEST_F(NetworkUpdate, AntivirusMirrorListLeadsOnlyToServers) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    const std::string refused = cp1251(u8"адрес отклонён (допустимы только http, https и ftp): ");
+    const std::string downgrade = cp1251(u8"адрес отклонён (под https допустим только https): ");
+    std::string folder = root.file("mirror");
+    std::filesystem::create_directories(folder + sep() + "windows");
+    for (const std::string& name : mirrorFiles)
+        root.write("mirror/windows/" + name, served("plain", name));
+    root.write("mirror/windows/drweb32.lst", served("plain", "drweb32.lst"));
+    root.write("bases/update.drl", "url=" + folder + "\r\nurl=\\\\127.0.0.1\\share\r\nurl=zip-" +
+                                       nginx.url("/mirrors/plain") +
+                                       "\r\nurl=" + nginx.url("/mirrors/plain") + "\r\n");
+    settings("", "UseMethod=1\r\nUpdateMethod=0\r\n");
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
+    expectInstalled("plain/windows");
+    EXPECT_TRUE(logs(refused + folder)) << log();
+    EXPECT_TRUE(logs(refused + "\\\\127.0.0.1\\share")) << log();
+    EXPECT_TRUE(logs(refused + "zip-")) << log();
+
+    // Below an https source the plain address is refused, with its password kept out of the log.
+    std::filesystem::remove(root.file("Zolk.log"));
+    root.write("bases/update.drl", "url=http://user:secret@127.0.0.1:1/m\r\n");
+    settings("https://127.0.0.1:1/", "UseMethod=1\r\nUpdateMethod=0\r\n");
+    EXPECT_EQ(engine.runCycle(false), 0) << log();
+    EXPECT_TRUE(logs(downgrade + "http://127.0.0.1:1/m/windows/")) << log();
+    EXPECT_FALSE(logs("secret")) << log();
+    EXPECT_FALSE(logs(connectFailed)) << log();
 }
 
 // The method itself, for its report: every listed name, and the replaced ones.

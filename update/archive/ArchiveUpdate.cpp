@@ -16,6 +16,7 @@
 #include "update/archive/ArchiveIndex.h"
 #include "update/archive/ArchiveUpdateList.h"
 #include "update/cycle/Cycle.h"
+#include "update/cycle/FollowedAddress.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListFilterMasks.h"
 #include "update/list/UpdateListVersions.h"
@@ -60,9 +61,12 @@ Str urlFolder(const Str& url) {
 }
 
 // The URL of an item: its href, resolved against the source folder when it is
-// relative, as folder listings write it ("name.zip", "/path/name.zip").
+// relative, as folder listings write it ("name.zip", "/path/name.zip"). An
+// absolute href comes from the index, which is outside input: empty when it
+// may not be followed.
 Str itemUrl(const Str& href, const char* source) {
-    if (href.find("://") >= 0) return fromStr(href, true);
+    if (href.find("://") >= 0)
+        return mayFollowAddress(href.chars, isHttpsAddress(source)) ? fromStr(href, true) : Str();
     Str base = fromText(source, true);
     addSeparator(base);
     if (href.length > 0 && href.chars[0] == '/') {
@@ -150,11 +154,14 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
         if (cycle.stopRequested) break;
         if (filter.skips(item.name)) continue;
         cycle.progress(ProgressKind::searching);
-        Str url = itemUrl(item.href, s.Source);
+        Str url;
         if (composedUrls) {
             url = fromText(s.Source, true);
             addSeparator(url);
             url.appendStr(item.name);
+        } else {
+            url = itemUrl(item.href, s.Source);
+            if (url.empty()) continue;
         }
         downloaded = downloadArchive(cycle, url, cache.chars, sizeCheck);
         if (!downloaded) break;

@@ -1,5 +1,7 @@
 #include "update/cycle/Cycle.h"
 
+#include "update/log/LogLine.h"
+
 Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
     initSettings(settings);
     net.settings.progress = &transferProgress;
@@ -27,7 +29,9 @@ bool Cycle::waitForInternet(bool available) {
 
 void Cycle::progress(ProgressKind kind, const char* text, const char* extra) {
     transferProgress.restart();
-    events().progressMessage({kind, text ? text : "", extra ? extra : ""});
+    // What a window or a console shows is seen by anyone at the screen: an
+    // address goes out without its user name and password.
+    events().progressMessage({kind, stripCredentials(text).text(), stripCredentials(extra).text()});
 }
 
 void CycleTransferProgress::moved(std::uint64_t done, std::uint64_t total) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "update/log/LogLine.h"
 #include "update/log/MessageTable.h"
 
 std::string progressText(const ProgressMessage& message, const char* showPath, const char* source,
@@ -31,7 +32,7 @@ std::string progressText(const ProgressMessage& message, const char* showPath, c
     if (text.empty()) return text;
     if (showPath && std::strcmp(showPath, "1") == 0 && secondLine) {
         text += "\r\n";
-        text += secondLine;
+        text += stripCredentials(secondLine).text();
     }
     return text;
 }

@@ -56,7 +56,12 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
     Str remoteBase = fromText(s.Destination, true);
     addSeparator(remoteBase);
     context.localFolder = fromStr(localFolder, true);
-    if (!context.openSource(remoteBase)) return true;
+    // An unreachable server does not fail the cycle, but it is named: a LAN
+    // mirror that silently goes stale is what an administrator must see.
+    if (!context.openSource(remoteBase)) {
+        logEvent(LogKind::connectFailed, "", 0, s.Destination);
+        return true;
+    }
     const Str remoteFolder = fromStr(context.ftp.remotePath, true);
 
     Str list;

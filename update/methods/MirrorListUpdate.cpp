@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
+#include "update/cycle/FollowedAddress.h"
 #include "update/log/Log.h"
 #include "update/methods/ListInstall.h"
 
@@ -53,6 +54,9 @@ bool mirrorListUpdate(Cycle& cycle, Settings& s, bool (*runSource)(Cycle&, Setti
         return false;
     }
 
+    // "update.drl" lies in the anti-virus folder, where a fetched list may
+    // replace it: its entries are outside input.
+    const bool belowHttps = isHttpsAddress(s.Source);
     bool result = false;
     Str entry;
     const char* next = nextMirror(mirrors.chars, drweb, entry);
@@ -66,6 +70,7 @@ bool mirrorListUpdate(Cycle& cycle, Settings& s, bool (*runSource)(Cycle&, Setti
         if (drweb) {
             addSeparator(current);
             current.appendText("windows/");
+            if (!mayFollowAddress(current.chars, belowHttps)) continue;
         }
         std::size_t n = static_cast<std::size_t>(current.length);
         if (n > static_cast<std::size_t>(pathBufferSize - 1)) n = pathBufferSize - 1;
