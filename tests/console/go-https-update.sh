@@ -26,8 +26,8 @@ fi
 good=$(echo "$ZOLK_PEER_TLSNGINX" | cut -d, -f1)
 wrongname=$(echo "$ZOLK_PEER_TLSNGINX" | cut -d, -f2)
 configure() {
-    printf '[Zolk]\r\nSource=https://localhost:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
-        "$1" "$bases" >"$dir/Zolk.ini"
+    printf '[Zolk]\r\nSource=https://%slocalhost:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+        "${2:-}" "$1" "$bases" >"$dir/Zolk.ini"
 }
 
 configure "$good"
@@ -39,7 +39,8 @@ done
 
 rm -rf "$dir/bases" "$dir/Zolk.log"
 mkdir "$dir/bases"
-configure "$wrongname"
+# With a user and password in the address, which must show nowhere.
+configure "$wrongname" "zolk:s3cret@"
 set +e
 if [ -n "$wine_prefix" ]; then
     "$here/../../cmake/wine-run.sh" "$wine_prefix" "$program" /GO "/dir:$winedir" 2>"$dir/stderr"
@@ -54,5 +55,8 @@ grep -q "localhost:$wrongname" "$dir/Zolk.log" || { echo "no failed-connection l
 # The console program tells why on stderr.
 if [ -z "$wine_prefix" ]; then
     grep -q "certificate" "$dir/stderr" || { echo "no reason on stderr:"; cat "$dir/stderr"; exit 1; }
+fi
+if grep -q "s3cret" "$dir/stderr" "$dir/Zolk.log"; then
+    echo "the password was shown:"; cat "$dir/stderr" "$dir/Zolk.log"; exit 1
 fi
 echo "ok: updated over HTTPS; a certificate for another name installed nothing"
