@@ -305,6 +305,31 @@ TEST_F(FtpPeer, ThroughConnectTunnel) {
     EXPECT_EQ(net.settings.proxyType, ProxyType::HttpsConnect);
 }
 
+// A logon script may name the proxy's credentials, for an FTP proxy. Through
+// a SOCKS or CONNECT tunnel the logon goes to the server itself, which gets
+// the anonymous defaults in their place.
+TEST_F(FtpPeer, ProxyPasswordNeverInTheLogon) {
+    REQUIRE_PEER(scripted, "ftpscripted");
+    REQUIRE_PEER(dante, "dante");
+    REQUIRE_PEER(tinyproxy, "tinyproxy");
+    net.ftp.logonScript = str("user proxyleak;pass %pp");
+    const std::string proxies[] = {
+        "socks5://zolkproxy:proxy-secret@127.0.0.1:" + std::to_string(dante.port(1)),
+        "ftp=https://zolk:secret@127.0.0.1:" + std::to_string(tinyproxy.port(1)),
+    };
+    for (const std::string& proxy : proxies) {
+        SCOPED_TRACE(proxy);
+        net.closeAll();
+        net.settings.proxyList = str(proxy);
+        Str memory;
+        EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin")), memory), 1);
+        EXPECT_EQ(memory.length, 1000);
+    }
+    std::string log = readAll(scripted.dir + "/commands-proxyleak.log");
+    EXPECT_NE(log.find("PASS 9@9\n"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
 // A real FTP proxy (ftp-proxy) in front of vsftpd: the logon names the
 // server ("USER user@host:port"), the session then runs through the proxy.
 TEST_F(FtpPeer, ThroughFtpProxy) {

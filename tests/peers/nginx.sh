@@ -1,7 +1,9 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
 # chunked location. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
-# through a proxy.
+# through a proxy. /proxyauth answers 407 as if it were a proxy and logs the
+# credentials each request carried to credentials.log ("path|Authorization|
+# Proxy-Authorization", "-" for none).
 source "$here/nginx-conf.sh"
 
 peer_start() {
@@ -19,6 +21,7 @@ peer_start() {
     # user "zolk", password "secret"
     echo "zolk:$(openssl passwd -apr1 secret)" >"$dir/htpasswd"
     write_nginx_conf "
+    log_format credentials '\$request_uri|\$http_authorization|\$http_proxy_authorization';
     server {
         listen 127.0.0.1:$port;
         listen [::1]:$port;
@@ -29,6 +32,11 @@ peer_start() {
         location = /r302 { return 302 files/small.txt; }
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
         location = /loop { return 302 /loop; }
+        location = /proxyauth {
+            access_log credentials.log credentials;
+            add_header Proxy-Authenticate 'Basic realm=\"zolk\"' always;
+            return 407;
+        }
         location /chunked/ {
             alias $dir/www/files/;
             sub_filter_types *;
