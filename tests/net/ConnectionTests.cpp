@@ -12,6 +12,7 @@
 #include "NetTestSupport.h"
 #include "net/Connection.h"
 #include "net/HttpClient.h"
+#include "net/NetContext.h"
 
 using namespace nettest;
 
@@ -170,6 +171,76 @@ TEST(Connect, RefusedUnresolvableAndReused) {
     ASSERT_TRUE(c.socket().peerAddress(reached));
     EXPECT_EQ(reached.port, peer.port());
     c.close();
+}
+
+// A target name from a URL goes as it is into the CONNECT request and its
+// Host line, the SOCKS request and the FTP proxy's logon. One that holds a
+// line end, a blank or any other control byte, or that is longer than a name
+// can be, is refused on every route before anything is connected.
+TEST(Connect, TargetNamesThatCouldEndALineAreRefused) {
+    ConnectionSettings settings;
+    Connection c(settings);
+    platform::Socket proxy;
+    platform::SocketAddress at;
+    at.address = 0x7F000001u;
+    ASSERT_TRUE(proxy.listenOn(at));
+    settings.proxyHost = localhost();
+    settings.proxyPort = at.port;
+    settings.proxyUser = str("u");
+    settings.proxyPassword = str("p");
+    const std::string names[] = {
+        "evil\r\nX-Injected: 1",
+        "evil\nUSER x",
+        "a b",
+        "a\tb",
+        std::string("a\0b", 3),
+        "a\x7F",
+        std::string(256, 'a'),
+        "",
+    };
+    for (ProxyType route : {ProxyType::None, ProxyType::Http, ProxyType::HttpsConnect,
+                            ProxyType::Socks4, ProxyType::Socks5, ProxyType::FtpProxy}) {
+        settings.proxyType = route;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(static_cast<int>(route));
+            EXPECT_EQ(c.openConnection(str(name), 80), -1) << name;
+            EXPECT_FALSE(c.socket().isOpen());
+        }
+    }
+    // The same from whole addresses, by the transfer operations.
+    NetContext net;
+    for (const char* proxy :
+         {"https://127.0.0.1:", "socks5://127.0.0.1:", "ftp=ftp://127.0.0.1:"}) {
+        SCOPED_TRACE(proxy);
+        net.settings.proxyList = str(proxy + std::to_string(at.port));
+        EXPECT_EQ(net.openSource(str("http://evil%0D%0AX-Injected%3A%201/")), 0);
+        EXPECT_EQ(net.openSource(str("ftp://evil%0D%0AUSER%20x/")), 0);
+    }
+    platform::Socket arrived;
+    EXPECT_FALSE(proxy.accept(arrived, 200)); // nobody came
+}
+
+// TLS runs end to end with the target, through a tunnel. A route whose proxy
+// would be the peer (a plain HTTP proxy, an FTP proxy) cannot carry it: an
+// https target on it fails with a reason, and nothing goes to the proxy.
+TEST(Connect, TlsTargetsNeedATunnel) {
+    ConnectionSettings settings;
+    Connection c(settings);
+    platform::Socket proxy;
+    platform::SocketAddress at;
+    at.address = 0x7F000001u;
+    ASSERT_TRUE(proxy.listenOn(at));
+    settings.proxyHost = localhost();
+    settings.proxyPort = at.port;
+    c.secureTarget = 1;
+    for (ProxyType route : {ProxyType::Http, ProxyType::FtpProxy}) {
+        settings.proxyType = route;
+        EXPECT_EQ(c.openConnection(str("target"), 443), -1);
+        EXPECT_NE(text(c.tlsFailure()), "");
+        EXPECT_FALSE(c.socket().isOpen());
+    }
+    platform::Socket arrived;
+    EXPECT_FALSE(proxy.accept(arrived, 200));
 }
 
 // A SOCKS proxy that takes the given number of bytes, records them and
