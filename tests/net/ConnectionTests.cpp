@@ -13,6 +13,7 @@
 #include "net/Connection.h"
 #include "net/HttpClient.h"
 #include "net/NetContext.h"
+#include "net/StreamStack.h"
 
 using namespace nettest;
 
@@ -356,6 +357,71 @@ TEST(Socks5, GreetingCredentialsRequestAndReplies) {
         run = runSocks(ProxyType::Socks5, "127.0.0.1", "", "", f.script);
         EXPECT_EQ(run.result, -1) << f.what;
         EXPECT_FALSE(run.open) << f.what;
+    }
+}
+
+// Active FTP behind SOCKS: the proxy listens for the server (BIND) and then
+// reports who connected. Only the server the bind was asked for is taken;
+// one whose address is not known here cannot be told from anyone else.
+TEST(SocksBind, TakesOnlyTheServerOfTheControlConnection) {
+    const std::string bound5 = bytes({5, 0, 0, 1, 127, 0, 0, 1, 0x30, 0x39});
+    const std::string bound4 = bytes({0, 90, 0x30, 0x39, 127, 0, 0, 1});
+    const struct {
+        const char* what;
+        ProxyType type;
+        const char* server;
+        SocksScript script;
+        bool taken;
+    } cases[] = {
+        {"SOCKS4, the server",
+         ProxyType::Socks4,
+         "127.0.0.1",
+         {{12, bound4}, {0, bytes({0, 90, 0, 20, 127, 0, 0, 1})}},
+         true},
+        {"SOCKS4, another host",
+         ProxyType::Socks4,
+         "127.0.0.1",
+         {{12, bound4}, {0, bytes({0, 90, 0, 20, 10, 1, 2, 3})}},
+         false},
+        {"SOCKS5, the server",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         true},
+        {"SOCKS5, another host",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 0, 0, 1, 10, 1, 2, 3, 0, 20})}},
+         false},
+        {"SOCKS5, refused",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 2, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         false},
+        {"SOCKS5, a server known only by name",
+         ProxyType::Socks5,
+         "zolk-no-such-host.invalid",
+         {{3, bytes({5, 0})}, {7 + 25, bound5}, {0, bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CannedPeer peer([&](platform::Socket& s) {
+            for (const SocksStep& step : c.script) {
+                receiveBytes(s, step.expect);
+                sendText(s, step.reply);
+            }
+        });
+        ConnectionSettings settings;
+        settings.proxyHost = localhost();
+        settings.proxyPort = peer.port();
+        settings.receiveTimeout = 5000;
+        StreamStack stack(settings);
+        platform::SocketAddress at;
+        ASSERT_TRUE(stack.openBind(c.type, str(c.server), 21, at));
+        EXPECT_EQ(at.port, 0x3039);
+        EXPECT_EQ(stack.readBindReply(), c.taken);
+        stack.close();
     }
 }
 

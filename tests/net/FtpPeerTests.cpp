@@ -256,6 +256,25 @@ TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
     EXPECT_EQ(memory.length, 1000);
 }
 
+// In active mode the server connects to a port of ours, which anyone may
+// find. Only a connection from the control connection's server is taken;
+// another is dropped unread and the wait goes on, up to the receive limit.
+TEST_F(FtpPeer, ActiveDataOnlyFromTheServer) {
+    REQUIRE_PEER(scripted, "ftpscripted");
+    net.ftp.passive = 0;
+    net.settings.receiveTimeout = 3000;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i)
+        expected += static_cast<char>((i * 7 + 3) & 255);
+    Str memory;
+    EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin", "foreign:x")), memory), 1);
+    EXPECT_EQ(text(memory), expected);
+    net.closeAll(); // a new logon, as the other user
+    EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin", "foreignonly:x")), memory), 0);
+    EXPECT_EQ(text(memory).find("FOREIGN"), std::string::npos);
+    EXPECT_NE(readAll(scripted.dir + "/commands-foreignonly.log").find("PORT "), std::string::npos);
+}
+
 // The stop operation: another thread closes everything while data arrive.
 TEST_F(FtpPeer, StopTransferEndsATransfer) {
     REQUIRE_PEER(scripted, "ftpscripted");
