@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/HttpClient.h"
@@ -75,11 +76,12 @@ TEST_F(ProxyPeer, HttpProxyWithCredentials) {
     EXPECT_LT(fetchFile(nginx), 0); // no credentials for the 407
 }
 
-std::size_t lineCount(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        n += c == '\n' ? 1 : 0;
-    return n;
+// The lines of `text` that begin with `start`.
+std::vector<std::string> linesFrom(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        if (text.compare(at, start.size(), start) == 0) lines.push_back(text.substr(at, end - at));
+    return lines;
 }
 
 // The proxy's user and password are for the proxy. nginx's /proxyauth
@@ -129,15 +131,14 @@ TEST(ProxyCredentials, NeverGoToTheServer) {
     }
     // nginx writes a line once it has answered: one per route, none of them
     // with credentials of any kind.
-    std::string lines;
-    for (int i = 0; i < 100 && lineCount(lines) < std::size(routes); ++i) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < std::size(routes); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        lines = readAll(log).substr(earlier);
+        lines = linesFrom(readAll(log).substr(earlier), "/proxyauth|");
     }
-    EXPECT_EQ(lineCount(lines), std::size(routes));
-    for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
-         start = end + 1)
-        EXPECT_EQ(lines.substr(start, end - start), "/proxyauth|-|-");
+    EXPECT_EQ(lines.size(), std::size(routes));
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "/proxyauth|-|-");
 }
 
 TEST_F(ProxyPeer, ConnectTunnel) {

@@ -1,7 +1,8 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
 # chunked location. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
-# through a proxy. /proxyauth answers 407 as if it were a proxy and logs the
+# through a proxy. /proxyauth answers 407 as if it were a proxy, and
+# /rotherauth redirects to /auth/ on the second server; both log the
 # credentials each request carried to credentials.log ("path|Authorization|
 # Proxy-Authorization", "-" for none).
 source "$here/nginx-conf.sh"
@@ -31,6 +32,7 @@ peer_start() {
         location = /r301 { return 301 /files/file.bin; }
         location = /r302 { return 302 files/small.txt; }
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
+        location = /rotherauth { return 302 http://127.0.0.1:$port2/auth/file.bin; }
         location = /loop { return 302 /loop; }
         location = /proxyauth {
             access_log credentials.log credentials;
@@ -47,6 +49,11 @@ peer_start() {
     server {
         listen 127.0.0.1:$port2;
         root $dir/www;
+        location /auth/ {
+            auth_basic \"zolk\";
+            auth_basic_user_file $dir/htpasswd;
+            access_log credentials.log credentials;
+        }
     }"
     start_nginx
     wait_port "$port" && wait_port "$port2"
