@@ -45,6 +45,18 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
     while (unlimited || count > 0) {
         std::int32_t want =
             !unlimited && count < blockSize ? static_cast<std::int32_t>(count) : blockSize;
+        if (transfer_.sizeKnown) {
+            // Nothing is read past the resource's known end, where it would
+            // land after the end of the file: a body that claims more is broken.
+            std::uint32_t room = transfer_.position < transfer_.totalSize
+                                     ? transfer_.totalSize - transfer_.position
+                                     : 0;
+            if (room == 0) {
+                failed = true;
+                break;
+            }
+            if (static_cast<std::uint32_t>(want) > room) want = static_cast<std::int32_t>(room);
+        }
         std::int32_t n = receiveSome(from, block.data(), want, settings_.receiveTimeout, timedOut);
         if (n < 0) {
             failed = true;

@@ -1,10 +1,17 @@
 // The data connection of one RETR or STOR: passive (PASV, we connect) or
 // active (PORT, the server connects to us or to our SOCKS proxy's bound port).
+#include <chrono>
 #include <cstdio>
 
 #include "net/FtpClient.h"
 
 namespace {
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The six numbers of a PASV reply: "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)".
 // Each is a run of digits followed by one character; all must be bytes.
@@ -93,9 +100,23 @@ ByteStream* FtpClient::dataConnection() {
     if (passiveMode()) return &dataStack_.top();
     if (settings.proxyType == ProxyType::Socks4 || settings.proxyType == ProxyType::Socks5)
         return dataStack_.readBindReply() ? &dataStack_.top() : nullptr;
-    // The server connects to us; it gets as long as a receive would wait.
-    return dataSocket().accept(acceptedStream_.socket(), settings.receiveTimeout) ? &acceptedStream_
-                                                                                  : nullptr;
+    // The server connects to us from the address its control connection
+    // comes from (behind an FTP proxy: the proxy's). Anyone else who finds
+    // the port is dropped unread, and the wait for the server goes on; it
+    // gets as long as a receive would wait.
+    platform::SocketAddress server;
+    if (!connection.socket().peerAddress(server)) return nullptr;
+    bool limited = settings.receiveTimeout > 0;
+    std::int64_t deadline = nowMs() + settings.receiveTimeout;
+    for (;;) {
+        std::int64_t left = limited ? deadline - nowMs() : 0;
+        if (limited && left <= 0) return nullptr;
+        if (!dataSocket().accept(acceptedStream_.socket(), static_cast<int>(left))) return nullptr;
+        platform::SocketAddress from;
+        if (acceptedStream_.socket().peerAddress(from) && from.address == server.address)
+            return &acceptedStream_;
+        acceptedStream_.close();
+    }
 }
 
 std::int64_t FtpClient::transferData(FtpDirection direction, BodyFile* toFile,

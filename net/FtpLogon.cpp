@@ -78,8 +78,12 @@ std::int32_t FtpClient::runLogonScript() {
     FtpLogonValues values;
     values.user = fromStr(serverUser, true);
     values.password = fromStr(serverPassword, true);
-    values.proxyUser = fromStr(settings.proxyUser, true);
-    values.proxyPassword = fromStr(settings.proxyPassword, true);
+    // The proxy's credentials are for an FTP proxy, which the logon talks to.
+    // Through a SOCKS or CONNECT tunnel the logon reaches the server itself.
+    if (settings.proxyType == ProxyType::FtpProxy) {
+        values.proxyUser = fromStr(settings.proxyUser, true);
+        values.proxyPassword = fromStr(settings.proxyPassword, true);
+    }
     if (values.user.empty()) {
         values.user = fromText("anonymous", true);
         values.password = fromText("9@9", true);

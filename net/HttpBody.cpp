@@ -10,6 +10,9 @@ std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
         do {
             r = receiveChunk(file, memory);
         } while (r > 0);
+        // Chunks carry no length of their own: a known size must be reached.
+        if (!errorFlag && transfer.sizeKnown && transfer.position != transfer.totalSize)
+            errorFlag = 1;
     } else if (transfer.sizeKnown) {
         std::int64_t n = receiveData(file, transfer.remaining, memory);
         if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = 1;

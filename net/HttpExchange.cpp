@@ -51,6 +51,10 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
         return answerBasicChallenge(responseHead, requestText, "WWW-Authenticate", "Authorization",
                                     serverUser, serverPassword);
     case 407:
+        // The proxy's credentials are for the HTTP proxy that this request
+        // goes to in proxy form. Through a SOCKS or CONNECT tunnel, or
+        // directly, a 407 comes from the server itself, which never gets them.
+        if (settings.proxyType != ProxyType::Http) return -1;
         return answerBasicChallenge(responseHead, requestText, "Proxy-Authenticate",
                                     "Proxy-Authorization", settings.proxyUser,
                                     settings.proxyPassword);

@@ -32,12 +32,6 @@ Str requestTarget(const Str& decodedPath) {
     return encodeControls(encoded);
 }
 
-bool hasControlOrBlank(const Str& text) {
-    for (std::int32_t i = 0; i < text.length; ++i)
-        if (static_cast<unsigned char>(text.chars[i]) <= 0x20) return true;
-    return false;
-}
-
 } // namespace
 
 std::int32_t HttpClient::replaceRequestPath(const Str& path) {
@@ -86,7 +80,7 @@ std::int32_t HttpClient::buildRequest(const Str& url, std::int32_t kind) {
 
     UrlParts parts;
     // A host with blanks or control bytes could only add lines to the request.
-    if (!parseUrl(url, parts) || hasControlOrBlank(parts.host)) {
+    if (!parseUrl(url, parts) || !isPlainHostName(parts.host)) {
         errorFlag = 1;
         return -1;
     }

@@ -3,6 +3,47 @@
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
 
+namespace {
+
+// A run of decimal digits at `at` as a 32-bit number, `at` moved past it;
+// false without digits or when it does not fit.
+bool readNumber(const Str& text, std::int32_t& at, std::uint32_t& out) {
+    std::uint64_t value = 0;
+    std::int32_t start = at;
+    for (; at < text.length && text.chars[at] >= '0' && text.chars[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<std::uint64_t>(text.chars[at] - '0');
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return at > start;
+}
+
+struct ContentRange {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t total = 0;
+    bool totalKnown = false;
+};
+
+// "bytes FIRST-LAST/TOTAL", TOTAL a number or "*"; false for anything else.
+bool parseContentRange(const Str& value, ContentRange& out) {
+    if (value.length < 6 || compareNoCase(value.chars, "bytes ", 6) != 0) return false;
+    std::int32_t at = 6;
+    if (!readNumber(value, at, out.first) || at >= value.length || value.chars[at++] != '-' ||
+        !readNumber(value, at, out.last) || at >= value.length || value.chars[at++] != '/')
+        return false;
+    if (at < value.length && value.chars[at] == '*') {
+        out.totalKnown = false;
+        ++at;
+    } else {
+        if (!readNumber(value, at, out.total)) return false;
+        out.totalKnown = true;
+    }
+    return at == value.length && out.last >= out.first;
+}
+
+} // namespace
+
 std::int32_t HttpClient::readResponseHead() {
     errorFlag = 0;
     if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
@@ -12,7 +53,12 @@ std::int32_t HttpClient::readResponseHead() {
         errorFlag = 1;
         return -1;
     }
-    return parseResponseHead();
+    std::int32_t status = parseResponseHead();
+    // A head that arrived but makes no sense: the server answered, so this is
+    // no dropped kept-alive connection to be tried again (that one gives no
+    // line at all), and nothing after the head can be read as a body.
+    if (status < 0 && responseHead.length > 2) connection.close();
+    return status;
 }
 
 std::int32_t HttpClient::parseResponseHead() {
@@ -43,27 +89,25 @@ std::int32_t HttpClient::parseResponseHead() {
     }
 
     if (status == 206) {
-        Str range = getHeader("Content-Range", false);
-        if (!range.empty()) {
-            std::int32_t slash = range.rfind("/");
-            if (slash < 0) {
-                transfer.sizeKnown = 0;
-            } else {
-                if (slash + 1 < range.length && range.chars[slash + 1] == '*') {
-                    transfer.sizeKnown = 0;
-                } else {
-                    if (!parseSize(range, slash + 1, transfer.totalSize)) {
-                        errorFlag = 1;
-                        return -1;
-                    }
-                    transfer.sizeKnown = 1;
-                }
-                if (!parseSize(range, 6, transfer.position)) {
-                    errorFlag = 1;
-                    return -1;
-                }
-            }
+        // The part is written where it says it starts, so it must be the part
+        // asked for: from the offset of the request's range (0 without one)
+        // to the end of the resource, and as long as the range says.
+        ContentRange range;
+        bool usable = parseContentRange(getHeader("Content-Range", false), range) &&
+                      range.first == transfer.resumeOffset;
+        std::uint64_t partLength = static_cast<std::uint64_t>(range.last) - range.first + 1;
+        if (usable && range.totalKnown)
+            usable = static_cast<std::uint64_t>(range.last) + 1 == range.total;
+        // Content-Length, when given, counts the same bytes.
+        if (usable && transfer.sizeKnown) usable = transfer.totalSize == partLength;
+        if (!usable || partLength > 0xFFFFFFFFu) {
+            errorFlag = 1;
+            return -1;
         }
+        transfer.position = range.first;
+        transfer.remaining = static_cast<std::uint32_t>(partLength);
+        transfer.totalSize = range.total;
+        transfer.sizeKnown = range.totalKnown ? 1 : 0;
     } else {
         transfer.position = 0;
     }

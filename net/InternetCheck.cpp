@@ -53,7 +53,7 @@ std::int32_t NetContext::runInternetCheck() {
     settings.proxyType = ProxyType::Http;
     if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
     if (bypassesProxy(settings, http.serverHost))
-        settings.proxyType = ProxyType::None;
+        useDirectRoute(settings);
     else if (selectProxy(settings, settings.urlScheme) != 0)
         return 0;
     if (http.connection.secureTarget && settings.proxyType == ProxyType::Http)

@@ -37,7 +37,7 @@ std::int32_t NetContext::openSource(const Str& source) {
     UrlParts parts;
     if (!parseUrl(text, parts)) return 0;
     if (bypassesProxy(settings, parts.host))
-        settings.proxyType = ProxyType::None;
+        useDirectRoute(settings);
     else if (selectProxy(settings, parts.scheme) != 0)
         return 0;
     std::int32_t secure = parts.scheme.equalsText("https") ? 1 : 0;

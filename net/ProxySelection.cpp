@@ -71,8 +71,16 @@ int bypassesProxy(ConnectionSettings& settings, const Str& host) {
     return bypassListMatches(settings.bypassList, host, hostAddress, own);
 }
 
-int selectProxy(ConnectionSettings& settings, const Str& scheme) {
+void useDirectRoute(ConnectionSettings& settings) {
     settings.proxyType = ProxyType::None;
+    settings.proxyHost = Str();
+    settings.proxyPort = 0;
+    settings.proxyUser = Str();
+    settings.proxyPassword = Str();
+}
+
+int selectProxy(ConnectionSettings& settings, const Str& scheme) {
+    useDirectRoute(settings);
     const Str& list = settings.proxyList;
     if (list.empty()) return 0;
     Str key = fromStr(scheme, true);

@@ -21,7 +21,11 @@ void setupProxy(ConnectionSettings& settings, const Str& proxy, const Str& bypas
 int bypassesProxy(ConnectionSettings& settings, const Str& host);
 // Sets proxyType (None: direct), proxyHost, proxyPort, proxyUser and
 // proxyPassword for a URL of `scheme`: 0, or -1 when its entry is unusable.
+// A URL without a proxy leaves none of the previous proxy's fields behind.
 int selectProxy(ConnectionSettings& settings, const Str& scheme);
+// The direct route: proxyType None, and the proxy's host, port, user and
+// password cleared, so that no later exchange can hand them to anyone.
+void useDirectRoute(ConnectionSettings& settings);
 
 // The bypass decision itself: `hostAddress` is the dotted address `host`
 // resolves to (empty when it does not), `ownAddresses` those of this computer.

@@ -21,10 +21,12 @@ class SocksStream final : public PassThroughStream {
     // Asks the proxy to listen for a connection from the server at `host`,
     // `port`: true and the address where the proxy listens, or false (closed).
     bool bind(const Str& host, std::int32_t port, platform::SocketAddress& at);
-    // After a bind: true when the proxy reports that the server has connected.
+    // After a bind: true when the proxy reports that the server it was asked
+    // to listen for has connected, from that server's address.
     bool readBindReply();
 
   private:
     const ConnectionSettings& settings_;
     bool version5_;
+    std::uint32_t server_ = 0; // the address of the server a bind listens for; 0: not known
 };

@@ -1,5 +1,7 @@
 #include "net/StreamStack.h"
 
+#include "net/Url.h"
+
 StreamStack::StreamStack(const ConnectionSettings& settings) : settings_(settings) {
     platform::acquireSockets(1);
 }
@@ -34,10 +36,19 @@ bool StreamStack::close() {
 
 bool StreamStack::open(ProxyType route, const Str& host, std::int32_t port, bool secure) {
     clear();
-    // An FTP proxy has no tunnel: an https target is not reached through it,
-    // rather than reached unencrypted.
-    if (secure && route == ProxyType::FtpProxy) {
-        failure_ = fromText("an FTP proxy cannot carry https", true);
+    // The target's name goes into the CONNECT request, the SOCKS request or
+    // the FTP proxy's logon as it is: one that could end a line or a field
+    // there is refused before anything is connected.
+    if (!isPlainHostName(host)) return false;
+    // TLS runs end to end with the target, so it needs a tunnel. A plain HTTP
+    // proxy would be sent the request itself, unencrypted and with nothing
+    // verified (its https requests go through its CONNECT tunnel instead),
+    // and an FTP proxy has no tunnel at all: an https target is not reached
+    // through either, rather than reached unencrypted.
+    if (secure && (route == ProxyType::Http || route == ProxyType::FtpProxy)) {
+        failure_ = fromText(route == ProxyType::Http ? "an HTTP proxy carries https only by CONNECT"
+                                                     : "an FTP proxy cannot carry https",
+                            true);
         return false;
     }
     // The one place that tells the proxy kinds apart.
@@ -49,11 +60,9 @@ bool StreamStack::open(ProxyType route, const Str& host, std::int32_t port, bool
         break;
     case ProxyType::Http:
     case ProxyType::FtpProxy:
-        // The proxy itself is the peer, and TLS, which runs end to end with
-        // the target, never goes to it.
+        // The proxy itself is the peer.
         hostToReach = fromStr(settings_.proxyHost, true);
         portToReach = settings_.proxyPort;
-        secure = false;
         break;
     case ProxyType::HttpsConnect:
         path = &tunnel_.emplace(*bottom_, settings_);
@@ -84,6 +93,7 @@ bool StreamStack::openBind(ProxyType route, const Str& host, std::int32_t port,
                            platform::SocketAddress& at) {
     clear();
     if (route != ProxyType::Socks4 && route != ProxyType::Socks5) return false;
+    if (!isPlainHostName(host)) return false;
     SocksStream& socks = socks_.emplace(*bottom_, settings_, route == ProxyType::Socks5);
     if (!socks.bind(host, port, at)) {
         bottom_->close();

@@ -43,7 +43,11 @@ std::int32_t NetContext::readResumeTrailer(const char* path) {
         file.read(trailer, sizeof trailer) != static_cast<long long>(sizeof trailer))
         return 0;
     std::uint32_t total = 0, received = 0;
-    if (!decodeResumeTrailer(trailer, total, received)) return 0;
+    // A trailer stands right after the data it counts; one anywhere else was
+    // not written by a receive (a file that merely ends in such bytes), and
+    // resuming from it would write far from the data.
+    if (!decodeResumeTrailer(trailer, total, received) || received != size - resumeTrailerSize)
+        return 0;
     if (received < total) {
         transfer().expectedTotal = total;
         transfer().resumeOffset = received;

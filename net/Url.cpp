@@ -143,6 +143,15 @@ int parseUrl(const Str& url, UrlParts& out) {
     return 1;
 }
 
+bool isPlainHostName(const Str& host) {
+    if (host.empty() || host.length > 255) return false;
+    for (std::int32_t i = 0; i < host.length; ++i) {
+        auto c = static_cast<unsigned char>(host.chars[i]);
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 bool isDefaultPort(const UrlParts& parts) {
     return (parts.scheme.equalsText("http") && parts.port == 80) ||
            (parts.scheme.equalsText("https") && parts.port == 443) ||

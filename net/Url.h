@@ -26,6 +26,11 @@ void percentEncode(Str& text);
 // not a hexadecimal digit); a "%" that ends the text is kept as it is.
 void percentDecode(Str& text);
 
+// Whether a host from a URL can go as it is into a request line, a header, an
+// FTP logon or a proxy's handshake: 1 to 255 bytes, none of them a control
+// byte or a blank (a decoded "%0D%0A" would otherwise add lines of its own).
+bool isPlainHostName(const Str& host);
+
 // Whether the URL names its scheme's usual port (http 80, https 443, ftp 21),
 // which its written forms leave out.
 bool isDefaultPort(const UrlParts& parts);

@@ -12,6 +12,8 @@
 #include "NetTestSupport.h"
 #include "net/Connection.h"
 #include "net/HttpClient.h"
+#include "net/NetContext.h"
+#include "net/StreamStack.h"
 
 using namespace nettest;
 
@@ -172,6 +174,76 @@ TEST(Connect, RefusedUnresolvableAndReused) {
     c.close();
 }
 
+// A target name from a URL goes as it is into the CONNECT request and its
+// Host line, the SOCKS request and the FTP proxy's logon. One that holds a
+// line end, a blank or any other control byte, or that is longer than a name
+// can be, is refused on every route before anything is connected.
+TEST(Connect, TargetNamesThatCouldEndALineAreRefused) {
+    ConnectionSettings settings;
+    Connection c(settings);
+    platform::Socket proxy;
+    platform::SocketAddress at;
+    at.address = 0x7F000001u;
+    ASSERT_TRUE(proxy.listenOn(at));
+    settings.proxyHost = localhost();
+    settings.proxyPort = at.port;
+    settings.proxyUser = str("u");
+    settings.proxyPassword = str("p");
+    const std::string names[] = {
+        "evil\r\nX-Injected: 1",
+        "evil\nUSER x",
+        "a b",
+        "a\tb",
+        std::string("a\0b", 3),
+        "a\x7F",
+        std::string(256, 'a'),
+        "",
+    };
+    for (ProxyType route : {ProxyType::None, ProxyType::Http, ProxyType::HttpsConnect,
+                            ProxyType::Socks4, ProxyType::Socks5, ProxyType::FtpProxy}) {
+        settings.proxyType = route;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(static_cast<int>(route));
+            EXPECT_EQ(c.openConnection(str(name), 80), -1) << name;
+            EXPECT_FALSE(c.socket().isOpen());
+        }
+    }
+    // The same from whole addresses, by the transfer operations.
+    NetContext net;
+    for (const char* proxy :
+         {"https://127.0.0.1:", "socks5://127.0.0.1:", "ftp=ftp://127.0.0.1:"}) {
+        SCOPED_TRACE(proxy);
+        net.settings.proxyList = str(proxy + std::to_string(at.port));
+        EXPECT_EQ(net.openSource(str("http://evil%0D%0AX-Injected%3A%201/")), 0);
+        EXPECT_EQ(net.openSource(str("ftp://evil%0D%0AUSER%20x/")), 0);
+    }
+    platform::Socket arrived;
+    EXPECT_FALSE(proxy.accept(arrived, 200)); // nobody came
+}
+
+// TLS runs end to end with the target, through a tunnel. A route whose proxy
+// would be the peer (a plain HTTP proxy, an FTP proxy) cannot carry it: an
+// https target on it fails with a reason, and nothing goes to the proxy.
+TEST(Connect, TlsTargetsNeedATunnel) {
+    ConnectionSettings settings;
+    Connection c(settings);
+    platform::Socket proxy;
+    platform::SocketAddress at;
+    at.address = 0x7F000001u;
+    ASSERT_TRUE(proxy.listenOn(at));
+    settings.proxyHost = localhost();
+    settings.proxyPort = at.port;
+    c.secureTarget = 1;
+    for (ProxyType route : {ProxyType::Http, ProxyType::FtpProxy}) {
+        settings.proxyType = route;
+        EXPECT_EQ(c.openConnection(str("target"), 443), -1);
+        EXPECT_NE(text(c.tlsFailure()), "");
+        EXPECT_FALSE(c.socket().isOpen());
+    }
+    platform::Socket arrived;
+    EXPECT_FALSE(proxy.accept(arrived, 200));
+}
+
 // A SOCKS proxy that takes the given number of bytes, records them and
 // answers with canned bytes, step by step.
 struct SocksStep {
@@ -285,6 +357,71 @@ TEST(Socks5, GreetingCredentialsRequestAndReplies) {
         run = runSocks(ProxyType::Socks5, "127.0.0.1", "", "", f.script);
         EXPECT_EQ(run.result, -1) << f.what;
         EXPECT_FALSE(run.open) << f.what;
+    }
+}
+
+// Active FTP behind SOCKS: the proxy listens for the server (BIND) and then
+// reports who connected. Only the server the bind was asked for is taken;
+// one whose address is not known here cannot be told from anyone else.
+TEST(SocksBind, TakesOnlyTheServerOfTheControlConnection) {
+    const std::string bound5 = bytes({5, 0, 0, 1, 127, 0, 0, 1, 0x30, 0x39});
+    const std::string bound4 = bytes({0, 90, 0x30, 0x39, 127, 0, 0, 1});
+    const struct {
+        const char* what;
+        ProxyType type;
+        const char* server;
+        SocksScript script;
+        bool taken;
+    } cases[] = {
+        {"SOCKS4, the server",
+         ProxyType::Socks4,
+         "127.0.0.1",
+         {{12, bound4}, {0, bytes({0, 90, 0, 20, 127, 0, 0, 1})}},
+         true},
+        {"SOCKS4, another host",
+         ProxyType::Socks4,
+         "127.0.0.1",
+         {{12, bound4}, {0, bytes({0, 90, 0, 20, 10, 1, 2, 3})}},
+         false},
+        {"SOCKS5, the server",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         true},
+        {"SOCKS5, another host",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 0, 0, 1, 10, 1, 2, 3, 0, 20})}},
+         false},
+        {"SOCKS5, refused",
+         ProxyType::Socks5,
+         "127.0.0.1",
+         {{3, bytes({5, 0})}, {10, bound5}, {0, bytes({5, 2, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         false},
+        {"SOCKS5, a server known only by name",
+         ProxyType::Socks5,
+         "zolk-no-such-host.invalid",
+         {{3, bytes({5, 0})}, {7 + 25, bound5}, {0, bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 20})}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CannedPeer peer([&](platform::Socket& s) {
+            for (const SocksStep& step : c.script) {
+                receiveBytes(s, step.expect);
+                sendText(s, step.reply);
+            }
+        });
+        ConnectionSettings settings;
+        settings.proxyHost = localhost();
+        settings.proxyPort = peer.port();
+        settings.receiveTimeout = 5000;
+        StreamStack stack(settings);
+        platform::SocketAddress at;
+        ASSERT_TRUE(stack.openBind(c.type, str(c.server), 21, at));
+        EXPECT_EQ(at.port, 0x3039);
+        EXPECT_EQ(stack.readBindReply(), c.taken);
+        stack.close();
     }
 }
 

@@ -69,12 +69,13 @@ TEST_P(FtpLogon, Transcript) {
     LoneFtp ftp;
     ftp.logonScript = str(c.script);
     ftp.settings.proxyType = c.proxy;
+    // A proxy's credentials, whatever the route: only an FTP proxy gets them.
+    ftp.settings.proxyUser = str("pu");
+    ftp.settings.proxyPassword = str("pp");
     std::string url = ftpUrl(server->port(), "/", c.userinfo);
     if (c.proxy == ProxyType::FtpProxy) {
         ftp.settings.proxyHost = str("127.0.0.1");
         ftp.settings.proxyPort = server->port();
-        ftp.settings.proxyUser = str("pu");
-        ftp.settings.proxyPassword = str("pp");
         url = "ftp://" + (c.userinfo.empty() ? "" : c.userinfo + "@") + c.urlHost + "/";
     }
     EXPECT_EQ(ftp.ftpLogon(str(url)), c.result);
@@ -150,6 +151,14 @@ const LogonCase logonCases[] = {
      {"220 proxy\r\n", "331 pw\r\n", "230 ok\r\n", "200 site\r\n", "530 no\r\n"},
      {"USER pu", "PASS pp", "SITE h", "USER u"},
      -1},
+    {"ProxyCredentialsNotForTheServer",
+     "user %pu;pass %pp",
+     ProxyType::None,
+     "u:p",
+     "",
+     {"220 hi\r\n", "331 pw\r\n", "230 in\r\n"},
+     {"USER anonymous", "PASS 9@9"},
+     0},
     {"StarReadsOneMoreReply",
      "user %u;3,*",
      ProxyType::None,

@@ -256,6 +256,25 @@ TEST_F(FtpPeer, PassiveReplyCannotNameAnotherHost) {
     EXPECT_EQ(memory.length, 1000);
 }
 
+// In active mode the server connects to a port of ours, which anyone may
+// find. Only a connection from the control connection's server is taken;
+// another is dropped unread and the wait goes on, up to the receive limit.
+TEST_F(FtpPeer, ActiveDataOnlyFromTheServer) {
+    REQUIRE_PEER(scripted, "ftpscripted");
+    net.ftp.passive = 0;
+    net.settings.receiveTimeout = 3000;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i)
+        expected += static_cast<char>((i * 7 + 3) & 255);
+    Str memory;
+    EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin", "foreign:x")), memory), 1);
+    EXPECT_EQ(text(memory), expected);
+    net.closeAll(); // a new logon, as the other user
+    EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin", "foreignonly:x")), memory), 0);
+    EXPECT_EQ(text(memory).find("FOREIGN"), std::string::npos);
+    EXPECT_NE(readAll(scripted.dir + "/commands-foreignonly.log").find("PORT "), std::string::npos);
+}
+
 // The stop operation: another thread closes everything while data arrive.
 TEST_F(FtpPeer, StopTransferEndsATransfer) {
     REQUIRE_PEER(scripted, "ftpscripted");
@@ -303,6 +322,31 @@ TEST_F(FtpPeer, ThroughConnectTunnel) {
     net.ftp.passive = 0; // a tunnel is always passive
     fetchFileBin(vsftpd);
     EXPECT_EQ(net.settings.proxyType, ProxyType::HttpsConnect);
+}
+
+// A logon script may name the proxy's credentials, for an FTP proxy. Through
+// a SOCKS or CONNECT tunnel the logon goes to the server itself, which gets
+// the anonymous defaults in their place.
+TEST_F(FtpPeer, ProxyPasswordNeverInTheLogon) {
+    REQUIRE_PEER(scripted, "ftpscripted");
+    REQUIRE_PEER(dante, "dante");
+    REQUIRE_PEER(tinyproxy, "tinyproxy");
+    net.ftp.logonScript = str("user proxyleak;pass %pp");
+    const std::string proxies[] = {
+        "socks5://zolkproxy:proxy-secret@127.0.0.1:" + std::to_string(dante.port(1)),
+        "ftp=https://zolk:secret@127.0.0.1:" + std::to_string(tinyproxy.port(1)),
+    };
+    for (const std::string& proxy : proxies) {
+        SCOPED_TRACE(proxy);
+        net.closeAll();
+        net.settings.proxyList = str(proxy);
+        Str memory;
+        EXPECT_EQ(net.fetchUrlToMemory(str(url(scripted, "/data.bin")), memory), 1);
+        EXPECT_EQ(memory.length, 1000);
+    }
+    std::string log = readAll(scripted.dir + "/commands-proxyleak.log");
+    EXPECT_NE(log.find("PASS 9@9\n"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
 }
 
 // A real FTP proxy (ftp-proxy) in front of vsftpd: the logon names the

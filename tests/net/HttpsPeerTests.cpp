@@ -191,6 +191,10 @@ TEST_F(HttpsPeer, ThroughProxies) {
         EXPECT_EQ(fetch(https(tls, expired, "/files/small.txt", "localhost")), 0);
         EXPECT_NE(text(net.tlsFailure()), "");
     }
+    // The plain HTTP proxy was asked for tunnels, never for an https URL.
+    std::string log = readAll(tinyproxy.dir + "/tinyproxy-open.log");
+    EXPECT_NE(log.find("CONNECT localhost:" + std::to_string(tls.port(good))), std::string::npos);
+    EXPECT_EQ(log.find("https://"), std::string::npos);
 }
 
 } // namespace

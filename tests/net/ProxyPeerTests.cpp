@@ -3,10 +3,15 @@
 // OpenSSH's SOCKS (4, 4a and 5), and the scripted misbehaving SOCKS proxies.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/HttpClient.h"
+#include "net/NetContext.h"
 #include "tests/support/TempFolder.h"
 
 using namespace nettest;
@@ -69,6 +74,71 @@ TEST_F(ProxyPeer, HttpProxyWithCredentials) {
 
     useProxy(ProxyType::Http, proxy.port(1));
     EXPECT_LT(fetchFile(nginx), 0); // no credentials for the 407
+}
+
+// The lines of `text` that begin with `start`.
+std::vector<std::string> linesFrom(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        if (text.compare(at, start.size(), start) == 0) lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+// The proxy's user and password are for the proxy. nginx's /proxyauth
+// answers 407 as a proxy would; behind a SOCKS proxy or a CONNECT tunnel, or
+// directly, that 407 is the server's own and is not answered. One context
+// goes through the routes in turn, each fetching a file first so that its
+// proxy and password are in use; the direct routes come last, after routes
+// with a password.
+TEST(ProxyCredentials, NeverGoToTheServer) {
+    REQUIRE_PEER(nginx, "nginx");
+    REQUIRE_PEER(tinyproxy, "tinyproxy");
+    REQUIRE_PEER(dante, "dante");
+    REQUIRE_PEER(microsocks, "microsocks");
+    auto at = [](int port) { return "127.0.0.1:" + std::to_string(port); };
+    const struct {
+        const char* what;
+        std::string proxyList;
+        ProxyType route;
+    } routes[] = {
+        {"SOCKS5", "socks5://zolk:secret@" + at(microsocks.port()), ProxyType::Socks5},
+        {"SOCKS4", "socks4://zolk:secret@" + at(dante.port(0)), ProxyType::Socks4},
+        {"CONNECT", "https://zolk:secret@" + at(tinyproxy.port(0)), ProxyType::HttpsConnect},
+        {"CONNECT that asks for the password", "https://zolk:secret@" + at(tinyproxy.port(1)),
+         ProxyType::HttpsConnect},
+        // The one hop that gets them. This proxy keeps them to itself, and the
+        // server's 407 that it passes on is not answered a second time.
+        {"HTTP proxy that asks for the password", "http://zolk:secret@" + at(tinyproxy.port(1)),
+         ProxyType::Http},
+        {"direct", "", ProxyType::None},
+        {"direct, a proxy only for ftp", "ftp=socks5://zolk:secret@" + at(microsocks.port()),
+         ProxyType::None},
+    };
+    const std::string log = nginx.dir + "/credentials.log";
+    const std::size_t earlier = readAll(log).size(); // lines of earlier runs
+    NetContext net;
+    net.settings.userAgent = str("Zolk-Test");
+    net.settings.receiveTimeout = 10000;
+    net.http.keepAliveWanted = 0;
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.what);
+        net.settings.proxyList = str(r.proxyList);
+        Str body;
+        EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/files/small.txt")), body), 1);
+        EXPECT_EQ(text(body), "hello, zolk\r\n");
+        EXPECT_EQ(net.settings.proxyType, r.route);
+        EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/proxyauth")), body), 0);
+    }
+    // nginx writes a line once it has answered: one per route, none of them
+    // with credentials of any kind.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < std::size(routes); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lines = linesFrom(readAll(log).substr(earlier), "/proxyauth|");
+    }
+    EXPECT_EQ(lines.size(), std::size(routes));
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "/proxyauth|-|-");
 }
 
 TEST_F(ProxyPeer, ConnectTunnel) {

@@ -9,6 +9,7 @@
 #include "NetTestSupport.h"
 #include "core/Text.h"
 #include "net/ConnectionSettings.h"
+#include "net/NetContext.h"
 #include "net/ProxySelection.h"
 #include "net/Scrambler.h"
 #include "net/SystemProxy.h"
@@ -73,6 +74,34 @@ TEST(ProxySelection, Credentials) {
     EXPECT_EQ(scrambled.proxyType, ProxyType::Socks5);
     EXPECT_EQ(text(scrambled.proxyUser), "user");
     EXPECT_EQ(text(scrambled.proxyPassword), "secret");
+
+    // A URL that goes directly keeps nothing of the proxy chosen before it.
+    const struct {
+        const char* list;
+        const char* scheme;
+    } direct[] = {
+        {"", "http"}, {"http=p:3128", "ftp"}, {"ftp=p:21", "http"}, {"http=;ftp=p", "http"}};
+    for (const auto& d : direct) {
+        SCOPED_TRACE(d.list);
+        ConnectionSettings settings;
+        settings.proxyList = str("socks5://user:pw@s:1080");
+        ASSERT_EQ(selectProxy(settings, str("ftp")), 0);
+        settings.proxyList = str(d.list);
+        ASSERT_EQ(selectProxy(settings, str(d.scheme)), 0);
+        EXPECT_EQ(settings.proxyType, ProxyType::None);
+        EXPECT_EQ(text(settings.proxyUser), "");
+        EXPECT_EQ(text(settings.proxyPassword), "");
+        EXPECT_EQ(text(settings.proxyHost), "");
+        EXPECT_EQ(settings.proxyPort, 0);
+    }
+    // Nor does a host that the bypass list sends directly.
+    NetContext net;
+    net.settings.proxyList = str("socks5://user:pw@127.0.0.1:1");
+    net.settings.bypassList = str("127.0.0.1");
+    net.openSource(str("http://127.0.0.1:1/"));
+    EXPECT_EQ(net.settings.proxyType, ProxyType::None);
+    EXPECT_EQ(text(net.settings.proxyUser), "");
+    EXPECT_EQ(text(net.settings.proxyPassword), "");
 }
 
 TEST(ProxySelection, BypassRules) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,16 @@ TEST(Transfer, ResumeTrailer) {
     EXPECT_EQ(net.readResumeTrailer(damaged.c_str()), 0);
     EXPECT_EQ(net.transfer().resumeOffset, 0u);
     EXPECT_EQ(net.transfer().expectedTotal, 0u);
+
+    // A trailer counts the data right before it. One that counts more or
+    // fewer bytes than lie there (a file that merely ends in such bytes)
+    // would resume far from the data: it is no trailer.
+    for (std::uint32_t received : {100u, 301u, 4000000000u}) {
+        std::string elsewhere = temp.write("elsewhere", withTrailer(data, 4000000001u, received));
+        EXPECT_EQ(net.readResumeTrailer(elsewhere.c_str()), 0) << received;
+        EXPECT_EQ(net.transfer().resumeOffset, 0u);
+        EXPECT_EQ(net.transfer().expectedTotal, 0u);
+    }
 
     std::string complete = temp.write("complete", withTrailer(data, 300, 300));
     net.readResumeTrailer(complete.c_str());
@@ -189,6 +200,99 @@ TEST(Transfer, HttpResumeAndChangedTotal) {
     EXPECT_EQ(heads[0].find("GET /d/f.bin HTTP/1.1\r\n"), 0u);
     EXPECT_NE(heads[0].find("\r\nRange: bytes=300-\r\n"), std::string::npos);
     EXPECT_EQ(heads[1].find("Range:"), std::string::npos);
+}
+
+// A partial answer is written where its Content-Range says it starts, so only
+// the part asked for is taken: from the kept part's end to the resource's end.
+// Any other fails before a byte is written, on the one request (it is no
+// dropped connection to try again), and the kept part stays as it was.
+TEST(Transfer, HttpPartsOtherThanAskedFail) {
+    const std::string kept = withTrailer(std::string(300, 'o'), 1000, 300);
+    auto part = [](const std::string& range, std::size_t length) {
+        return "HTTP/1.1 206 Partial Content\r\n" +
+               (range.empty() ? "" : "Content-Range: " + range + "\r\n") +
+               "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'r');
+    };
+    const struct {
+        const char* what;
+        bool resumed;
+        std::string reply;
+    } cases[] = {
+        {"from the start", true, part("bytes 0-999/1000", 1000)},
+        {"after the kept part", true, part("bytes 700-999/1000", 300)},
+        {"4 GiB out", true, part("bytes 4294967000-4294967294/1000", 295)},
+        {"short of the end", true, part("bytes 300-499/1000", 200)},
+        {"longer than its range", true, part("bytes 300-999/1000", 800)},
+        {"without a range", true, part("", 700)},
+        {"without a total", true, part("bytes 300-999", 700)},
+        {"not in bytes", true, part("items 300-999/1000", 700)},
+        {"a part where none was asked", false, part("bytes 500-999/1000", 500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        if (c.resumed) temp.write("f.bin", kept);
+        int requests = 0;
+        {
+            CannedPeer server([&](platform::Socket& s) {
+                receiveHead(s);
+                ++requests;
+                sendText(s, c.reply);
+            });
+            NetContext net;
+            net.http.keepAliveWanted = 0;
+            net.settings.receiveTimeout = 3000;
+            net.localFolder = str(folderOf(temp));
+            ASSERT_EQ(
+                net.openSource(str("http://127.0.0.1:" + std::to_string(server.port()) + "/")), 1);
+            EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 0);
+            EXPECT_EQ(net.errorFlag(), 1);
+            net.closeAll();
+        }
+        EXPECT_EQ(requests, 1);
+        if (c.resumed)
+            EXPECT_EQ(TempFolder::read(temp.file("f.bin")), kept);
+        else
+            EXPECT_FALSE(exists(temp.file("f.bin")));
+    }
+
+    // A chunked part has no length of its own to check first: one that runs
+    // past the resource's end stops there, one that ends early is a broken
+    // transfer whose part is kept to resume.
+    auto chunked = [](std::size_t length) {
+        std::stringstream size;
+        size << std::hex << length;
+        return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 300-999/1000\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n" +
+               size.str() + "\r\n" + std::string(length, 'r') + "\r\n0\r\n\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string reply;
+        std::string file;
+    } broken[] = {
+        {"past the end", chunked(800), std::string(300, 'o') + std::string(700, 'r')},
+        {"short of the end", chunked(100),
+         withTrailer(std::string(300, 'o') + std::string(100, 'r'), 1000, 400)},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.what);
+        TempFolder temp;
+        temp.write("f.bin", kept);
+        CannedPeer server([&](platform::Socket& s) {
+            receiveHead(s);
+            sendText(s, b.reply);
+        });
+        NetContext net;
+        net.http.keepAliveWanted = 0;
+        net.localFolder = str(folderOf(temp));
+        ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server.port()) + "/")),
+                  1);
+        EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 1);
+        EXPECT_EQ(net.errorFlag(), 1);
+        EXPECT_EQ(TempFolder::read(temp.file("f.bin")), b.file);
+        net.closeAll();
+    }
 }
 
 TEST(Transfer, LineEnds) {

@@ -12,6 +12,9 @@ The FTP server's behaviour depends on the user name given with USER:
   cut       RETR sends 300 bytes of /data.bin, then 426
   bounce    PASV names 127.0.0.2 (where nothing listens) instead of 127.0.0.1
   slow      RETR sends 10 bytes every 20 ms (until the client closes)
+  foreign   in active mode, a connection from 127.0.0.2 reaches the PORT
+            address first and sends "FOREIGN" bytes; then the real one
+  foreignonly  only that connection from 127.0.0.2, then 425
 Any other user behaves normally. Files: /data.bin (1,000 bytes), /text.txt;
 uploads are kept in memory for the server's life. Every command a session
 receives is appended to RUNDIR/commands-USER.log.
@@ -134,6 +137,17 @@ class FtpSession(socketserver.StreamRequestHandler):
             self.passive = None
             return conn
         if self.port_target:
+            if self.user.startswith("foreign"):
+                # Someone else finds the port first, from another address.
+                try:
+                    other = socket.create_connection(self.port_target, timeout=10,
+                                                     source_address=("127.0.0.2", 0))
+                    other.sendall(b"FOREIGN " * 64)
+                    other.close()
+                except OSError:
+                    pass
+                if self.user == "foreignonly":
+                    return None
             return socket.create_connection(self.port_target, timeout=10)
         return None
 

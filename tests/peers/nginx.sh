@@ -1,7 +1,10 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
 # chunked location. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
-# through a proxy.
+# through a proxy. /proxyauth answers 407 as if it were a proxy, and
+# /rotherauth redirects to /auth/ on the second server; both log the
+# credentials each request carried to credentials.log ("path|Authorization|
+# Proxy-Authorization", "-" for none).
 source "$here/nginx-conf.sh"
 
 peer_start() {
@@ -19,6 +22,7 @@ peer_start() {
     # user "zolk", password "secret"
     echo "zolk:$(openssl passwd -apr1 secret)" >"$dir/htpasswd"
     write_nginx_conf "
+    log_format credentials '\$request_uri|\$http_authorization|\$http_proxy_authorization';
     server {
         listen 127.0.0.1:$port;
         listen [::1]:$port;
@@ -28,7 +32,13 @@ peer_start() {
         location = /r301 { return 301 /files/file.bin; }
         location = /r302 { return 302 files/small.txt; }
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
+        location = /rotherauth { return 302 http://127.0.0.1:$port2/auth/file.bin; }
         location = /loop { return 302 /loop; }
+        location = /proxyauth {
+            access_log credentials.log credentials;
+            add_header Proxy-Authenticate 'Basic realm=\"zolk\"' always;
+            return 407;
+        }
         location /chunked/ {
             alias $dir/www/files/;
             sub_filter_types *;
@@ -39,6 +49,11 @@ peer_start() {
     server {
         listen 127.0.0.1:$port2;
         root $dir/www;
+        location /auth/ {
+            auth_basic \"zolk\";
+            auth_basic_user_file $dir/htpasswd;
+            access_log credentials.log credentials;
+        }
     }"
     start_nginx
     wait_port "$port" && wait_port "$port2"
