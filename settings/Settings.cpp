@@ -89,6 +89,7 @@ const Field fields[] = {
     text("ZipCache", &Settings::ZipCache, false),
     text("DelayBeforeUpdate", &Settings::DelayBeforeUpdate, false),
     text("ProxyOverride", &Settings::ProxyOverride, false),
+    text("AllowUnsignedUpd", &Settings::AllowUnsignedUpd, false),
 };
 
 void readField(Settings& s, const Str& file, const Field& f) {

@@ -57,6 +57,7 @@ struct Settings {
     Str ZipCache;
     Str DelayBeforeUpdate;
     Str ProxyOverride;
+    Str AllowUnsignedUpd; // "1": an unsigned program may start an unsigned Zolk.upd
     std::int32_t loggingEnabled;
     std::int32_t setupRequested;
     std::int32_t quitRequested;

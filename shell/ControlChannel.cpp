@@ -67,6 +67,16 @@ void signalRunning(const char* eventName) {
     if (event) SetEvent(event.get());
 }
 
+// Keeps a channel object just created (`made`, read right after the call that
+// made it). A service takes none that existed before: another account could
+// have made it first, with an access list that lets it wait on the event and
+// take the signals; the service then runs without a channel.
+void keepCreated(OwnedHandle& into, HANDLE made) {
+    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    into.reset(made);
+    if (serviceMode && existed) into.reset();
+}
+
 DWORD WINAPI listen(void*) {
     HANDLE waits[2] = {signal.get(), listenerStop.get()};
     for (;;) {
@@ -84,18 +94,18 @@ bool passToRunningInstance() {
     char eventName[64];
     OwnedHandle running = openRunningBlock(global, eventName);
     if (!running) return false;
-    std::uint32_t flags = 0;
     {
         MappedView view(running.get(), FILE_MAP_READ | FILE_MAP_WRITE);
         if (!view) return false;
         auto* control = static_cast<ControlBlock*>(view.get());
-        flags = control->flags;
+        // A service shows no windows: "/setup" beside one opens the settings
+        // in this process, under this account's own rights.
+        if ((control->flags & 1) && findSwitch("/setup", false, nullptr)) {
+            setupClient = true;
+            serviceMode = true;
+            return false;
+        }
         writeCommand(control, programArgumentsText.text());
-    }
-    if ((flags & 2) && findSwitch("/setup", false, nullptr)) {
-        setupClient = true;
-        serviceMode = true;
-        return false;
     }
     signalRunning(eventName);
     return true;
@@ -106,8 +116,8 @@ void createControlChannel() {
     char blockName[64], eventName[64];
     objectNames(serviceMode, blockName, eventName);
     ControlSecurity blockSecurity(blockRightsForEveryone);
-    block.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(), PAGE_READWRITE,
-                                   0, blockSize, blockName));
+    keepCreated(block, CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
+                                          PAGE_READWRITE, 0, blockSize, blockName));
     if (!block) return;
     {
         MappedView view(block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
@@ -118,7 +128,7 @@ void createControlChannel() {
         }
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
-    signal.reset(CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
+    keepCreated(signal, CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
     listenerStop.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     // Without the event nothing could wake the listener: none is started.
     if (!signal || !listenerStop) return;
@@ -176,5 +186,5 @@ void sendConfigCommand() {
         flags = control->flags;
         writeCommand(control, " /config");
     }
-    if (flags & 2) signalRunning(eventName);
+    if (flags & 1) signalRunning(eventName);
 }

@@ -7,7 +7,7 @@
 
 // Before the main window exists: true when a running instance took this
 // process's command line (the process then ends with 0). A "/setup" start
-// beside a service without desktop becomes a setup client and returns false.
+// beside a service becomes a setup client and returns false.
 bool passToRunningInstance();
 
 // Right after the main window exists: creates the block and the event and

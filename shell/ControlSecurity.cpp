@@ -34,9 +34,8 @@ ControlSecurity::ControlSecurity(DWORD everyoneRights) {
     if (windows9x()) return;
     char creator[200];
     char sddl[400];
-    // Protected DACL: SYSTEM and the creator full control, Everyone the rights
-    // a second start needs and nothing more (no changing the security, no
-    // taking ownership).
+    // Protected DACL: SYSTEM and the creator full control, Everyone the given
+    // rights and nothing more (no changing the security, no taking ownership).
     if (tokenUserSid(creator, sizeof creator))
         std::snprintf(sddl, sizeof sddl, "D:P(A;;GA;;;SY)(A;;GA;;;%s)(A;;0x%lx;;;WD)", creator,
                       static_cast<unsigned long>(everyoneRights));

@@ -1,9 +1,10 @@
 #pragma once
 #include <windows.h>
 
-// Security for the control channel's objects: full control to SYSTEM and to
-// the creating account; every other account may only do what a second start
-// needs (`everyoneRights`). Holds the descriptor it built.
+// A protected access list: full control to SYSTEM and to the creating account;
+// every other account gets `everyoneRights` and nothing more. For the control
+// channel's objects and the private copy of Zolk.upd (shell/UpdateCopy.h).
+// Holds the descriptor it built.
 class ControlSecurity {
   public:
     explicit ControlSecurity(DWORD everyoneRights);
@@ -19,7 +20,9 @@ class ControlSecurity {
     SECURITY_ATTRIBUTES attributes_{};
 };
 
-// What a second start needs of the block (map it to read and write) and of the
-// event (signal it, and wait on it).
+// What a second start of another account needs: map the block to read the
+// running instance's kind and write its command (a view that can be written
+// needs both rights), and set the event. Nobody else may wait on the event:
+// a waiter would take the running instance's signals.
 constexpr DWORD blockRightsForEveryone = FILE_MAP_READ | FILE_MAP_WRITE;
-constexpr DWORD eventRightsForEveryone = EVENT_MODIFY_STATE | SYNCHRONIZE;
+constexpr DWORD eventRightsForEveryone = EVENT_MODIFY_STATE;

@@ -26,11 +26,10 @@ int serviceSwitches() {
     if (windows9x()) return -1;
     if (findSwitch("/$ervice", false, nullptr) && runAsService(switchName("/$ervice:").text()))
         return 0;
+    // "/hidden" is still accepted beside "/service"; every service is now
+    // installed without desktop interaction.
     if (findSwitch("/service", false, nullptr))
-        return installService(switchName("/service:").text(), "Zolk Updater",
-                              findSwitch("/hidden", false, nullptr) != 0, true)
-                   ? 0
-                   : 1;
+        return installService(switchName("/service:").text(), "Zolk Updater", true) ? 0 : 1;
     if (findSwitch("/remove", false, nullptr))
         return removeService(switchName("/remove:").text()) ? 0 : 1;
     return -1;

@@ -14,6 +14,7 @@
 #include "shell/LoadedSettings.h"
 #include "shell/ShellState.h"
 #include "shell/SignatureCheck.h"
+#include "shell/UpdateCopy.h"
 #include "update/cycle/AntivirusDetection.h"
 #include "update/log/Log.h"
 
@@ -37,8 +38,15 @@ bool endsInUpd(const char* path) {
     return length >= 3 && lstrcmpiA(path + length - 3, "upd") == 0;
 }
 
+// The file's version is at least the running program's. A file without
+// version information is not taken for a newer program.
+bool notOlder(const char* path) {
+    int order = compareProductVersions(moduleFileName, path);
+    return order == -1 || order == 0;
+}
+
 // Writes a log line outside a cycle, when the settings keep a log.
-void logRefusal(const Settings& settings, int textNumber) {
+void logLine(const Settings& settings, int textNumber) {
     if (!settings.loggingEnabled) return;
     char text[256];
     loadText(textNumber, text, sizeof text);
@@ -69,6 +77,7 @@ int replaceOldProgram() {
 
 bool startNewerCopy() {
     if (serviceMode) return false;
+    removeLeftoverCopies();
     LoadedSettings loaded;
     Settings& settings = loaded.values;
     if (!settings.UseZolkLst) return false;
@@ -79,24 +88,45 @@ bool startNewerCopy() {
     addSeparator(update);
     if (std::strlen(update) + 8 >= sizeof update) return false;
     std::strcat(update, "Zolk.upd");
-    if (!platform::fileExists(update)) return false;
-    if (compareProductVersions(moduleFileName, update) == 1) return false;
+    if (!platform::fileExists(update) || !notOlder(update)) return false;
     Str own, delivered;
     platform::FileTime ownTime = 0, deliveredTime = 0;
     if (!own.readFile(moduleFileName, &ownTime) || !delivered.readFile(update, &deliveredTime))
         return false;
     if (own.equals(delivered) || !(ownTime < deliveredTime)) return false;
-    int reason = 0;
-    if (judgeUpdateSignature(moduleFileName, update, reason) == SignatureVerdict::refused) {
-        logRefusal(settings, reason);
+
+    // From here on only the private copy counts: Zolk.upd may change at any time.
+    UpdateCopy copy(delivered, deliveredTime);
+    if (!copy.ready()) {
+        logLine(settings, 1135);
         return false;
+    }
+    if (!notOlder(copy.path())) return false;
+    int reason = 0;
+    switch (judgeUpdateSignature(moduleFileName, copy.path(), copy.file(), reason)) {
+    case SignatureVerdict::refused:
+        logLine(settings, reason);
+        return false;
+    case SignatureVerdict::unsigned_:
+        // Nothing vouches for an unsigned program's update: only the
+        // administrator's explicit setting lets one start.
+        if (!settings.AllowUnsignedUpd.equalsText("1")) {
+            logLine(settings, 1133);
+            return false;
+        }
+        logLine(settings, 1134);
+        break;
+    case SignatureVerdict::trusted:
+        break;
     }
     Str commandLine;
     commandLine.assignText(" ");
     commandLine.appendText(moduleFileName);
     commandLine.appendText("\r");
     commandLine.appendStr(programArgumentsText);
-    return startProcess(update, commandLine.text());
+    if (!startProcess(copy.path(), commandLine.text())) return false;
+    copy.keep();
+    return true;
 }
 
 void checkSelfReplacement() {

@@ -9,9 +9,11 @@
 // -1 for any other process.
 int replaceOldProgram();
 
-// Starts "Zolk.upd" when it is a newer copy of this program (and, when this
-// program is signed, when the copy's signature verifies with the same signer).
-// True when it was started: the caller then quits.
+// Starts "Zolk.upd" when it is a newer copy of this program: a private copy of
+// it, checked and started while nobody can change it. A signed program starts
+// only a copy whose signature verifies with the same signer; an unsigned one
+// only when the settings allow it ("AllowUnsignedUpd=1"). True when it was
+// started: the caller then quits.
 bool startNewerCopy();
 
 // After an update cycle: starts a newer copy and asks the main window to quit.

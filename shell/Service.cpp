@@ -56,7 +56,7 @@ bool reportServiceStatus(DWORD state, DWORD exitCode, DWORD specificCode) {
         if (!statusHandle) return false;
     }
     SERVICE_STATUS status{};
-    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
+    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state == static_cast<DWORD>(-1) ? SERVICE_RUNNING : state;
     status.dwControlsAccepted = SERVICE_ACCEPT_STOP;
     status.dwWin32ExitCode = exitCode;
@@ -76,34 +76,30 @@ void WINAPI serviceControl(DWORD code) {
     }
 }
 
-// Whether the installed service may use the desktop.
-bool serviceInteractive() {
-    ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return true;
-    ServiceHandle service(OpenServiceA(manager.get(), serviceName, SERVICE_QUERY_STATUS));
-    SERVICE_STATUS status{};
-    if (!service || !QueryServiceStatus(service.get(), &status)) return true;
-    return (status.dwServiceType & SERVICE_INTERACTIVE_PROCESS) != 0;
-}
-
 void WINAPI serviceMain(DWORD, char**) {
     if (!reportServiceStatus(SERVICE_RUNNING, 0, 0)) return;
     serviceMode = true;
-    interactive = serviceInteractive();
+    // A window of a process running as the local system account would hand
+    // that account to whoever uses the desktop (the settings' folder browsers,
+    // the version label's web page). Even a service installed by an older
+    // version with desktop interaction shows none; "/setup" from a user opens
+    // the settings in the user's own process.
+    interactive = false;
     int code = runApplication();
     reportServiceStatus(SERVICE_STOPPED, static_cast<DWORD>(code), 0);
 }
 
 } // namespace
 
-bool installService(const char* name, const char* description, bool hidden, bool start) {
+bool installService(const char* name, const char* description, bool start) {
     Str commandLine = serviceCommandLine(name);
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!manager) return false;
-    DWORD type = SERVICE_WIN32_OWN_PROCESS | (hidden ? 0 : SERVICE_INTERACTIVE_PROCESS);
-    ServiceHandle service(CreateServiceA(
-        manager.get(), name, name, SERVICE_ALL_ACCESS, type, SERVICE_AUTO_START,
-        SERVICE_ERROR_IGNORE, commandLine.text(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    // Never with desktop interaction: the service shows no window.
+    ServiceHandle service(CreateServiceA(manager.get(), name, name, SERVICE_ALL_ACCESS,
+                                         SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                         SERVICE_ERROR_IGNORE, commandLine.text(), nullptr, nullptr,
+                                         nullptr, nullptr, nullptr));
     if (service) {
         setDescription(service.get(), description);
         if (start) StartServiceA(service.get(), 0, nullptr);

@@ -2,9 +2,9 @@
 
 // The Windows service: installing, removing and running the program as one.
 
-// Installs the service `name` (and starts it when `start`); true when the
-// service manager could be opened.
-bool installService(const char* name, const char* description, bool hidden, bool start);
+// Installs the service `name`, without desktop interaction (and starts it
+// when `start`); true when the service manager could be opened.
+bool installService(const char* name, const char* description, bool start);
 // Stops and deletes the service `name`; true when it was deleted.
 bool removeService(const char* name);
 // Hands the process to the service dispatcher as the service of `name`. True

@@ -107,7 +107,9 @@ void retranslateSheet() {
 }
 
 bool openSettingsDialog(HWND owner, bool firstRun, int page) {
-    if (!interactive) return false;
+    // The service itself never shows the settings: they would run as its
+    // account. A user's "/setup" opens them in a process of that user.
+    if (!interactive || runningAsService()) return false;
     if (page < 0 || page > 3) page = lastPage;
     if (dialogOpen) {
         if (sheet) {

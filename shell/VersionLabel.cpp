@@ -7,6 +7,7 @@
 
 #include "core/CommandLine.h"
 #include "platform/VersionInfo.h"
+#include "shell/ShellState.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ LRESULT CALLBACK labelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_LBUTTONUP:
-        ShellExecuteA(nullptr, nullptr, homePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+        // Opens a browser as this process's account: never as a service's.
+        if (!runningAsService())
+            ShellExecuteA(nullptr, nullptr, homePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

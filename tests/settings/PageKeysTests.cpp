@@ -32,7 +32,7 @@ TEST(PageKeys, EachPageWritesOnlyItsKeys) {
 
     // Meanwhile every page's keys change in the file.
     dir.write("Zolk.ini", "[Zolk]\r\nSource=http://other/\r\nLogLimit=9\r\nHideIcon=1\r\n"
-                          "Destinations=c\r\nSplashPosition=99\r\n");
+                          "Destinations=c\r\nSplashPosition=99\r\nAllowUnsignedUpd=1\r\n");
     std::strcpy(dialog.s.Source, "http://mine/");
     dialog.s.LogLimit = 3;
     ASSERT_TRUE(savePageKeys(SettingsPage::main, dialog.s, file.c_str()));
@@ -51,7 +51,8 @@ TEST(PageKeys, EachPageWritesOnlyItsKeys) {
     EXPECT_EQ(r.s.LogLimit, 3);
     EXPECT_STREQ(r.s.Destinations.chars, "a|b");
     EXPECT_EQ(r.s.HideIcon, 0);
-    EXPECT_EQ(r.s.SplashPosition, 99); // no page owns it
+    EXPECT_EQ(r.s.SplashPosition, 99);             // no page owns it
+    EXPECT_STREQ(r.s.AllowUnsignedUpd.chars, "1"); // set by hand only
 }
 
 TEST(SplashPosition, EncodingRoundTrips) {

@@ -127,7 +127,9 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     EXPECT_EQ(text.rfind("[Zolk]\r\nLanguage=\r\nBoot=0\r\nAutoUpdate=0\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\nSource=http://mirror.example/drweb/\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nShareTimeout=2\r\nSources=a|b\r\n"), std::string::npos);
-    EXPECT_EQ(text.find("Agent="), std::string::npos); // empty optional keys are left out
+    // Empty optional keys are left out.
+    EXPECT_EQ(text.find("Agent="), std::string::npos);
+    EXPECT_EQ(text.find("AllowUnsignedUpd="), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 
     // Reloading and saving unchanged does not rewrite the file.

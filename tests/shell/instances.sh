@@ -3,7 +3,8 @@
 # A second start without arguments makes the running instance run a cycle and
 # exits 0; "/quit" from a second start ends the first; two "/dir:" folders run
 # side by side; a command text longer than the channel holds is cut, not
-# written past it; other accounts may only map the block and signal the event.
+# written past it; other accounts may only map the block and set the event
+# (not wait on it, which would take the running instance's signals).
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 mkdir "$dir/a" "$dir/b"
@@ -25,13 +26,13 @@ for i in $(seq 100); do [ "$(count_lines a)" = 1 ] && break; sleep 0.1; done
 driver wait-zolk 1 >/dev/null || fail "the second start stayed"
 
 # The channel's objects: SYSTEM and this account full control, everyone else
-# only what a second start needs (map to read and write; signal and wait).
+# only what a second start needs (map to read and write; set the event).
 identity=$(/usr/bin/python3 -c "import sys, zlib; print(zlib.crc32(sys.argv[1].encode('cp1251')))" "$winedir\\a")
 got=$(driver security "Zolk_$identity") || fail "no control block Zolk_$identity"
 case "$got" in D:P*"(A;;DCLC;;;WD)"*) ;; *) fail "control block access: $got" ;; esac
 [ "$(printf '%s' "$got" | grep -o ';;;WD)' | wc -l)" = 1 ] || fail "control block access: $got"
 got=$(driver security "Zolk_event_$identity") || fail "no event"
-case "$got" in D:P*"(A;;0x100002;;;WD)"*) ;; *) fail "event access: $got" ;; esac
+case "$got" in D:P*"(A;;DC;;;WD)"*) ;; *) fail "event access: $got" ;; esac
 [ "$(printf '%s' "$got" | grep -o ';;;WD)' | wc -l)" = 1 ] || fail "event access: $got"
 
 # A long command line: the running instance still reads it (an update).

@@ -1,16 +1,25 @@
 #!/bin/sh
-# self-replacement.sh PREFIX ZOLK_EXE DRIVER_EXE OLDER_EXE NEWER_EXE
+# self-replacement.sh PREFIX ZOLK_EXE DRIVER_EXE OLDER_EXE NEWER_EXE UNVERSIONED_EXE TRUST_ROOT_EXE
 # Zolk.upd in the anti-virus folder replaces the running program only when it is
-# a different, newer file (version and time stamp); a signed program takes only
-# a Zolk.upd whose signature verifies and whose signer is its own. The copy,
-# started without a carriage return, exits with 1. OLDER_EXE and NEWER_EXE are
-# zolk.exe with lower and higher version numbers; the certificates are made here.
+# a different, newer file (version and time stamp; a file without version
+# information is not newer). A signed program takes only a Zolk.upd whose
+# signature verifies and whose signer is its own; an unsigned program takes one
+# only with AllowUnsignedUpd=1, and says so in the log. What is started is a
+# private copy beside the program, removed again by a later start. The copy,
+# started without a carriage return, exits with 1. OLDER_EXE, NEWER_EXE and
+# UNVERSIONED_EXE are zolk.exe with lower, higher and no version numbers;
+# TRUST_ROOT_EXE adds the test CA made here to the prefix's root store.
 set -eu
 older=$4
 newer=$5
+unversioned=$6
+trust_root=$7
 . "$(dirname "$0")/gui-run.sh"
 mkdir "$dir/bases" "$dir/keys"
-printf '[Zolk]\r\nUseZolkLst=1\r\nDestination=%s\\bases\r\nAutostart=0\r\n' "$winedir" > "$dir/Zolk.ini"
+settings() {
+    printf '[Zolk]\r\nUseZolkLst=1\r\nDestination=%s\\bases\r\nAutostart=0\r\n%b' "$winedir" "$1" > "$dir/Zolk.ini"
+}
+settings ""
 
 # The copy without a carriage return in its command line.
 mkdir "$dir/copy"
@@ -42,9 +51,24 @@ attempt() {
 expect() {
     [ "$replaced" = "$1" ] || fail "$2: replaced=$replaced, expected $1"
 }
+copies() { ls "$dir/prog" | grep -ci '^zolk\.run.*\.upd$' || true; }
 
+# An unsigned program by default: nothing is started, and the log says why.
 attempt "$program" "$newer" "+1 hour"
-expect yes "a newer version"
+expect no "an unsigned program without AllowUnsignedUpd"
+log_has "Zolk.upd не запущен: Zolk не подписан, а AllowUnsignedUpd не равен 1" ||
+    fail "no log line for the refused unsigned update"
+[ "$(copies)" = 0 ] || fail "a refused update left its copy"
+
+# With the administrator's consent, newer copies only, logged as unchecked.
+settings 'AllowUnsignedUpd=1\r\n'
+attempt "$program" "$newer" "+1 hour"
+expect yes "a newer version, AllowUnsignedUpd=1"
+log_has "Zolk.upd запущен без проверки подписи: Zolk не подписан, AllowUnsignedUpd=1" ||
+    fail "no log line for the unchecked start"
+# A later start of the replaced program removes the copy it ran from.
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
+[ "$(copies)" = 0 ] || fail "the started copy was left beside the program: $(ls "$dir/prog")"
 attempt "$program" "$older" "+1 hour"
 expect no "an older version"
 cp "$program" "$dir/same.exe"
@@ -52,13 +76,33 @@ attempt "$program" "$dir/same.exe" "+1 hour"
 expect no "the same contents"
 attempt "$program" "$newer" "-1 hour"
 expect no "an older time stamp"
+attempt "$program" "$unversioned" "+1 hour"
+expect no "an update without version information"
 
-# Signed programs.
+# Signed programs: a test CA, trusted by the prefix, certifies two signers. The
+# consent above stays: it does not apply to a signed program.
+cat > "$dir/keys/ext" <<'X'
+[signer]
+basicConstraints=CA:false
+keyUsage=critical,digitalSignature
+extendedKeyUsage=codeSigning
+X
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/keys/ca.key" -out "$dir/keys/ca.pem" \
+    -days 2 -subj "/CN=Zolk test CA" -addext basicConstraints=critical,CA:true \
+    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
 for n in a b; do
-    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/keys/$n.key" -out "$dir/keys/$n.pem" \
-        -days 2 -subj "/CN=Zolk test signer $n" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout "$dir/keys/$n.key" -out "$dir/keys/$n.csr" \
+        -subj "/CN=Zolk test signer $n" 2>/dev/null
+    openssl x509 -req -in "$dir/keys/$n.csr" -CA "$dir/keys/ca.pem" -CAkey "$dir/keys/ca.key" \
+        -set_serial "0x$(openssl rand -hex 8)" -days 2 -extfile "$dir/keys/ext" -extensions signer \
+        -out "$dir/keys/$n.pem" 2>/dev/null
 done
-sign() { osslsigncode sign -certs "$dir/keys/$1.pem" -key "$dir/keys/$1.key" -in "$2" -out "$3" >/dev/null; }
+wine_wait "$trust_root" "$(winepath -w "$dir/keys/ca.pem")"
+[ "$code" = 0 ] || fail "the test CA could not be trusted"
+sign() {
+    osslsigncode sign -certs "$dir/keys/$1.pem" -ac "$dir/keys/ca.pem" -key "$dir/keys/$1.key" \
+        -in "$2" -out "$3" >/dev/null
+}
 sign a "$program" "$dir/running-a.exe"
 sign a "$newer" "$dir/newer-a.exe"
 sign b "$newer" "$dir/newer-b.exe"
@@ -76,6 +120,4 @@ expect no "an update changed after signing"
 log_has "Zolk.upd не запущен: подпись не прошла проверку" || fail "no log line for the broken signature"
 attempt "$dir/running-a.exe" "$dir/newer-a.exe" "+1 hour"
 expect yes "an update signed by the program's signer"
-attempt "$program" "$dir/newer-b.exe" "+1 hour"
-expect yes "a signed update for an unsigned program"
-echo "ok: replacement by newer copies only, signatures checked for a signed program"
+echo "ok: replacement by newer copies only, signed by the program's signer or allowed unsigned"

@@ -1,16 +1,18 @@
 #!/bin/sh
 # service.sh PREFIX ZOLK_EXE DRIVER_EXE
 # "/service:Name /dir:..." installs and starts a service with the expected
-# command line, which runs its start-up update; a second start hands it its
-# command (an update) but "/quit" does not end it; the stop control does;
-# "/remove:Name" deletes it; "/hidden" installs one without desktop beside
-# which "/setup" becomes a setup client. Exit codes as the service switches
-# define them.
+# command line and without desktop interaction, which runs its start-up
+# update; a second start hands it its command (an update) but "/quit" does not
+# end it; the stop control ends it; "/remove:Name" deletes it. A service
+# installed with desktop interaction (as older versions did) shows no window
+# either: "/setup" beside it opens the settings in the calling process.
+# "/hidden" is still accepted. Exit codes as the service switches define them.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 extra_cleanup() {
     wine "$program" /remove:ZolkTest >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkHidden >/dev/null 2>&1 </dev/null
+    wine "$program" /remove:ZolkOld >/dev/null 2>&1 </dev/null
 }
 printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=1\r\n' > "$dir/Zolk.ini"
 program_win=$(winepath -w "$program")
@@ -31,7 +33,7 @@ zolk_wait /service:ZolkTest "/dir:$winedir"
 [ "$code" = 0 ] || fail "/service: exit code $code"
 got=$(driver service ZolkTest | head -2)
 [ "$got" = "command: $program_win /\$ervice:ZolkTest /dir:\"$winedir\\\"
-interactive: 1" ] || fail "service configuration: $got"
+interactive: 0" ] || fail "service configuration: $got"
 state_is ZolkTest 4
 wait_lines 1
 
@@ -45,9 +47,11 @@ sleep 1
 state_is ZolkTest 4
 
 # "/service" for an existing service changes nothing and exits 0.
-zolk_wait /service:ZolkTest /hidden "/dir:$winedir"
+mkdir "$dir/other"
+zolk_wait /service:ZolkTest "/dir:$winedir\\other"
 [ "$code" = 0 ] || fail "/service again: exit code $code"
-driver service ZolkTest | grep -qx "interactive: 1" || fail "an existing service was reconfigured"
+driver service ZolkTest | grep -qxF "command: $program_win /\$ervice:ZolkTest /dir:\"$winedir\\\"" ||
+    fail "an existing service was reconfigured"
 
 # The stop control ends it; "/remove" deletes it, a second time fails.
 wine sc stop ZolkTest >/dev/null 2>&1 </dev/null
@@ -58,15 +62,24 @@ driver service ZolkTest | grep -qx "no service" || fail "the service is still th
 zolk_wait /remove:ZolkTest
 [ "$code" = 1 ] || fail "/remove of a missing service: exit code $code, expected 1"
 
-# Without desktop interaction: "/setup" beside it becomes a setup client that
-# opens its own settings and does not make the service update.
-zolk_wait /service:ZolkHidden /hidden "/dir:$winedir"
-[ "$code" = 0 ] || fail "/service /hidden: exit code $code"
-driver service ZolkHidden | grep -qx "interactive: 0" || fail "the hidden service may use the desktop"
-state_is ZolkHidden 4
+# A service installed with desktop interaction, as older versions did, shows
+# no window either: "/setup" beside it opens the settings in the calling
+# process (a setup client), and saving them does not make the service update.
+# Such a service runs on the user's desktop under wine, so the driver sees its
+# windows: its hidden main window and nothing visible.
+wine sc create ZolkOld binpath= "$program_win /\$ervice:ZolkOld /dir:$winedir" type= own \
+    type= interact start= demand >/dev/null 2>&1 </dev/null
+driver service ZolkOld | grep -qx "interactive: 1" || fail "no service with desktop interaction"
+wine sc start ZolkOld >/dev/null 2>&1 </dev/null
+state_is ZolkOld 4
 wait_lines 3
 zolk "/dir:$winedir" /setup
-driver steps wait-sheet "press|1" no-sheet >/dev/null || fail "the setup client showed no settings"
+driver steps wait-sheet >/dev/null || fail "the setup client showed no settings"
+service_pid=$(driver service ZolkOld | sed -n 's/^pid: //p')
+got=$(driver windows "$service_pid")
+case "$got" in *"Zolk hidden"*) ;; *) fail "the service's windows are out of sight: $got" ;; esac
+case "$got" in *visible*) fail "the service shows a window: $got" ;; esac
+driver steps "press|1" no-sheet >/dev/null || fail "the settings did not close"
 set +e
 wait "$zolk_pid"
 code=$?
@@ -74,6 +87,15 @@ set -e
 [ "$code" = 0 ] || fail "setup client: exit code $code"
 sleep 1
 [ "$(count_lines)" = 3 ] || fail "the setup client made the service update"
+zolk_wait /remove:ZolkOld
+[ "$code" = 0 ] || fail "/remove of the running old service: exit code $code"
+
+# "/hidden" is still accepted.
+zolk_wait /service:ZolkHidden /hidden "/dir:$winedir"
+[ "$code" = 0 ] || fail "/service /hidden: exit code $code"
+driver service ZolkHidden | grep -qx "interactive: 0" || fail "the hidden service may use the desktop"
+state_is ZolkHidden 4
+wait_lines 4
 zolk_wait /remove:ZolkHidden
 [ "$code" = 0 ] || fail "/remove of the running hidden service: exit code $code"
-echo "ok: service install, start-up update, second starts, stop, remove"
+echo "ok: service install, start-up update, second starts, setup client, stop, remove"

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Commands.h"
 
@@ -51,7 +52,7 @@ int shortcut(int argc, char** argv) {
     return code;
 }
 
-// Prints a service's command line, its type and its state.
+// Prints a service's command line, its type, its state and its process.
 int service(int argc, char** argv) {
     if (argc != 1) return 2;
     SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
@@ -73,6 +74,10 @@ int service(int argc, char** argv) {
                         (buffer.config.dwServiceType & SERVICE_INTERACTIVE_PROCESS) ? 1 : 0);
             std::printf("start: %lu\n", buffer.config.dwStartType);
             std::printf("state: %lu\n", status.dwCurrentState);
+            SERVICE_STATUS_PROCESS process{};
+            if (QueryServiceStatusEx(handle, SC_STATUS_PROCESS_INFO,
+                                     reinterpret_cast<BYTE*>(&process), sizeof process, &needed))
+                std::printf("pid: %lu\n", process.dwProcessId);
             code = 0;
         }
         CloseServiceHandle(handle);
@@ -108,11 +113,30 @@ int objectSecurity(int argc, char** argv) {
     return code;
 }
 
+BOOL CALLBACK printWindow(HWND window, LPARAM processId) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = "";
+    if (owner == static_cast<DWORD>(processId) && GetClassNameA(window, name, sizeof name))
+        std::printf("%s %s\n", name, IsWindowVisible(window) ? "visible" : "hidden");
+    return TRUE;
+}
+
+// Prints each top-level window of a process: its class, then "visible" or
+// "hidden", a line each.
+int processWindows(int argc, char** argv) {
+    if (argc != 1) return 2;
+    EnumWindows(printWindow, static_cast<LPARAM>(std::strtoul(argv[0], nullptr, 10)));
+    return 0;
+}
+
 const Command commands[] = {
     {"startup-folder", "  print the user's Startup folder", startupFolder},
     {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
     {"service", "NAME  print a service's command line, type and state", service},
     {"security", "NAME  print the access list of a named mapping or event", objectSecurity},
+    {"windows", "PID  print a process's top-level windows: class, visible or hidden",
+     processWindows},
 };
 
 } // namespace
