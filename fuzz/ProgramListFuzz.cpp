@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Environment.h"
+#include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/programs/ProgramListLines.h"
@@ -20,14 +21,14 @@ class Recorder : public ListCommandTarget {
         commands += static_cast<std::size_t>(program.length + parameters.length) > 0;
     }
     void writeReport(const Str& file, bool) override { commands += file.length > 0; }
-    void copy(const Str& mask, Str& section) override {
+    void copy(const Str& mask, EditableList& section) override {
         mergeEntryLines(section, entryLineFor(mask, static_cast<std::uint32_t>(mask.length)),
                         MergeMode::AddOrReplace);
     }
-    void copySelf(Str& section) override {
+    void copySelf(EditableList& section) override {
         mergeEntryLines(section, Str::borrow("+Zolk.upd,     00000000"), MergeMode::AddOrReplace);
     }
-    void remove(const Str& mask, Str& section) override {
+    void remove(const Str& mask, EditableList& section) override {
         Str line = fromText("-", true);
         line.appendStr(mask);
         line.appendText(",");

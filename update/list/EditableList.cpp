@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/CaseFold.h"
+#include "core/Lines.h"
 #include "core/Text.h"
 #include "update/list/ListEntry.h"
 
@@ -430,4 +431,11 @@ void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode) {
         from = {at.line, at.offset + static_cast<std::int32_t>(replacement.size())};
     }
     if (mode == MergeMode::AddOrReplace && !replaced) target.appendLineUnlessPresent(raw);
+}
+
+void mergeEntryLines(EditableList& target, const Str& source, MergeMode mode) {
+    Str line;
+    for (const char* p = nextLine(source.chars, line, true); p && !target.overflowed();
+         p = nextLine(p, line, true))
+        mergeEntryLine(target, line, mode);
 }

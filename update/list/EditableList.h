@@ -135,3 +135,7 @@ class EditableList {
 // and marks the list overflowed once the merges have rewritten more text than a
 // fetched list may hold.
 void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);
+
+// Merges every non-empty line of `source` into the list, one by one as above:
+// what mergeEntryLines does to a text, for a list kept over many merges.
+void mergeEntryLines(EditableList& target, const Str& source, MergeMode mode);
