@@ -77,8 +77,15 @@ std::set<EditableList::Pos>& EditableList::occurrencesOf(std::string_view folded
     return occurrences_.back().at;
 }
 
-// Every place the key ends where an entry key may end, from the anchors.
+// Every place the key ends where an entry key may end: by a pass over the
+// lines for the first few keys, then from the anchors.
 void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>& at) {
+    if (!anchorsBuilt_ && keysScanned_ < keysBeforeAnchors) {
+        ++keysScanned_;
+        for (std::int32_t i = 0; i >= 0; i = lines_[static_cast<std::size_t>(i)].next)
+            findOccurrences(i, foldedKey, at);
+        return;
+    }
     build(anchorsBuilt_, &EditableList::indexAnchors);
     std::size_t probeLength = foldedKey.size() < anchorLength ? foldedKey.size() : anchorLength;
     std::string probe(foldedKey.rbegin(),
@@ -96,16 +103,20 @@ void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>&
     }
 }
 
-void EditableList::indexOccurrences(std::int32_t i) {
+void EditableList::findOccurrences(std::int32_t i, std::string_view foldedKey,
+                                   std::set<Pos>& at) const {
     const Line& l = lines_[static_cast<std::size_t>(i)];
-    for (Occurrences& o : occurrences_) {
-        for (std::size_t p = l.folded.find(o.key); p != std::string::npos;
-             p = l.folded.find(o.key, p + 1)) {
-            std::size_t end = p + o.key.size();
-            if (end == l.folded.size() || endsKey(l.content[end]))
-                o.at.insert(Pos{i, static_cast<std::int32_t>(p)});
-        }
+    for (std::size_t p = l.folded.find(foldedKey); p != std::string::npos;
+         p = l.folded.find(foldedKey, p + 1)) {
+        std::size_t end = p + foldedKey.size();
+        if (end == l.folded.size() || endsKey(l.content[end]))
+            at.insert(Pos{i, static_cast<std::int32_t>(p)});
     }
+}
+
+void EditableList::indexOccurrences(std::int32_t i) {
+    for (Occurrences& o : occurrences_)
+        findOccurrences(i, o.key, o.at);
 }
 
 void EditableList::unindexOccurrences(std::int32_t i) {

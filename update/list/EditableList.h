@@ -103,6 +103,7 @@ class EditableList {
     bool naiveContains(std::string_view line) const;
     std::set<Pos>& occurrencesOf(std::string_view foldedKey);
     void collectOccurrences(std::string_view foldedKey, std::set<Pos>& at);
+    void findOccurrences(std::int32_t line, std::string_view foldedKey, std::set<Pos>& at) const;
     void indexOccurrences(std::int32_t line);
     void unindexOccurrences(std::int32_t line);
 
@@ -124,8 +125,13 @@ class EditableList {
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;
+    // The anchors cost many times one pass over the text to build: a merge of a
+    // few lines into a long list finds its first keys by such passes instead.
+    static constexpr int keysBeforeAnchors = 8;
+
     std::vector<Occurrences> occurrences_; // most recently used last
-    std::int64_t rewritten_ = 0;           // bytes written by replaceToLineEnd
+    int keysScanned_ = 0;
+    std::int64_t rewritten_ = 0; // bytes written by replaceToLineEnd
     bool overflowed_ = false;
 
     friend void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);
