@@ -162,11 +162,14 @@ void EditableList::cutToNextLine(Pos at) {
 }
 
 void EditableList::replaceToLineEnd(Pos at, std::string_view replacement) {
+    rewritten_ += static_cast<std::int64_t>(replacement.size());
+    // Merging a list into one that already holds its lines rewrites them with
+    // the same text: nothing changes, and nothing needs indexing again.
+    if (lineFrom(at) == replacement) return;
     Line& l = lines_[static_cast<std::size_t>(at.line)];
     if (static_cast<std::size_t>(at.offset) < l.content.size())
         l.content.resize(static_cast<std::size_t>(at.offset));
     l.content += replacement;
-    rewritten_ += static_cast<std::int64_t>(replacement.size());
     settle(at.line);
 }
 
@@ -174,13 +177,16 @@ void EditableList::trimEnd() {
     for (;;) {
         Line& l = lines_[static_cast<std::size_t>(last_)];
         l.trailer.clear();
+        const std::size_t before = l.content.size();
         while (!l.content.empty() && isBlank(l.content.back()))
             l.content.pop_back();
         if (l.content.empty() && last_ != 0) {
             unlink(last_);
             continue;
         }
-        refresh(last_);
+        // The line's indexes hold its own text only; the break after the last
+        // line feeds none of them.
+        if (l.content.size() != before) refresh(last_);
         return;
     }
 }
@@ -271,12 +277,13 @@ void EditableList::settle(std::int32_t i) {
             p.trailer += l.trailer;
             std::int32_t next = l.next;
             unlink(i);
-            refresh(next);
+            refreshLead(next);
             return;
         }
     }
     refresh(i);
-    refresh(lines_[static_cast<std::size_t>(i)].next);
+    // The next line's text is unchanged: only what precedes it may have.
+    refreshLead(lines_[static_cast<std::size_t>(i)].next);
 }
 
 void EditableList::unlink(std::int32_t i) {
@@ -297,6 +304,14 @@ void EditableList::refresh(std::int32_t i) {
     if (i < 0) return;
     unindex(i);
     index(i);
+}
+
+void EditableList::refreshLead(std::int32_t i) {
+    if (i < 0 || !leadsBuilt_) return;
+    Line& l = lines_[static_cast<std::size_t>(i)];
+    if (l.hasLead) leads_.erase(l.lead);
+    l.hasLead = false;
+    indexLead(i);
 }
 
 void EditableList::unindex(std::int32_t i) {

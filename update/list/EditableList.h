@@ -93,6 +93,8 @@ class EditableList {
     void settle(std::int32_t line);
     void unlink(std::int32_t line);
     void refresh(std::int32_t line);
+    // Re-indexes only what depends on the lines before: the presence lead.
+    void refreshLead(std::int32_t line);
     void unindex(std::int32_t line);
     void index(std::int32_t line);
     void indexAnchors(std::int32_t line);
