@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recorder.stop = size > 0 && data[size - 1] == 0x01;
     std::uint32_t limit = 0;
     bool noBackup = false;
-    Str installed;
+    // The recorded section, kept as lines over all blocks: re-reading it for
+    // every block would make a list of many short blocks cost its square.
+    EditableList installed{Str()};
     for (const char* remaining = text.chars; remaining && *remaining;) {
         const char* before = remaining;
         Str section = interpretBlock(remaining, limit, noBackup, recorder);

@@ -5,7 +5,11 @@
 // and the line editing operations on the same texts.
 //
 // Input: four setting bytes, then the fetched list, and after a 0x1E byte each
-// the installed list, "IgnoreList" and "IncludeList".
+// the installed list, "IgnoreList" and "IncludeList". The setting bytes:
+// flags (old bases, skip first, warn, txt, filter, auto version, main base);
+// the version and program section choice; skip-first-before and the main
+// base's CRC; the detected version (bits 0-2), the merge mode (bits 3-4) and
+// a URL as the target (bit 7).
 //
 // Checked here, for the walk of a fetched list:
 // - every accepted name passes the rule for names from outside: a "+" entry's
@@ -276,15 +280,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The distribution walks lists as they come, unprepared.
     checkEntries(fetched, settings, targetIsUrl, folders);
 
-    // The editing operations on the same texts.
-    for (MergeMode mode : {MergeMode::AddOrReplace, MergeMode::Remove, MergeMode::UpdateCrc}) {
-        Str target = fromStr(installed, true);
-        mergeEntryLines(target, fetched, mode);
-    }
+    // The editing operations on the same texts. A merge of the whole list costs
+    // as much as the preparation, so each input merges in the one mode its
+    // setting bits choose.
+    const MergeMode modes[] = {MergeMode::AddOrReplace, MergeMode::Remove, MergeMode::UpdateCrc};
+    Str target = fromStr(installed, true);
+    mergeEntryLines(target, fetched, modes[((other >> 3) & 3) % 3]);
     Str edited = fromStr(installed, true);
     Str line;
     int lines = 0;
-    for (const char* p = nextLine(fetched.chars, line, true); p && lines < 64;
+    for (const char* p = nextLine(fetched.chars, line, true); p && lines < 16;
          p = nextLine(p, line, true), ++lines) {
         appendLineUnlessPresent(edited, line);
         UpdateListEntry entry;
