@@ -14,6 +14,7 @@ namespace {
 // Short enough for the standard string's in-place buffer, so indexing a line
 // allocates no text; long enough to tell entry names apart.
 constexpr std::size_t anchorLength = 15;
+static_assert(anchorLength <= 16, "anchors are packed into two words");
 
 // Every line holding a source entry's head is rewritten with that entry, so a
 // long line merged into thousands of lines of its head would multiply into a
@@ -33,6 +34,36 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 } // namespace
+
+EditableList::ShortText EditableList::ShortText::of(std::string_view text, bool reversed) {
+    ShortText t;
+    t.size = static_cast<std::uint32_t>(text.size());
+    for (std::size_t k = 0; k < text.size() && k < 16; ++k) {
+        const auto byte =
+            static_cast<unsigned char>(reversed ? text[text.size() - 1 - k] : text[k]);
+        std::uint64_t& word = k < 8 ? t.high : t.low;
+        word |= std::uint64_t{byte} << (56 - 8 * (k % 8));
+    }
+    return t;
+}
+
+namespace {
+
+// The first `count` bytes of a packed word, the rest cleared.
+std::uint64_t leadingBytes(std::uint32_t count) {
+    if (count == 0) return 0;
+    if (count >= 8) return ~std::uint64_t{0};
+    return ~(~std::uint64_t{0} >> (8 * count));
+}
+
+} // namespace
+
+bool EditableList::ShortText::startsWith(const ShortText& prefix) const {
+    if (size < prefix.size) return false;
+    const std::uint32_t inLow = prefix.size > 8 ? prefix.size - 8 : 0;
+    return (high & leadingBytes(prefix.size)) == prefix.high &&
+           (low & leadingBytes(inLow)) == prefix.low;
+}
 
 EditableList::EditableList(const Str& text) {
     lines_.emplace_back();
@@ -88,10 +119,9 @@ void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>&
     }
     build(anchorsBuilt_, &EditableList::indexAnchors);
     std::size_t probeLength = foldedKey.size() < anchorLength ? foldedKey.size() : anchorLength;
-    std::string probe(foldedKey.rbegin(),
-                      foldedKey.rbegin() + static_cast<std::ptrdiff_t>(probeLength));
+    const ShortText probe = ShortText::of(foldedKey.substr(foldedKey.size() - probeLength), true);
     for (auto it = anchors_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
-         it != anchors_.end() && startsWith(it->text, probe); ++it) {
+         it != anchors_.end() && it->text.startsWith(probe); ++it) {
         std::int64_t start =
             static_cast<std::int64_t>(it->offset) - static_cast<std::int64_t>(foldedKey.size());
         if (start < 0) continue;
@@ -126,9 +156,9 @@ void EditableList::unindexOccurrences(std::int32_t i) {
 
 bool EditableList::containsMarkedName(std::string_view foldedName) {
     build(plusTailsBuilt_, &EditableList::indexPlusTails);
-    std::string_view probe = foldedName.substr(0, anchorLength);
-    for (auto it = plusTails_.lower_bound(TextAt{std::string(probe), INT_MIN, INT_MIN});
-         it != plusTails_.end() && startsWith(it->text, probe); ++it) {
+    const ShortText probe = ShortText::of(foldedName.substr(0, anchorLength), false);
+    for (auto it = plusTails_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
+         it != plusTails_.end() && it->text.startsWith(probe); ++it) {
         if (foldedName.size() <= anchorLength) return true;
         const std::string& f = lines_[static_cast<std::size_t>(it->line)].folded;
         if (startsWith(std::string_view(f).substr(static_cast<std::size_t>(it->offset)),
@@ -342,10 +372,9 @@ void EditableList::indexAnchors(std::int32_t i) {
     for (std::size_t end = 1; end <= f.size(); ++end) {
         if (end < f.size() && !endsKey(l.content[end])) continue;
         std::size_t start = end > anchorLength ? end - anchorLength : 0;
-        std::string reversed(f.rbegin() + static_cast<std::ptrdiff_t>(f.size() - end),
-                             f.rbegin() + static_cast<std::ptrdiff_t>(f.size() - start));
-        l.anchors.push_back(
-            anchors_.insert({std::move(reversed), i, static_cast<std::int32_t>(end)}).first);
+        const ShortText before =
+            ShortText::of(std::string_view(f).substr(start, end - start), true);
+        l.anchors.push_back(anchors_.insert({before, i, static_cast<std::int32_t>(end)}).first);
     }
 }
 
@@ -353,8 +382,10 @@ void EditableList::indexPlusTails(std::int32_t i) {
     Line& l = lines_[static_cast<std::size_t>(i)];
     const std::string& f = l.folded;
     for (std::size_t at = f.find('+'); at != std::string::npos; at = f.find('+', at + 1)) {
-        TextAt tail{f.substr(at + 1, anchorLength), i, static_cast<std::int32_t>(at + 1)};
-        l.plusTails.push_back(plusTails_.insert(std::move(tail)).first);
+        const ShortText tail =
+            ShortText::of(std::string_view(f).substr(at + 1, anchorLength), false);
+        l.plusTails.push_back(
+            plusTails_.insert({tail, i, static_cast<std::int32_t>(at + 1)}).first);
     }
 }
 

@@ -58,15 +58,32 @@ class EditableList {
     bool overflowed() const { return overflowed_; }
 
   private:
+    // Up to 16 bytes packed big-endian into two words, zero-padded, with their
+    // count: ordered exactly as the strings would be, by integer comparisons
+    // instead of a byte-wise compare at every step of a tree search.
+    struct ShortText {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::uint32_t size = 0;
+        // `text` as it stands, or last byte first.
+        static ShortText of(std::string_view text, bool reversed);
+        bool startsWith(const ShortText& prefix) const;
+        bool operator<(const ShortText& o) const {
+            if (high != o.high) return high < o.high;
+            if (low != o.low) return low < o.low;
+            return size < o.size;
+        }
+    };
     // A place in a line by a short folded text there (at most anchorLength
     // bytes: whole rests of lines would grow with the square of a line's
     // length), ordered by that text and then by place.
     struct TextAt {
-        std::string text;
+        ShortText text;
         std::int32_t line;
         std::int32_t offset;
         bool operator<(const TextAt& o) const {
-            if (int c = text.compare(o.text)) return c < 0;
+            if (text < o.text) return true;
+            if (o.text < text) return false;
             return line != o.line ? line < o.line : offset < o.offset;
         }
     };
