@@ -112,15 +112,13 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 class Sections {
   public:
     explicit Sections(std::string_view text) : text_(text) {
-        bool lineStart = true;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '\r' || c == '\n') {
-                lineStart = true;
-            } else if (c != ' ' && c != '\t') {
-                if (lineStart && c == '[') headers_.push_back(i);
-                lineStart = false;
-            }
+        for (std::size_t at = text.find('['); at != std::string_view::npos;
+             at = text.find('[', at + 1)) {
+            std::size_t before = at;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+                --before;
+            if (before == 0 || text[before - 1] == '\r' || text[before - 1] == '\n')
+                headers_.push_back(at);
         }
     }
     // Whether the line that ends before `position` lies in the section whose
