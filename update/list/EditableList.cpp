@@ -109,7 +109,7 @@ std::set<EditableList::Pos>& EditableList::occurrencesOf(std::string_view folded
 }
 
 // Every place the key ends where an entry key may end: by a pass over the
-// lines for the first few keys, then from the anchors.
+// lines for the first few dozen keys, then from the anchors.
 void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>& at) {
     if (!anchorsBuilt_ && keysScanned_ < keysBeforeAnchors) {
         ++keysScanned_;

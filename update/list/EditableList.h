@@ -144,9 +144,10 @@ class EditableList {
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;
-    // The anchors cost many times one pass over the text to build: a merge of a
-    // few lines into a long list finds its first keys by such passes instead.
-    static constexpr int keysBeforeAnchors = 8;
+    // Building the anchors costs a few dozen passes over the text (one per
+    // anchor insertion against a pass per key): a merge of a few lines finds its
+    // keys by such passes instead.
+    static constexpr int keysBeforeAnchors = 32;
 
     std::vector<Occurrences> occurrences_; // most recently used last
     int keysScanned_ = 0;
