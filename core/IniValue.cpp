@@ -1,26 +1,31 @@
 #include "core/IniValue.h"
 
+#include <string_view>
 #include <utility>
 
 void readIniValue(const Str& fileText, const char* key, Str& out, const char* defaultValue,
                   const char* joinSeparator) {
-    Str pattern = fromText("\r\n", true);
-    pattern.appendText(key);
-    pattern.appendText("=");
+    // A hit starts at a CR LF: the comparison without regard to case runs only
+    // there, not at every byte of the file (settings loading looks up dozens of
+    // keys in the same text).
+    Str name = fromText(key, true);
+    name.appendText("=");
+    const std::string_view text(fileText.chars, static_cast<std::size_t>(fileText.length));
+    const auto nameLength = static_cast<std::size_t>(name.length);
 
     Str collected;
     bool found = false;
-    std::int32_t from = 0;
-    for (;;) {
-        Str rest = fileText.substring(from, -1, false);
-        std::int32_t hit = rest.findNoCase(pattern.chars, pattern.length);
-        if (hit < 0) break;
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+         at = text.find("\r\n", at + 1)) {
+        const std::size_t start = at + 2 + nameLength;
+        if (start > text.size()) break;
+        if (compareNoCase(text.data() + at + 2, name.chars, name.length) != 0) continue;
         found = true;
-        std::int32_t start = from + hit + pattern.length;
-        std::int32_t end = start;
-        while (end < fileText.length && fileText.chars[end] != '\r' && fileText.chars[end] != '\n')
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        Str value = fileText.substring(start, end - start, true);
+        Str value = fileText.substring(static_cast<std::int32_t>(start),
+                                       static_cast<std::int32_t>(end - start), true);
         value.trimLeft();
         value.trimRight();
         if (!joinSeparator || collected.empty()) {
@@ -29,7 +34,7 @@ void readIniValue(const Str& fileText, const char* key, Str& out, const char* de
             collected.appendText(joinSeparator);
             collected.appendStr(value);
         }
-        from = start; // just after the pattern of this hit
+        at = start - 1; // the next hit starts after this one's "="
     }
     if (found) {
         out = std::move(collected);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Environment.h"
+#include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/programs/ProgramListLines.h"
@@ -20,14 +21,14 @@ class Recorder : public ListCommandTarget {
         commands += static_cast<std::size_t>(program.length + parameters.length) > 0;
     }
     void writeReport(const Str& file, bool) override { commands += file.length > 0; }
-    void copy(const Str& mask, Str& section) override {
+    void copy(const Str& mask, EditableList& section) override {
         mergeEntryLines(section, entryLineFor(mask, static_cast<std::uint32_t>(mask.length)),
                         MergeMode::AddOrReplace);
     }
-    void copySelf(Str& section) override {
+    void copySelf(EditableList& section) override {
         mergeEntryLines(section, Str::borrow("+Zolk.upd,     00000000"), MergeMode::AddOrReplace);
     }
-    void remove(const Str& mask, Str& section) override {
+    void remove(const Str& mask, EditableList& section) override {
         Str line = fromText("-", true);
         line.appendStr(mask);
         line.appendText(",");
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recorder.stop = size > 0 && data[size - 1] == 0x01;
     std::uint32_t limit = 0;
     bool noBackup = false;
-    Str installed;
+    // The recorded section, kept as lines over all blocks: re-reading it for
+    // every block would make a list of many short blocks cost its square.
+    EditableList installed{Str()};
     for (const char* remaining = text.chars; remaining && *remaining;) {
         const char* before = remaining;
         Str section = interpretBlock(remaining, limit, noBackup, recorder);

@@ -1,13 +1,12 @@
 // Arbitrary bytes as a settings file and as a command line.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "core/CommandLine.h"
 #include "core/IniValue.h"
 #include "core/Lines.h"
+#include "fuzz/FuzzScratch.h"
 #include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,10 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resolveConfigDirectory();
 
     // A whole settings load, switches applied, from a file holding the bytes.
-    static const std::string file =
-        (std::filesystem::temp_directory_path() /
-         ("zolk-fuzz-settings-" + std::to_string(std::random_device{}()) + ".ini"))
-            .string();
+    static const std::string file = (fuzz::scratchFolder() / "settings.ini").string();
     text.writeFile(file.c_str());
     Settings settings;
     initSettings(settings);

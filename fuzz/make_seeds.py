@@ -43,10 +43,47 @@ write("fuzz_update_list", "entries", b"\x1b\x03\x05\x01" + ENTRIES + RS + RS + b
 write("fuzz_update_list", "bare", b"\x00\x00\x00\x00+drw44401.vdb, 1\r\n+drwtoday.vdb, 2\r\n")
 write("fuzz_update_list", "url-target", b"\x3f\x05\x07\x82" + FETCHED + RS + FETCHED)
 
+# Hostile names: devices, trailing dots and blanks, short 8.3 forms, a program
+# hidden behind a condition that looks like a section, deleting masks in the
+# program's own section, and program files in every section.
+HOSTILE = (b"[DrWebUpdateList]\r\n[444]\r\n+CON, 1\r\n+nul.txt, 2\r\n+Com1.vdb, 3\r\n"
+           b"+drw44401.vdb., 4\r\n+drwtoday.vdb. , 5\r\n+DRWEB3~1.VDB, 6\r\n+a.exe, 7\r\n"
+           b"+<[Zolk.lst]>x.dll, 8\r\n+<wnt>%SYSDIR%\\x.sys, 9\r\n-COM1.*,\r\n-*.*,\r\n"
+           b"-drw*.vdb,\r\n+a.b.c.scr, 10\r\n"
+           b"[Zolk.lst]\r\n+Zolk.upd, 11\r\n+zolk.UPD, 12\r\n+Zolk.upd., 13\r\n+Zolk.exe, 14\r\n"
+           b"-*.*,\r\n-*.exe,\r\n-Zolk.upd,\r\n+b.dll, 15\r\n+drwnews.txt, 16\r\n"
+           b" [Zolk.lst]\r\n+c.dll, 17\r\n\x01[444]\r\n+d.dll, 18\r\n"
+           b"[DrWebUpdateListEnd]\r\n")
+write("fuzz_update_list", "hostile-names",
+      b"\x19\x04\x05\x01" + HOSTILE + RS + INSTALLED + RS + b"-*.upd|-CON" + RS + b"*.dll|*.exe|*.upd|*.lst")
+write("fuzz_update_list", "hostile-own-section",
+      b"\x08\x04\x05\x01[Zolk.lst]\r\n-*.*,\r\n-*.exe,\r\n+Zolk.upd, 1\r\n+a.exe, 2\r\n"
+      b"+<[Zolk.lst]>x.dll, 3\r\n[444]\r\n-*.*,\r\n-*.dll,\r\n+e.exe, 4\r\n" + RS + RS + RS + b"*")
+
 write("fuzz_mirror_list", "update-drl", b"\x00url=http://127.0.0.1:8080/mirror\r\nurl=ftp://u:p@h/x\r\nend\r\n")
 write("fuzz_mirror_list", "update-drl-second", b"\x04url=http://a/\nurl=http://b\n")
 write("fuzz_mirror_list", "zolk-drl",
       b"\x01/srv/mirror\r\n\r\n http://skipped/\r\nzip-http://127.0.0.1/zips\r\nftp://127.0.0.1/bases\r\n")
+
+# ZIP: entries whose names break the name rule beside plain ones, as an
+# archive server could send them (fixed dates, so the seeds stay the same).
+def zip_archive(names):
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for i, name in enumerate(names):
+            info = zipfile.ZipInfo(name, date_time=(2024, 3, 1, 12, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED if i % 2 else zipfile.ZIP_STORED
+            z.writestr(info, b"entry %d\r\n" % i)
+    return out.getvalue()
+
+
+write("fuzz_zip", "hostile-names.zip", zip_archive([
+    "CON", "nul.txt", "Com1.vdb", "LPT9", "CONIN$", "clock$.txt", "drw44401.vdb.",
+    "drwtoday.vdb ", "DRWEB3~1.VDB", "PROGRA~1", "a.txt:stream", "a<b.vdb", "a|b.vdb",
+    "..", ".", "...", "sub/../x.vdb", "..\\x.vdb", "x\x7f.vdb", "drw44401.vdb"]))
+
 
 # LZMA: one byte (an earlier target exists), then the packed file, as xz packs
 # the LZMA tests' texts.

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/CommandLine.h"
 #include "core/FileReplace.h"
@@ -210,16 +211,17 @@ void loadSettings(Settings& s, int noSwitches, const char* fileName) {
 }
 
 Str settingsText(const Settings& s) {
-    Str text = fromText("[Zolk]\r\n", true);
+    // Gathered in one growing buffer: a Str would be copied whole on every append.
+    std::string text = "[Zolk]\r\n";
     for (const Field& f : fields) {
         Str value = fieldValue(s, f);
         if (value.empty() && !f.writtenWhenEmpty) continue;
-        text.appendText(f.key);
-        text.appendText("=");
-        text.appendStr(value);
-        text.appendText("\r\n");
+        text += f.key;
+        text += '=';
+        text.append(value.chars, static_cast<std::size_t>(value.length));
+        text += "\r\n";
     }
-    return text;
+    return fromBytes(text.data(), static_cast<std::int32_t>(text.size()), true);
 }
 
 bool saveSettings(const Settings& s, const char* fileName) {

@@ -258,13 +258,14 @@ TEST(ListEditing, IndexedMergeMatchesTheReference) {
     }
 }
 
-// One indexed list carried through many single-line merges, as preparing a list does.
+// One indexed list carried through many single-line merges, as preparing a list does;
+// enough of them that the list moves from scanning for keys to its anchor index.
 TEST(ListEditing, IndexedListStaysExactOverManyEdits) {
     RandomLists r;
     for (int round = 0; round < 400; ++round) {
         std::string expected = r.list(static_cast<int>(r.random() % 10));
         EditableList list(str(expected));
-        for (int step = 0; step < 12; ++step) {
+        for (int step = 0; step < 60; ++step) {
             std::string line = r.line();
             MergeMode mode = r.mode();
             mergeEntryLine(list, str(line), mode);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/CaseFold.h"
+#include "core/Lines.h"
 #include "core/Text.h"
 #include "update/list/ListEntry.h"
 
@@ -13,6 +14,7 @@ namespace {
 // Short enough for the standard string's in-place buffer, so indexing a line
 // allocates no text; long enough to tell entry names apart.
 constexpr std::size_t anchorLength = 15;
+static_assert(anchorLength <= 16, "anchors are packed into two words");
 
 // Every line holding a source entry's head is rewritten with that entry, so a
 // long line merged into thousands of lines of its head would multiply into a
@@ -32,6 +34,36 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 } // namespace
+
+EditableList::ShortText EditableList::ShortText::of(std::string_view text, bool reversed) {
+    ShortText t;
+    t.size = static_cast<std::uint32_t>(text.size());
+    for (std::size_t k = 0; k < text.size() && k < 16; ++k) {
+        const auto byte =
+            static_cast<unsigned char>(reversed ? text[text.size() - 1 - k] : text[k]);
+        std::uint64_t& word = k < 8 ? t.high : t.low;
+        word |= std::uint64_t{byte} << (56 - 8 * (k % 8));
+    }
+    return t;
+}
+
+namespace {
+
+// The first `count` bytes of a packed word, the rest cleared.
+std::uint64_t leadingBytes(std::uint32_t count) {
+    if (count == 0) return 0;
+    if (count >= 8) return ~std::uint64_t{0};
+    return ~(~std::uint64_t{0} >> (8 * count));
+}
+
+} // namespace
+
+bool EditableList::ShortText::startsWith(const ShortText& prefix) const {
+    if (size < prefix.size) return false;
+    const std::uint32_t inLow = prefix.size > 8 ? prefix.size - 8 : 0;
+    return (high & leadingBytes(prefix.size)) == prefix.high &&
+           (low & leadingBytes(inLow)) == prefix.low;
+}
 
 EditableList::EditableList(const Str& text) {
     lines_.emplace_back();
@@ -76,14 +108,20 @@ std::set<EditableList::Pos>& EditableList::occurrencesOf(std::string_view folded
     return occurrences_.back().at;
 }
 
-// Every place the key ends where an entry key may end, from the anchors.
+// Every place the key ends where an entry key may end: by a pass over the
+// lines for the first few dozen keys, then from the anchors.
 void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>& at) {
+    if (!anchorsBuilt_ && keysScanned_ < keysBeforeAnchors) {
+        ++keysScanned_;
+        for (std::int32_t i = 0; i >= 0; i = lines_[static_cast<std::size_t>(i)].next)
+            findOccurrences(i, foldedKey, at);
+        return;
+    }
     build(anchorsBuilt_, &EditableList::indexAnchors);
     std::size_t probeLength = foldedKey.size() < anchorLength ? foldedKey.size() : anchorLength;
-    std::string probe(foldedKey.rbegin(),
-                      foldedKey.rbegin() + static_cast<std::ptrdiff_t>(probeLength));
+    const ShortText probe = ShortText::of(foldedKey.substr(foldedKey.size() - probeLength), true);
     for (auto it = anchors_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
-         it != anchors_.end() && startsWith(it->text, probe); ++it) {
+         it != anchors_.end() && it->text.startsWith(probe); ++it) {
         std::int64_t start =
             static_cast<std::int64_t>(it->offset) - static_cast<std::int64_t>(foldedKey.size());
         if (start < 0) continue;
@@ -95,16 +133,20 @@ void EditableList::collectOccurrences(std::string_view foldedKey, std::set<Pos>&
     }
 }
 
-void EditableList::indexOccurrences(std::int32_t i) {
+void EditableList::findOccurrences(std::int32_t i, std::string_view foldedKey,
+                                   std::set<Pos>& at) const {
     const Line& l = lines_[static_cast<std::size_t>(i)];
-    for (Occurrences& o : occurrences_) {
-        for (std::size_t p = l.folded.find(o.key); p != std::string::npos;
-             p = l.folded.find(o.key, p + 1)) {
-            std::size_t end = p + o.key.size();
-            if (end == l.folded.size() || endsKey(l.content[end]))
-                o.at.insert(Pos{i, static_cast<std::int32_t>(p)});
-        }
+    for (std::size_t p = l.folded.find(foldedKey); p != std::string::npos;
+         p = l.folded.find(foldedKey, p + 1)) {
+        std::size_t end = p + foldedKey.size();
+        if (end == l.folded.size() || endsKey(l.content[end]))
+            at.insert(Pos{i, static_cast<std::int32_t>(p)});
     }
+}
+
+void EditableList::indexOccurrences(std::int32_t i) {
+    for (Occurrences& o : occurrences_)
+        findOccurrences(i, o.key, o.at);
 }
 
 void EditableList::unindexOccurrences(std::int32_t i) {
@@ -114,9 +156,9 @@ void EditableList::unindexOccurrences(std::int32_t i) {
 
 bool EditableList::containsMarkedName(std::string_view foldedName) {
     build(plusTailsBuilt_, &EditableList::indexPlusTails);
-    std::string_view probe = foldedName.substr(0, anchorLength);
-    for (auto it = plusTails_.lower_bound(TextAt{std::string(probe), INT_MIN, INT_MIN});
-         it != plusTails_.end() && startsWith(it->text, probe); ++it) {
+    const ShortText probe = ShortText::of(foldedName.substr(0, anchorLength), false);
+    for (auto it = plusTails_.lower_bound(TextAt{probe, INT_MIN, INT_MIN});
+         it != plusTails_.end() && it->text.startsWith(probe); ++it) {
         if (foldedName.size() <= anchorLength) return true;
         const std::string& f = lines_[static_cast<std::size_t>(it->line)].folded;
         if (startsWith(std::string_view(f).substr(static_cast<std::size_t>(it->offset)),
@@ -150,11 +192,14 @@ void EditableList::cutToNextLine(Pos at) {
 }
 
 void EditableList::replaceToLineEnd(Pos at, std::string_view replacement) {
+    rewritten_ += static_cast<std::int64_t>(replacement.size());
+    // Merging a list into one that already holds its lines rewrites them with
+    // the same text: nothing changes, and nothing needs indexing again.
+    if (lineFrom(at) == replacement) return;
     Line& l = lines_[static_cast<std::size_t>(at.line)];
     if (static_cast<std::size_t>(at.offset) < l.content.size())
         l.content.resize(static_cast<std::size_t>(at.offset));
     l.content += replacement;
-    rewritten_ += static_cast<std::int64_t>(replacement.size());
     settle(at.line);
 }
 
@@ -162,13 +207,16 @@ void EditableList::trimEnd() {
     for (;;) {
         Line& l = lines_[static_cast<std::size_t>(last_)];
         l.trailer.clear();
+        const std::size_t before = l.content.size();
         while (!l.content.empty() && isBlank(l.content.back()))
             l.content.pop_back();
         if (l.content.empty() && last_ != 0) {
             unlink(last_);
             continue;
         }
-        refresh(last_);
+        // The line's indexes hold its own text only; the break after the last
+        // line feeds none of them.
+        if (l.content.size() != before) refresh(last_);
         return;
     }
 }
@@ -259,12 +307,13 @@ void EditableList::settle(std::int32_t i) {
             p.trailer += l.trailer;
             std::int32_t next = l.next;
             unlink(i);
-            refresh(next);
+            refreshLead(next);
             return;
         }
     }
     refresh(i);
-    refresh(lines_[static_cast<std::size_t>(i)].next);
+    // The next line's text is unchanged: only what precedes it may have.
+    refreshLead(lines_[static_cast<std::size_t>(i)].next);
 }
 
 void EditableList::unlink(std::int32_t i) {
@@ -285,6 +334,14 @@ void EditableList::refresh(std::int32_t i) {
     if (i < 0) return;
     unindex(i);
     index(i);
+}
+
+void EditableList::refreshLead(std::int32_t i) {
+    if (i < 0 || !leadsBuilt_) return;
+    Line& l = lines_[static_cast<std::size_t>(i)];
+    if (l.hasLead) leads_.erase(l.lead);
+    l.hasLead = false;
+    indexLead(i);
 }
 
 void EditableList::unindex(std::int32_t i) {
@@ -315,10 +372,9 @@ void EditableList::indexAnchors(std::int32_t i) {
     for (std::size_t end = 1; end <= f.size(); ++end) {
         if (end < f.size() && !endsKey(l.content[end])) continue;
         std::size_t start = end > anchorLength ? end - anchorLength : 0;
-        std::string reversed(f.rbegin() + static_cast<std::ptrdiff_t>(f.size() - end),
-                             f.rbegin() + static_cast<std::ptrdiff_t>(f.size() - start));
-        l.anchors.push_back(
-            anchors_.insert({std::move(reversed), i, static_cast<std::int32_t>(end)}).first);
+        const ShortText before =
+            ShortText::of(std::string_view(f).substr(start, end - start), true);
+        l.anchors.push_back(anchors_.insert({before, i, static_cast<std::int32_t>(end)}).first);
     }
 }
 
@@ -326,8 +382,10 @@ void EditableList::indexPlusTails(std::int32_t i) {
     Line& l = lines_[static_cast<std::size_t>(i)];
     const std::string& f = l.folded;
     for (std::size_t at = f.find('+'); at != std::string::npos; at = f.find('+', at + 1)) {
-        TextAt tail{f.substr(at + 1, anchorLength), i, static_cast<std::int32_t>(at + 1)};
-        l.plusTails.push_back(plusTails_.insert(std::move(tail)).first);
+        const ShortText tail =
+            ShortText::of(std::string_view(f).substr(at + 1, anchorLength), false);
+        l.plusTails.push_back(
+            plusTails_.insert({tail, i, static_cast<std::int32_t>(at + 1)}).first);
     }
 }
 
@@ -430,4 +488,11 @@ void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode) {
         from = {at.line, at.offset + static_cast<std::int32_t>(replacement.size())};
     }
     if (mode == MergeMode::AddOrReplace && !replaced) target.appendLineUnlessPresent(raw);
+}
+
+void mergeEntryLines(EditableList& target, const Str& source, MergeMode mode) {
+    Str line;
+    for (const char* p = nextLine(source.chars, line, true); p && !target.overflowed();
+         p = nextLine(p, line, true))
+        mergeEntryLine(target, line, mode);
 }

@@ -58,15 +58,32 @@ class EditableList {
     bool overflowed() const { return overflowed_; }
 
   private:
+    // Up to 16 bytes packed big-endian into two words, zero-padded, with their
+    // count: ordered exactly as the strings would be, by integer comparisons
+    // instead of a byte-wise compare at every step of a tree search.
+    struct ShortText {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::uint32_t size = 0;
+        // `text` as it stands, or last byte first.
+        static ShortText of(std::string_view text, bool reversed);
+        bool startsWith(const ShortText& prefix) const;
+        bool operator<(const ShortText& o) const {
+            if (high != o.high) return high < o.high;
+            if (low != o.low) return low < o.low;
+            return size < o.size;
+        }
+    };
     // A place in a line by a short folded text there (at most anchorLength
     // bytes: whole rests of lines would grow with the square of a line's
     // length), ordered by that text and then by place.
     struct TextAt {
-        std::string text;
+        ShortText text;
         std::int32_t line;
         std::int32_t offset;
         bool operator<(const TextAt& o) const {
-            if (int c = text.compare(o.text)) return c < 0;
+            if (text < o.text) return true;
+            if (o.text < text) return false;
             return line != o.line ? line < o.line : offset < o.offset;
         }
     };
@@ -93,6 +110,8 @@ class EditableList {
     void settle(std::int32_t line);
     void unlink(std::int32_t line);
     void refresh(std::int32_t line);
+    // Re-indexes only what depends on the lines before: the presence lead.
+    void refreshLead(std::int32_t line);
     void unindex(std::int32_t line);
     void index(std::int32_t line);
     void indexAnchors(std::int32_t line);
@@ -103,6 +122,7 @@ class EditableList {
     bool naiveContains(std::string_view line) const;
     std::set<Pos>& occurrencesOf(std::string_view foldedKey);
     void collectOccurrences(std::string_view foldedKey, std::set<Pos>& at);
+    void findOccurrences(std::int32_t line, std::string_view foldedKey, std::set<Pos>& at) const;
     void indexOccurrences(std::int32_t line);
     void unindexOccurrences(std::int32_t line);
 
@@ -124,8 +144,14 @@ class EditableList {
     bool anchorsBuilt_ = false;
     bool plusTailsBuilt_ = false;
     bool leadsBuilt_ = false;
+    // Building the anchors costs a few dozen passes over the text (one per
+    // anchor insertion against a pass per key): a merge of a few lines finds its
+    // keys by such passes instead.
+    static constexpr int keysBeforeAnchors = 32;
+
     std::vector<Occurrences> occurrences_; // most recently used last
-    std::int64_t rewritten_ = 0;           // bytes written by replaceToLineEnd
+    int keysScanned_ = 0;
+    std::int64_t rewritten_ = 0; // bytes written by replaceToLineEnd
     bool overflowed_ = false;
 
     friend void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);
@@ -135,3 +161,7 @@ class EditableList {
 // and marks the list overflowed once the merges have rewritten more text than a
 // fetched list may hold.
 void mergeEntryLine(EditableList& target, const Str& line, MergeMode mode);
+
+// Merges every non-empty line of `source` into the list, one by one as above:
+// what mergeEntryLines does to a text, for a list kept over many merges.
+void mergeEntryLines(EditableList& target, const Str& source, MergeMode mode);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/CaseFold.h"
-#include "core/Lines.h"
 #include "core/Text.h"
 #include "update/list/EditableList.h"
 #include "update/list/ListEntry.h"
@@ -71,10 +70,7 @@ std::int32_t findEntryKey(const Str& text, const Str& key, std::int32_t from) {
 
 int mergeEntryLines(Str& target, const Str& source, MergeMode mode) {
     EditableList list(target);
-    Str line;
-    for (const char* p = nextLine(source.chars, line, true); p && !list.overflowed();
-         p = nextLine(p, line, true))
-        mergeEntryLine(list, line, mode);
+    mergeEntryLines(list, source, mode);
     if (list.overflowed()) return 0;
     target = list.text();
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/CaseFold.h"
 #include "core/Lines.h"
@@ -20,13 +21,24 @@ std::string macroValue(const char* name, std::int32_t count) {
     return folded;
 }
 
+// The text without blanks at either end, in place.
+std::string_view trimmedView(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 int parseEntryLine(const Str& line, UpdateListEntry& entry) {
     entry = UpdateListEntry();
-    Str t = trimmed(line);
-    const char* s = t.chars;
-    const std::int32_t n = t.length;
+    // Read in place: a list walk parses every line, and copies of its parts
+    // would cost more than the parse.
+    const std::string_view t = trimmedView(textView(line));
+    const char* s = t.data();
+    const auto n = static_cast<std::int32_t>(t.size());
 
     const char* firstComma =
         static_cast<const char*>(std::memchr(s, ',', static_cast<std::size_t>(n)));
@@ -61,9 +73,8 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
         static_cast<const char*>(std::memchr(s + i, ',', static_cast<std::size_t>(n - i)));
     if (!comma) return 1; // no path, no name, no CRC
 
-    Str rawPath = trimmed(fromBytes(s + i, static_cast<std::int32_t>(comma - (s + i)), true));
     std::string path = macro;
-    path.append(rawPath.chars, static_cast<std::size_t>(rawPath.length));
+    path += trimmedView(std::string_view(s + i, static_cast<std::size_t>(comma - (s + i))));
     std::size_t bar = path.find('|');
     if (bar != std::string::npos) path.resize(bar);
     entry.path = fromBytes(path.data(), static_cast<std::int32_t>(path.size()), true);
@@ -78,7 +89,9 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
     entry.crcPresent = crc < end ? 1 : 0;
     while (crc < end && isBlank(*crc))
         ++crc;
-    parseNumber(crc, entry.crc, 16);
+    // The digits end with the trimmed line, whatever follows it in memory.
+    const std::string digits(crc, end);
+    parseNumber(digits.c_str(), entry.crc, 16);
     return 1;
 }
 

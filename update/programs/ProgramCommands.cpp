@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "update/cycle/AntivirusDetection.h"
+#include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/log/Log.h"
@@ -54,8 +55,8 @@ bool copySelfAsUpdate(const char* folder) {
     return copyFileReplacing(self.c_str(), target.chars) != 0;
 }
 
-void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section,
-                const Str& intact) {
+void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+                EditableList& section, const Str& intact) {
     Str pattern;
     fullPath(pattern, mask, folder, false);
     if (pattern.empty()) return;
@@ -93,7 +94,8 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
     }
 }
 
-void deleteByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section) {
+void deleteByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+                  EditableList& section) {
     Str pattern;
     fullPath(pattern, mask, folder, false);
     if (!pattern.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Str.h"
 
+class EditableList;
+
 // The file commands of the program list. `folder` is the anti-virus folder;
 // `listed` and `updated` are the cycle's reports of listed and replaced files;
 // `section` collects the block's "[Zolk.lst]" lines.
@@ -9,8 +11,8 @@
 // records it with its CRC-32; a file whose CRC the intact entries do not hold
 // is added to `updated` and logged. The running executable is put in as
 // "Zolk.upd" instead.
-void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section,
-                const Str& intact);
+void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+                EditableList& section, const Str& intact);
 
 // Puts the running executable into `folder` as "Zolk.upd", unless the copy
 // there is of a higher or unknown version, the same, or newer. True on success
@@ -19,4 +21,5 @@ bool copySelfAsUpdate(const char* folder);
 
 // Deletes every file matching `mask` (relative to `folder`), takes the deleted
 // names out of the reports, and records "-mask,".
-void deleteByMask(const char* mask, const char* folder, Str& listed, Str& updated, Str& section);
+void deleteByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+                  EditableList& section);

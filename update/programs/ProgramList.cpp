@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/ProgramRun.h"
 #include "settings/Settings.h"
+#include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/list/UpdateList.h"
@@ -65,14 +66,14 @@ class FolderTarget : public ListCommandTarget {
         fullPath(path, file.chars, folder_, false);
         if (!path.empty()) writeFileReplacing(updated ? updated_ : listed_, path.chars, nullptr);
     }
-    void copy(const Str& mask, Str& section) override {
+    void copy(const Str& mask, EditableList& section) override {
         copyByMask(mask.chars, folder_, listed_, updated_, section, intact_);
     }
-    void copySelf(Str& section) override {
+    void copySelf(EditableList& section) override {
         copyByMask(platform::moduleFileName().c_str(), folder_, listed_, updated_, section,
                    intact_);
     }
-    void remove(const Str& mask, Str& section) override {
+    void remove(const Str& mask, EditableList& section) override {
         deleteByMask(mask.chars, folder_, listed_, updated_, section);
     }
     bool stopped() override { return runner().stopped(); }

@@ -1,10 +1,12 @@
 #include "update/programs/ProgramListLines.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/Lines.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "update/list/EditableList.h"
 #include "update/programs/VariableExpansion.h"
 
 namespace {
@@ -30,7 +32,7 @@ bool commandArgument(const Str& line, std::int32_t skip, Str& argument) {
     return true;
 }
 
-void runCommand(const Str& line, std::uint32_t& limitSeconds, bool& noBackup, Str& section,
+void runCommand(const Str& line, std::uint32_t& limitSeconds, bool& noBackup, EditableList& section,
                 ListCommandTarget& target) {
     Str argument;
     if (startsWith(line, "!")) {
@@ -70,7 +72,7 @@ void runCommand(const Str& line, std::uint32_t& limitSeconds, bool& noBackup, St
 
 Str interpretBlock(const char*& remaining, std::uint32_t& limitSeconds, bool& noBackup,
                    ListCommandTarget& target) {
-    Str section;
+    EditableList section{Str()};
     bool raw = false;
     Str line;
     const char* next = nullptr;
@@ -84,8 +86,7 @@ Str interpretBlock(const char*& remaining, std::uint32_t& limitSeconds, bool& no
             continue;
         }
         if (raw) {
-            if (!section.empty()) section.appendText("\r\n");
-            section.appendStr(line);
+            section.appendLine(std::string_view(line.chars, static_cast<std::size_t>(line.length)));
             continue;
         }
         if (startsWith(line, "===")) {
@@ -97,11 +98,15 @@ Str interpretBlock(const char*& remaining, std::uint32_t& limitSeconds, bool& no
         if (target.stopped()) return Str();
     }
     if (!ended) remaining = nullptr;
-    section.trimLeft();
-    section.trimRight();
-    if (section.empty()) return section;
+    // Merges that reached the bound on rewritten text leave the lines incomplete:
+    // such a block records nothing.
+    if (section.overflowed()) return Str();
+    Str lines = section.text();
+    lines.trimLeft();
+    lines.trimRight();
+    if (lines.empty()) return lines;
     Str out = fromText(sectionLine, true);
     out.appendText("\r\n");
-    out.appendStr(section);
+    out.appendStr(lines);
     return out;
 }

@@ -3,6 +3,8 @@
 
 #include "core/Str.h"
 
+class EditableList;
+
 // What the lines of a program list ask for. The interpreter below reads the
 // lines; a target carries the commands out (the program list's own target
 // works on the anti-virus folder, a test or fuzzer may only record them).
@@ -15,10 +17,11 @@ class ListCommandTarget {
     // ">" (the listed files) and ">>" (the updated files) into `file`.
     virtual void writeReport(const Str& file, bool updated) = 0;
     // "+" and plain masks; "*" (the running executable); "-" masks. Each records
-    // what it did in the block's `section`.
-    virtual void copy(const Str& mask, Str& section) = 0;
-    virtual void copySelf(Str& section) = 0;
-    virtual void remove(const Str& mask, Str& section) = 0;
+    // what it did in the block's `section`, held as lines for the whole block so
+    // that a long block is not re-read for each of its commands.
+    virtual void copy(const Str& mask, EditableList& section) = 0;
+    virtual void copySelf(EditableList& section) = 0;
+    virtual void remove(const Str& mask, EditableList& section) = 0;
     // A stop ends the block after the current line.
     virtual bool stopped() = 0;
 };
