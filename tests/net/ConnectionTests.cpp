@@ -178,15 +178,26 @@ TEST(Connect, RefusedUnresolvableAndReused) {
 // Host line, the SOCKS request and the FTP proxy's logon. One that holds a
 // line end, a blank or any other control byte, or that is longer than a name
 // can be, is refused on every route before anything is connected.
-TEST(Connect, TargetNamesThatCouldEndALineAreRefused) {
+// A connection whose proxy is a listening socket that never answers, to see
+// whether anything reaches it.
+struct SilentProxy : ::testing::Test {
     ConnectionSettings settings;
-    Connection c(settings);
+    Connection c{settings};
     platform::Socket proxy;
     platform::SocketAddress at;
-    at.address = 0x7F000001u;
-    ASSERT_TRUE(proxy.listenOn(at));
-    settings.proxyHost = localhost();
-    settings.proxyPort = at.port;
+    void SetUp() override {
+        at.address = 0x7F000001u;
+        ASSERT_TRUE(proxy.listenOn(at));
+        settings.proxyHost = localhost();
+        settings.proxyPort = at.port;
+    }
+    bool reached() {
+        platform::Socket arrived;
+        return proxy.accept(arrived, 200);
+    }
+};
+
+TEST_F(SilentProxy, TargetNamesThatCouldEndALineAreRefused) {
     settings.proxyUser = str("u");
     settings.proxyPassword = str("p");
     const std::string names[] = {
@@ -217,22 +228,13 @@ TEST(Connect, TargetNamesThatCouldEndALineAreRefused) {
         EXPECT_EQ(net.openSource(str("http://evil%0D%0AX-Injected%3A%201/")), 0);
         EXPECT_EQ(net.openSource(str("ftp://evil%0D%0AUSER%20x/")), 0);
     }
-    platform::Socket arrived;
-    EXPECT_FALSE(proxy.accept(arrived, 200)); // nobody came
+    EXPECT_FALSE(reached());
 }
 
 // TLS runs end to end with the target, through a tunnel. A route whose proxy
 // would be the peer (a plain HTTP proxy, an FTP proxy) cannot carry it: an
 // https target on it fails with a reason, and nothing goes to the proxy.
-TEST(Connect, TlsTargetsNeedATunnel) {
-    ConnectionSettings settings;
-    Connection c(settings);
-    platform::Socket proxy;
-    platform::SocketAddress at;
-    at.address = 0x7F000001u;
-    ASSERT_TRUE(proxy.listenOn(at));
-    settings.proxyHost = localhost();
-    settings.proxyPort = at.port;
+TEST_F(SilentProxy, TlsTargetsNeedATunnel) {
     c.secureTarget = 1;
     for (ProxyType route : {ProxyType::Http, ProxyType::FtpProxy}) {
         settings.proxyType = route;
@@ -240,8 +242,7 @@ TEST(Connect, TlsTargetsNeedATunnel) {
         EXPECT_NE(text(c.tlsFailure()), "");
         EXPECT_FALSE(c.socket().isOpen());
     }
-    platform::Socket arrived;
-    EXPECT_FALSE(proxy.accept(arrived, 200));
+    EXPECT_FALSE(reached());
 }
 
 // A SOCKS proxy that takes the given number of bytes, records them and
