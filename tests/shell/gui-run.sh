@@ -1,5 +1,6 @@
 # Shared by the shell's test scripts (sourced after `set -eu` with their
-# arguments PREFIX ZOLK_EXE DRIVER_EXE). Starts Xvfb on :11 and the prefix's
+# arguments PREFIX ZOLK_EXE DRIVER_EXE). Starts Xvfb on :11 (ZOLK_GUI_DISPLAY
+# picks another number, for two checkouts testing at once) and the prefix's
 # wine with a virtual desktop (created on first use: its taskbar has the
 # notification area the tray icon needs), makes a fresh folder $dir ($winedir
 # as the program sees it), and on exit stops every wine process of the prefix
@@ -12,7 +13,8 @@
 export WINEPREFIX=$1
 program=$2
 driver_exe=$3
-export DISPLAY=:11 WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
+display_number=${ZOLK_GUI_DISPLAY:-11}
+export DISPLAY=:$display_number WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 dir=$(mktemp -d)
 xvfb_pid=""
@@ -31,11 +33,11 @@ finish() {
 }
 trap finish EXIT
 
-Xvfb :11 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
 xvfb_pid=$!
-for i in $(seq 100); do [ -S /tmp/.X11-unix/X11 ] && break; sleep 0.05; done
+for i in $(seq 100); do [ -S "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.05; done
 sleep 0.2
-kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb could not start on :11 (in use?)"; exit 1; }
+kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb could not start on $DISPLAY (in use?)"; exit 1; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
@@ -104,7 +106,7 @@ $got"
 # tray_colour: names the icon in the notification area by its colour (idle,
 # error, busy, newversion, waiting, none).
 tray_colour() {
-    import -display :11 -window root -crop 60x28+964+740 png:- | /usr/bin/python3 "$(dirname "$0")/tray-colour.py"
+    import -display "$DISPLAY" -window root -crop 60x28+964+740 png:- | /usr/bin/python3 "$(dirname "$0")/tray-colour.py"
 }
 
 # expect_tray NAME: the icon shows NAME within 5 s.
