@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -29,6 +30,14 @@ SocketAddress fromSockaddr(const sockaddr_in& sa) {
     a.address = ntohl(sa.sin_addr.s_addr);
     a.port = ntohs(sa.sin_port);
     return a;
+}
+
+// Requests and replies are written whole, so Nagle's rule only delays them: a
+// small write after another (a TLS Finished, then the request) would wait for
+// the peer's delayed acknowledgement, about 40 ms on every connection.
+void sendAtOnce(int fd) {
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
 bool setBlocking(int fd, bool blocking) {
@@ -107,6 +116,7 @@ bool Socket::connect(const SocketAddress& to, int timeoutMs) {
         close();
         return false;
     }
+    sendAtOnce(fd);
     return true;
 }
 
@@ -203,6 +213,7 @@ bool Socket::accept(Socket& into, int timeoutMs) {
         ::close(client);
         return false;
     }
+    sendAtOnce(client);
     into.close();
     into.adopt(client);
     return true;

@@ -36,6 +36,14 @@ timeval toTimeval(int timeoutMs) {
     return tv;
 }
 
+// Requests and replies are written whole, so Nagle's rule only delays them: a
+// small write after another (a TLS Finished, then the request) would wait for
+// the peer's delayed acknowledgement, about 200 ms on Windows.
+void sendAtOnce(SOCKET s) {
+    BOOL yes = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
 // Winsock's shutdown does not end a connect in progress, so every wait looks
 // for a stop from another thread at least this often.
 constexpr int stopCheckMs = 50;
@@ -122,6 +130,7 @@ bool Socket::connect(const SocketAddress& to, int timeoutMs) {
         close();
         return false;
     }
+    sendAtOnce(s);
     return true;
 }
 
@@ -198,6 +207,7 @@ bool Socket::accept(Socket& into, int timeoutMs) {
     if (waitReady(asSocket(h), false, timeoutMs, stopped_) != 1) return false;
     SOCKET client = ::accept(asSocket(h), nullptr, nullptr);
     if (client == INVALID_SOCKET) return false;
+    sendAtOnce(client);
     into.close();
     into.adopt(static_cast<std::intptr_t>(client));
     return true;
