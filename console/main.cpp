@@ -4,11 +4,13 @@
 //   zolk [/dir:FOLDER]           the start-up update when "Autostart" is set, then
 //                                a cycle every "UpdateInterval" minutes while
 //                                "AutoUpdate" is set, until SIGINT or SIGTERM.
+//   zolk --help | /?             the usage text, exit code 0
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "console/ConsoleHost.h"
+#include "console/Usage.h"
 #include "core/CommandLine.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
@@ -55,7 +57,11 @@ void runWithRetries(UpdateEngine& engine, ConsoleHost& host, bool startup) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (usageRequested(argc, argv)) {
+        printUsage(stdout);
+        return 0;
+    }
     initProcessValues();
     resolveConfigDirectory();
     platform::catchInterrupts();

@@ -1,0 +1,32 @@
+#!/bin/sh
+# help.sh PROGRAM
+# "--help" and "/?" print the usage text on stdout and exit with 0 without
+# running an update: a folder holding a settings file that would start one
+# (Autostart=1, an unreachable source) gets no log. An argument that only
+# contains "help" ("/dir:" a folder named so) is not a request for the text.
+set -eu
+program=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir "$dir/help" "$dir/help/bases"
+printf '[Zolk]\r\nAutostart=1\r\nExitAfterUpdate=1\r\nSource=./absent/\r\nDestination=%s\r\n' \
+    "$dir/help/bases" > "$dir/help/Zolk.ini"
+for arg in --help "/?" -h "-?"; do
+    out=$("$program" "$arg" "/dir:$dir/help") || { echo "$arg: exit code $?, expected 0"; exit 1; }
+    case "$out" in
+        "Usage: zolk "*) ;;
+        *) echo "$arg: unexpected output: $out"; exit 1 ;;
+    esac
+    for word in /GO /dir: --help; do
+        case "$out" in *"$word"*) ;; *) echo "$arg: usage lacks $word"; exit 1 ;; esac
+    done
+    [ ! -e "$dir/help/Zolk.log" ] || { echo "$arg: an update ran"; exit 1; }
+done
+# Not a request: this runs the start-up update, which fails (no source) and logs.
+set +e
+"$program" /GO "/dir:$dir/help" >/dev/null 2>&1
+code=$?
+set -e
+[ "$code" -eq 1 ] || { echo "/dir: .../help: exit code $code, expected 1"; exit 1; }
+[ -e "$dir/help/Zolk.log" ] || { echo "/dir: .../help: no update ran"; exit 1; }
+echo "ok: usage text, exit code 0, no update"
