@@ -1,8 +1,8 @@
 #!/bin/sh
 # install.sh: installs the console program "zolk" as a LAN mirror updater with a
-# systemd service and timer. Run it as root from the source tree after
-# "scripts/build.sh native". Running it again updates the program and the units
-# and keeps Zolk.ini, the log and the mirror as they are.
+# systemd service and timer. Run it as root from the source tree after building
+# build/native (docs/linux-mirror.md). Running it again updates the program and
+# the units and keeps Zolk.ini, the log and the mirror as they are.
 #
 #   packaging/linux/install.sh [--mirror DIR] [--config DIR] [--prefix DIR]
 #                              [--build DIR] [--root DIR] [--no-start]
@@ -53,7 +53,7 @@ for dir in "$mirror" "$config" "$prefix"; do
 done
 [ "$config" != "$mirror" ] || die "the mirror and the configuration folder must differ"
 program=$build/console/zolk
-[ -x "$program" ] || die "$program is missing: run scripts/build.sh native first"
+[ -x "$program" ] || die "$program is missing: build it first (docs/linux-mirror.md)"
 if [ -z "$root" ] && [ "$(id -u)" -ne 0 ]; then die "run as root (or with --root DIR)"; fi
 
 # The account: a system user without login and without a home of its own.
