@@ -76,7 +76,9 @@ done
 install -d -m 0750 "$root$config"
 install -d -m 0755 "$root$mirror"
 if [ ! -e "$root$config/Zolk.ini" ]; then
-    sed "s|^Destination=.*|Destination=$mirror\r|" "$here/Zolk.ini" >"$root$config/Zolk.ini.new"
+    # Zolk finds a key only after CR LF, whatever line ends the checkout has.
+    sed -e "s|^Destination=.*|Destination=$mirror|" -e 's/\r*$/\r/' "$here/Zolk.ini" \
+        >"$root$config/Zolk.ini.new"
     chmod 0640 "$root$config/Zolk.ini.new"
     mv "$root$config/Zolk.ini.new" "$root$config/Zolk.ini"
     echo "install.sh: wrote $config/Zolk.ini; set Source= there"

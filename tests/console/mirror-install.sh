@@ -44,8 +44,8 @@ esac
 # "-nl" in the folder name would turn logging off unless the folder is quoted.
 config=$dir/cfg-nl
 mkdir "$config" "$dir/mirror" "$dir/bases"
-sed -e "s|^Source=.*|Source=$tree/examples/sample/mirror/\r|" \
-    -e "s|^Destination=.*|Destination=$dir/mirror\r|" \
+sed -e "s|^Source=.*|Source=$tree/examples/sample/mirror/|" \
+    -e "s|^Destination=.*|Destination=$dir/mirror|" -e 's/\r*$/\r/' \
     "$tree/packaging/linux/Zolk.ini" >"$config/Zolk.ini"
 command=$(printf '%s' "$command" | sed -e "s|^/opt/zolk|$stage/opt/zolk|" -e "s|/var/lib/zolk|$config|")
 eval "$command" 2>"$dir/mirror-stderr.log" || fail "the mirror's update failed"
