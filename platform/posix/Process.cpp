@@ -55,7 +55,15 @@ std::string processCommandLine() {
         std::string arg = raw.substr(i, end - i);
         if (!text.empty()) text += ' ';
         bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-        text += quote ? '"' + arg + '"' : arg;
+        // A switch's value is quoted after its colon, as a Windows user writes
+        // it ("/dir:\"a b\""): a switch inside quotes is not one.
+        std::size_t colon = arg.find(':');
+        bool switchValue = quote && (arg[0] == '/' || arg[0] == '-') &&
+                           colon != std::string::npos && arg.find_first_of(" \t") > colon;
+        if (switchValue)
+            text += arg.substr(0, colon + 1) + '"' + arg.substr(colon + 1) + '"';
+        else
+            text += quote ? '"' + arg + '"' : arg;
         i = end + 1;
     }
     return text;

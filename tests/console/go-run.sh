@@ -7,7 +7,8 @@ wine_prefix=""
 if [ "$1" = "--wine" ]; then wine_prefix=$2; shift 2; fi
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
+# Natively the folder has a blank, as "/dir:" must take such a folder whole.
+if [ -n "$wine_prefix" ]; then dir=$(mktemp -d); else dir=$(mktemp -d "${TMPDIR:-/tmp}/zolk go.XXXXXX"); fi
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bases"
 if [ -n "$wine_prefix" ]; then
