@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang clang-format pkg-config
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 xvfb x11-apps imagemagick python3-pil osslsigncode openssl
+    wine wine64 xvfb x11-apps imagemagick python3-pil osslsigncode openssl wixl msitools
     googletest libgtest-dev libbenchmark-dev
     zlib1g-dev libz-mingw-w64-dev libssl-dev lzma-dev xz-utils
     locales bc
