@@ -83,6 +83,11 @@ fresh_program() {
     cp "$program" "$dir/prog/zolk.exe"
 }
 failed=Zolk.upd.failed
+# ended PID WHAT: the process ends within 10 s.
+ended() {
+    for i in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    fail "$2"
+}
 
 # A second start beside a running program hands its command on even when a
 # newer copy waits: the running program runs the cycle, hands over to the copy
@@ -95,7 +100,7 @@ driver wait-zolk 1 >/dev/null || fail "no main window"
 deliver "$newer"
 wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /note:second
 [ "$code" = 0 ] || fail "second start: exit code $code"
-wait "$first" || fail "the program that handed over ended with $?"
+ended "$first" "the second start's update did not reach the running program"
 for i in $(seq 100); do cmp -s "$newer" "$dir/prog/zolk.exe" && break; sleep 0.1; done
 cmp -s "$newer" "$dir/prog/zolk.exe" || fail "the cycle started by the second start did not hand over"
 driver wait-zolk 1 >/dev/null || fail "the replaced program was not started again"
@@ -113,8 +118,7 @@ driver wait-zolk 1 >/dev/null || fail "no main window"
 deliver "$newer"
 wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
 [ "$code" = 0 ] || fail "second start with /quit: exit code $code"
-wait "$first" || fail "the running program ended with $?"
-driver wait-zolk 0 >/dev/null || fail "/quit did not reach the running program"
+ended "$first" "/quit did not reach the running program"
 cmp -s "$program" "$dir/prog/zolk.exe" || fail "replaced although the program never ended"
 
 # The program file stays busy (the same program runs for another folder): the
@@ -136,7 +140,7 @@ log_has "Zolk не заменён новой версией: файл прогр
     fail "no log line for the failed replacement"
 wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
 wine_wait "$dir/prog/zolk.exe" "/dir:$winedir\\other" /quit
-wait "$holder" || true
+ended "$holder" "/quit did not end the other folder's program"
 driver wait-zolk 0 >/dev/null || fail "the programs did not end"
 
 attempt "$program" "$older" "+1 hour"

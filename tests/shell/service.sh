@@ -33,40 +33,6 @@ state_is() {
     fail "service $1: state is not $2"
 }
 
-# A tray session first, in the same wine session: the program for folder a
-# updates once from a second start and ends with "/quit". A service for folder
-# b installed afterwards (Autostart=1, HideIcon unset) still runs its start-up
-# update to the end: every base in place, the list installed, the log written.
-sample=$(cd "$(dirname "$0")/../../examples/sample/mirror" && pwd)
-for f in a b; do
-    mkdir -p "$dir/$f/bases" "$dir/$f/src"
-    cp "$sample"/* "$dir/$f/src/"
-    printf '[Zolk]\r\nSource=%s\\%s\\src\\\r\nDestination=%s\\%s\\bases\r\nDrWebVer=444\r\nAutoDrWebVer=0\r\nAutostart=%s\r\n' \
-        "$winedir" "$f" "$winedir" "$f" "$([ $f = b ] && echo 1 || echo 0)" > "$dir/$f/Zolk.ini"
-done
-installed() { # FOLDER: every base of the sample list and the list itself
-    for file in drwebase.vdb drw44401.vdb drw44402.vdb drwtoday.vdb drweb32.lst; do
-        [ -f "$dir/$1/bases/$file" ] || return 1
-    done
-    ! ls "$dir/$1/bases" | grep -q '\.Zolk$'
-}
-zolk "/dir:$winedir\\a"
-tray_pid=$zolk_pid
-driver wait-zolk 1 >/dev/null || fail "no main window for the tray session"
-zolk_wait "/dir:$winedir\\a"
-for i in $(seq 100); do installed a && break; sleep 0.1; done
-installed a || fail "the tray session did not update: $(ls "$dir/a/bases")"
-zolk_wait "/dir:$winedir\\a" /quit
-wait "$tray_pid" || fail "the tray session ended with $?"
-zolk_wait /service:ZolkAfterTray "/dir:$winedir\\b"
-[ "$code" = 0 ] || fail "/service after a tray session: exit code $code"
-for i in $(seq 150); do installed b && [ -s "$dir/b/Zolk.log" ] && break; sleep 0.1; done
-installed b || fail "the service after a tray session left: $(ls -a "$dir/b/bases")"
-[ -s "$dir/b/Zolk.log" ] || fail "the service after a tray session wrote no log"
-state_is ZolkAfterTray 4
-zolk_wait /remove:ZolkAfterTray
-[ "$code" = 0 ] || fail "/remove:ZolkAfterTray: exit code $code"
-
 zolk_wait /service:ZolkTest "/dir:$winedir"
 [ "$code" = 0 ] || fail "/service: exit code $code"
 got=$(driver service ZolkTest | head -2)
@@ -136,6 +102,41 @@ state_is ZolkHidden 4
 wait_lines 4
 zolk_wait /remove:ZolkHidden
 [ "$code" = 0 ] || fail "/remove of the running hidden service: exit code $code"
+
+# A tray session before a service, in the same wine session: the program for
+# folder a updates once from a second start and ends with "/quit". A service
+# for folder b installed afterwards (Autostart=1, HideIcon unset) still runs its start-up
+# update to the end: every base in place, the list installed, the log written.
+sample=$(cd "$(dirname "$0")/../../examples/sample/mirror" && pwd)
+for f in a b; do
+    mkdir -p "$dir/$f/bases" "$dir/$f/src"
+    cp "$sample"/* "$dir/$f/src/"
+    printf '[Zolk]\r\nSource=%s\\%s\\src\\\r\nDestination=%s\\%s\\bases\r\nDrWebVer=444\r\nAutoDrWebVer=0\r\nAutostart=%s\r\n' \
+        "$winedir" "$f" "$winedir" "$f" "$([ $f = b ] && echo 1 || echo 0)" > "$dir/$f/Zolk.ini"
+done
+installed() { # FOLDER: every base of the sample list and the list itself
+    for file in drwebase.vdb drw44401.vdb drw44402.vdb drwtoday.vdb drweb32.lst; do
+        [ -f "$dir/$1/bases/$file" ] || return 1
+    done
+    ! ls "$dir/$1/bases" | grep -q '\.Zolk$'
+}
+zolk "/dir:$winedir\\a"
+tray_pid=$zolk_pid
+driver wait-zolk 1 >/dev/null || fail "no main window for the tray session"
+zolk_wait "/dir:$winedir\\a"
+for i in $(seq 100); do installed a && break; sleep 0.1; done
+installed a || fail "the tray session did not update: $(ls "$dir/a/bases")"
+zolk_wait "/dir:$winedir\\a" /quit
+wait "$tray_pid" || fail "the tray session ended with $?"
+zolk_wait /service:ZolkAfterTray "/dir:$winedir\\b"
+[ "$code" = 0 ] || fail "/service after a tray session: exit code $code"
+for i in $(seq 150); do installed b && [ -s "$dir/b/Zolk.log" ] && break; sleep 0.1; done
+installed b || fail "the service after a tray session left: $(ls -a "$dir/b/bases")"
+[ -s "$dir/b/Zolk.log" ] || fail "the service after a tray session wrote no log"
+state_is ZolkAfterTray 4
+zolk_wait /remove:ZolkAfterTray
+[ "$code" = 0 ] || fail "/remove:ZolkAfterTray: exit code $code"
+
 # The stop control during a running cycle (from the slow mirror: some 9 s)
 # stops the cycle, logs the stop and ends the service.
 if [ -n "${ZOLK_PEER_SLOWHTTP:-}" ] && [ -f "${ZOLK_PEERS_DIR:-}/slowhttp/ready" ]; then
