@@ -99,8 +99,7 @@ bool setUpdateAside() {
     LoadedSettings loaded;
     Settings& settings = loaded.values;
     char update[pathBufferSize], aside[pathBufferSize];
-    if (!updateFile(settings, update, "Zolk.upd") ||
-        !updateFile(settings, aside, failedUpdateName))
+    if (!updateFile(settings, update, "Zolk.upd") || !updateFile(settings, aside, failedUpdateName))
         return false;
     logLine(settings, 1136);
     return MoveFileExA(update, aside, MOVEFILE_REPLACE_EXISTING) || DeleteFileA(update) ||
