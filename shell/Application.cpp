@@ -28,7 +28,9 @@ int runApplication() {
     InitCommonControlsEx(&controls);
 
     WindowEvents events;
-    events.setProgressView(startupProgressView());
+    // A service shows no window, so its cycles get no progress view: its update
+    // thread never starts, or waits for, a window thread.
+    if (!runningAsService()) events.setProgressView(startupProgressView());
     UpdateEngine engine(events);
     engine.setRunningAsService(serviceMode);
     if (!createMainWindow(engine)) return 1;
