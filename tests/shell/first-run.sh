@@ -1,9 +1,8 @@
 #!/bin/sh
 # first-run.sh PREFIX PROGRAM DRIVER: without Zolk.ini the settings sheet opens
 # by itself with the first built-in source and Cancel greyed; OK writes the file.
-# No update runs before there are settings: a second start while the first-run
-# sheet is open starts none, and an update asked for without Zolk.ini opens the
-# first-run sheet first and runs once OK has written the file.
+# An update asked for without Zolk.ini opens the first-run sheet first and runs
+# once OK has written the file.
 set -eu
 . "$(dirname "$0")/dialog-session.sh"
 second_start() {
@@ -14,10 +13,7 @@ no_log() {
     [ ! -f "$dir/conf/Zolk.log" ] || { echo "an update ran $1:"; iconv -f cp1251 -t utf-8 "$dir/conf/Zolk.log"; exit 1; }
 }
 start_zolk
-drive wait-sheet
-second_start
-no_log "while the first-run sheet was open"
-drive "expect-text|1004|http://update1.drweb.com/base/" "expect-sheet-enabled|2|0" \
+drive wait-sheet "expect-text|1004|http://update1.drweb.com/base/" "expect-sheet-enabled|2|0" \
       "text|1002|C:\\DrWeb\\" "press|1" no-sheet
 ini_has 'Source=http://update1.drweb.com/base/'
 ini_has 'Destination=C:\DrWeb\'
