@@ -4,44 +4,40 @@
 
 #include <commctrl.h>
 
-#include "core/CommandLine.h"
-#include "platform/Files.h"
-#include "settings/Settings.h"
 #include "shell/ControlChannel.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressView.h"
+#include "shell/SelfReplacement.h"
 #include "shell/ShellState.h"
 #include "shell/StartupSettings.h"
 #include "shell/TrayIcon.h"
 #include "shell/WindowEvents.h"
 #include "shell/resources/resource.h"
+#include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
 
-namespace {
-
-bool firstRun() {
-    char settingsFile[pathBufferSize];
-    defaultSettingsFileName(settingsFile);
-    return !platform::fileExists(settingsFile) && !findSwitch("/GO", false, nullptr);
-}
-
-} // namespace
-
 int runApplication() {
+    // The command goes to the instance that runs; that one hands over to a
+    // newer copy at the end of its next cycle.
     if (passToRunningInstance()) return 0;
+    // The copy starts this program again with this command line once it has
+    // replaced it; running on would keep the file busy.
+    if (startNewerCopy()) return 0;
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
     WindowEvents events;
-    events.setProgressView(startupProgressView());
+    // A service shows no window, so its cycles get no progress view: its update
+    // thread never starts, or waits for, a window thread.
+    if (!runningAsService()) events.setProgressView(startupProgressView());
     UpdateEngine engine(events);
     engine.setRunningAsService(serviceMode);
     if (!createMainWindow(engine)) return 1;
 
     createControlChannel();
     loadIconLibrary();
-    if (firstRun()) PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 1);
+    if (firstRunWithoutSettings()) PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 1);
     applySettings(true, -1);
     hideMainWindow();
 

@@ -10,6 +10,7 @@
 #include "shell/TrayMenu.h"
 #include "shell/WindowEvents.h"
 #include "shell/resources/resource.h"
+#include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
 #include "update/programs/ProgramList.h"
 
@@ -217,6 +218,12 @@ void destroyMainWindow() {
 
 void startUpdate(bool startup) {
     if (engine->running()) return;
+    // A first run is set up before anything is fetched. No cycle while the
+    // first-run sheet is open already or when it closed without settings.
+    if (interactive && !runningAsService() && firstRunWithoutSettings()) {
+        openSettingsDialog(mainWindow, true);
+        if (firstRunWithoutSettings()) return;
+    }
     lastStartup = startup;
     engine->start(startup);
 }

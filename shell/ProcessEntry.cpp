@@ -45,7 +45,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (code >= 0) return code;
     code = replaceOldProgram();
     if (code >= 0) return code;
-    // The copy now replaces this program; running on would keep its file busy.
-    if (startNewerCopy()) return 0;
     return runApplication();
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <cstring>
 
 #include "core/CommandLine.h"
@@ -54,6 +56,56 @@ void logLine(const Settings& settings, int textNumber) {
     logEvent(LogKind::text, text, 0, nullptr);
 }
 
+// The anti-virus folder's file NAME ("Zolk.upd", ...); false when the settings
+// give no anti-virus folder.
+bool updateFile(Settings& settings, char (&path)[pathBufferSize], const char* name) {
+    detectAntivirusFolder(settings);
+    if (!settings.Destination[0]) return false;
+    storePath(path, settings.Destination);
+    addSeparator(path);
+    if (std::strlen(path) + std::strlen(name) >= sizeof path) return false;
+    std::strcat(path, name);
+    return true;
+}
+
+// The program that started this copy quits right after; its file stays busy
+// until it has ended. Waits for it, within a bound: a stuck program must not
+// keep the copy forever (the copy then fails and says so).
+void waitForStarter() {
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD own = GetCurrentProcessId(), starter = 0;
+    for (BOOL more = Process32First(snapshot.get(), &entry); more;
+         more = Process32Next(snapshot.get(), &entry))
+        if (entry.th32ProcessID == own) starter = entry.th32ParentProcessID;
+    if (!starter) return;
+    OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, starter));
+    if (!process) return; // ended already
+    // A process started after this one only reuses the ended starter's number.
+    FILETIME created, ownCreated, unused1, unused2, unused3;
+    if (GetProcessTimes(process.get(), &created, &unused1, &unused2, &unused3) &&
+        GetProcessTimes(GetCurrentProcess(), &ownCreated, &unused1, &unused2, &unused3) &&
+        CompareFileTime(&created, &ownCreated) > 0)
+        return;
+    WaitForSingleObject(process.get(), starterWaitMilliseconds);
+}
+
+// A replacement that failed: the update file is renamed (or, failing that,
+// deleted) so that the program, started again, does not hand over to it once
+// more; the log says why. False when the update file stays.
+bool setUpdateAside() {
+    LoadedSettings loaded;
+    Settings& settings = loaded.values;
+    char update[pathBufferSize], aside[pathBufferSize];
+    if (!updateFile(settings, update, "Zolk.upd") || !updateFile(settings, aside, failedUpdateName))
+        return false;
+    logLine(settings, 1136);
+    return MoveFileExA(update, aside, MOVEFILE_REPLACE_EXISTING) || DeleteFileA(update) ||
+           !platform::fileExists(update);
+}
+
 } // namespace
 
 int replaceOldProgram() {
@@ -65,14 +117,19 @@ int replaceOldProgram() {
     if (!carriageReturn) return 1;
     char oldProgram[pathBufferSize];
     storePath(oldProgram, text, static_cast<std::size_t>(carriageReturn - text));
+    waitForStarter();
     bool copied = false;
     for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
-        // The old program may still be ending.
-        if (attempt) Sleep(10);
+        // The file may stay busy for a moment after its process has ended.
+        if (attempt) Sleep(20);
         copied = CopyFileA(moduleFileName, oldProgram, FALSE) != 0;
     }
-    if (!copied) return 1;
-    return startProcess(oldProgram, carriageReturn + 1) ? 0 : 1;
+    // Started again either way, with the command it was given: replaced or
+    // not, the program goes on, and the command still reaches it. Only an
+    // update file that stays in place would make it hand over again and again.
+    if (!copied && !setUpdateAside()) return 1;
+    bool restarted = startProcess(oldProgram, carriageReturn + 1);
+    return copied && restarted ? 0 : 1;
 }
 
 bool startNewerCopy() {
@@ -81,13 +138,8 @@ bool startNewerCopy() {
     LoadedSettings loaded;
     Settings& settings = loaded.values;
     if (!settings.UseZolkLst) return false;
-    detectAntivirusFolder(settings);
-    if (!settings.Destination[0]) return false;
     char update[pathBufferSize];
-    storePath(update, settings.Destination);
-    addSeparator(update);
-    if (std::strlen(update) + 8 >= sizeof update) return false;
-    std::strcat(update, "Zolk.upd");
+    if (!updateFile(settings, update, "Zolk.upd")) return false;
     if (!platform::fileExists(update) || !notOlder(update)) return false;
     Str own, delivered;
     platform::FileTime ownTime = 0, deliveredTime = 0;

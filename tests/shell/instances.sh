@@ -1,10 +1,11 @@
 #!/bin/sh
 # instances.sh PREFIX ZOLK_EXE DRIVER_EXE
 # A second start without arguments makes the running instance run a cycle and
-# exits 0; "/quit" from a second start ends the first; two "/dir:" folders run
-# side by side; a command text longer than the channel holds is cut, not
-# written past it; other accounts may only map the block and set the event
-# (not wait on it, which would take the running instance's signals).
+# exits 0; "/quit" from a second start ends the first; "/setup" from one opens
+# the running instance's settings; two "/dir:" folders run side by side; a
+# command text longer than the channel holds is cut, not written past it;
+# other accounts may only map the block and set the event (not wait on it,
+# which would take the running instance's signals).
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 mkdir "$dir/a" "$dir/b"
@@ -48,6 +49,16 @@ zolk_wait "/dir:$winedir\\a" /config /quit
 sleep 1
 driver wait-zolk 1 >/dev/null || fail "/config /quit ended the instance"
 [ "$(count_lines a)" = 2 ] || fail "/config started a cycle"
+
+# "/setup" from a second start opens the running instance's settings (the
+# second start has ended: the sheet is the first instance's) and starts no cycle.
+zolk_wait "/dir:$winedir\\a" /setup
+[ "$code" = 0 ] || fail "/setup: exit code $code"
+driver wait-zolk 1 >/dev/null || fail "the /setup start stayed"
+driver steps wait-sheet >/dev/null || fail "/setup opened no settings in the running instance"
+driver steps "press|2" no-sheet >/dev/null || fail "the settings did not close"
+driver wait-zolk 1 >/dev/null || fail "closing the settings ended the instance"
+[ "$(count_lines a)" = 2 ] || fail "/setup started a cycle"
 
 zolk "/dir:$winedir\\b"
 driver wait-zolk 2 >/dev/null || fail "the second folder's instance did not run beside the first"

@@ -69,6 +69,80 @@ log_has "Zolk.upd запущен без проверки подписи: Zolk н
 # A later start of the replaced program removes the copy it ran from.
 wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
 [ "$(copies)" = 0 ] || fail "the started copy was left beside the program: $(ls "$dir/prog")"
+
+# deliver UPDATE: Zolk.upd, an hour newer than now.
+deliver() {
+    cp "$1" "$dir/bases/Zolk.upd"
+    touch -d "+1 hour" "$dir/bases/Zolk.upd"
+}
+# args_of NOTE: the command line of the running program started with /note:NOTE.
+args_of() { ps -eo args | grep -F -- "/note:$1" | grep -v grep || true; }
+fresh_program() {
+    rm -rf "$dir/prog" "$dir/bases/Zolk.upd" "$dir/bases/$failed" "$dir/Zolk.log"
+    mkdir "$dir/prog"
+    cp "$program" "$dir/prog/zolk.exe"
+}
+failed=Zolk.upd.failed
+# ended PID WHAT: the process ends within 10 s.
+ended() {
+    for i in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    fail "$2"
+}
+
+# A second start beside a running program hands its command on even when a
+# newer copy waits: the running program runs the cycle, hands over to the copy
+# at the cycle's end, and the copy starts it again with the first start's
+# arguments.
+fresh_program
+wine "$dir/prog/zolk.exe" "/dir:$winedir" /note:first >/dev/null 2>&1 </dev/null &
+first=$!
+driver wait-zolk 1 >/dev/null || fail "no main window"
+deliver "$newer"
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /note:second
+[ "$code" = 0 ] || fail "second start: exit code $code"
+ended "$first" "the second start's update did not reach the running program"
+for i in $(seq 100); do cmp -s "$newer" "$dir/prog/zolk.exe" && break; sleep 0.1; done
+cmp -s "$newer" "$dir/prog/zolk.exe" || fail "the cycle started by the second start did not hand over"
+driver wait-zolk 1 >/dev/null || fail "the replaced program was not started again"
+args_of first | grep -qF -- "/dir:$winedir /note:first" ||
+    fail "restarted with: $(args_of first) $(args_of second)"
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
+driver wait-zolk 0 >/dev/null || fail "/quit did not end the replaced program"
+
+# "/quit" from a second start reaches the running program while a newer copy
+# waits; the copy is left for a later start.
+fresh_program
+wine "$dir/prog/zolk.exe" "/dir:$winedir" >/dev/null 2>&1 </dev/null &
+first=$!
+driver wait-zolk 1 >/dev/null || fail "no main window"
+deliver "$newer"
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
+[ "$code" = 0 ] || fail "second start with /quit: exit code $code"
+ended "$first" "/quit did not reach the running program"
+cmp -s "$program" "$dir/prog/zolk.exe" || fail "replaced although the program never ended"
+
+# The program file stays busy (the same program runs for another folder): the
+# copy gives up, logs why, sets Zolk.upd aside and starts the old program
+# again with its command; the next start does not try again.
+mkdir -p "$dir/other"
+cp "$dir/Zolk.ini" "$dir/other/Zolk.ini"
+sed -i 's/^UseZolkLst=1/UseZolkLst=0/' "$dir/other/Zolk.ini"
+wine "$dir/prog/zolk.exe" "/dir:$winedir\\other" >/dev/null 2>&1 </dev/null &
+holder=$!
+driver wait-zolk 1 >/dev/null || fail "no main window for the other folder"
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /note:busy
+[ "$code" = 0 ] || fail "start beside a busy program file: exit code $code"
+driver wait-zolk 2 >/dev/null || fail "the program was not started again after the failed replacement"
+[ -n "$(args_of busy)" ] || fail "restarted without its command"
+cmp -s "$program" "$dir/prog/zolk.exe" || fail "the busy program file changed"
+[ -f "$dir/bases/$failed" ] && [ ! -f "$dir/bases/Zolk.upd" ] || fail "Zolk.upd was not set aside: $(ls "$dir/bases")"
+log_has "Zolk не заменён новой версией: файл программы занят или закрыт для записи; Zolk.upd переименован в Zolk.upd.failed" ||
+    fail "no log line for the failed replacement"
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir" /quit
+wine_wait "$dir/prog/zolk.exe" "/dir:$winedir\\other" /quit
+ended "$holder" "/quit did not end the other folder's program"
+driver wait-zolk 0 >/dev/null || fail "the programs did not end"
+
 attempt "$program" "$older" "+1 hour"
 expect no "an older version"
 cp "$program" "$dir/same.exe"

@@ -7,9 +7,13 @@
 # installed with desktop interaction (as older versions did) shows no window
 # either: "/setup" beside it opens the settings in the calling process.
 # "/hidden" is still accepted. Exit codes as the service switches define them.
+# A service installed after a tray session in the same wine session updates
+# like any other; the stop control during a cycle stops the cycle first.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 extra_cleanup() {
+    wine "$program" /remove:ZolkAfterTray >/dev/null 2>&1 </dev/null
+    wine "$program" /remove:ZolkSlow >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkTest >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkHidden >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkOld >/dev/null 2>&1 </dev/null
@@ -98,4 +102,61 @@ state_is ZolkHidden 4
 wait_lines 4
 zolk_wait /remove:ZolkHidden
 [ "$code" = 0 ] || fail "/remove of the running hidden service: exit code $code"
+
+# A tray session before a service, in the same wine session: the program for
+# folder a updates once from a second start and ends with "/quit". A service
+# for folder b installed afterwards (Autostart=1, HideIcon unset) still runs its start-up
+# update to the end: every base in place, the list installed, the log written.
+sample=$(cd "$(dirname "$0")/../../examples/sample/mirror" && pwd)
+for f in a b; do
+    mkdir -p "$dir/$f/bases" "$dir/$f/src"
+    cp "$sample"/* "$dir/$f/src/"
+    printf '[Zolk]\r\nSource=%s\\%s\\src\\\r\nDestination=%s\\%s\\bases\r\nDrWebVer=444\r\nAutoDrWebVer=0\r\nAutostart=%s\r\n' \
+        "$winedir" "$f" "$winedir" "$f" "$([ $f = b ] && echo 1 || echo 0)" > "$dir/$f/Zolk.ini"
+done
+installed() { # FOLDER: every base of the sample list and the list itself
+    for file in drwebase.vdb drw44401.vdb drw44402.vdb drwtoday.vdb drweb32.lst; do
+        [ -f "$dir/$1/bases/$file" ] || return 1
+    done
+    ! ls "$dir/$1/bases" | grep -q '\.Zolk$'
+}
+zolk "/dir:$winedir\\a"
+tray_pid=$zolk_pid
+driver wait-zolk 1 >/dev/null || fail "no main window for the tray session"
+zolk_wait "/dir:$winedir\\a"
+for i in $(seq 100); do installed a && break; sleep 0.1; done
+installed a || fail "the tray session did not update: $(ls "$dir/a/bases")"
+zolk_wait "/dir:$winedir\\a" /quit
+wait "$tray_pid" || fail "the tray session ended with $?"
+zolk_wait /service:ZolkAfterTray "/dir:$winedir\\b"
+[ "$code" = 0 ] || fail "/service after a tray session: exit code $code"
+for i in $(seq 150); do installed b && [ -s "$dir/b/Zolk.log" ] && break; sleep 0.1; done
+installed b || fail "the service after a tray session left: $(ls -a "$dir/b/bases")"
+[ -s "$dir/b/Zolk.log" ] || fail "the service after a tray session wrote no log"
+state_is ZolkAfterTray 4
+zolk_wait /remove:ZolkAfterTray
+[ "$code" = 0 ] || fail "/remove:ZolkAfterTray: exit code $code"
+
+# The stop control during a running cycle (from the slow mirror: some 9 s)
+# stops the cycle, logs the stop and ends the service.
+if [ -n "${ZOLK_PEER_SLOWHTTP:-}" ] && [ -f "${ZOLK_PEERS_DIR:-}/slowhttp/ready" ]; then
+    mkdir -p "$dir/slow/bases"
+    printf '[Zolk]\r\nSource=http://127.0.0.1:%s/slow/\r\nDestination=%s\\slow\\bases\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nAutostart=1\r\n' \
+        "${ZOLK_PEER_SLOWHTTP%%,*}" "$winedir" > "$dir/slow/Zolk.ini"
+    zolk_wait /service:ZolkSlow "/dir:$winedir\\slow"
+    [ "$code" = 0 ] || fail "/service:ZolkSlow: exit code $code"
+    for i in $(seq 150); do [ -f "$dir/slow/bases/drweb32.lst" ] && break; sleep 0.1; done
+    [ -f "$dir/slow/bases/drweb32.lst" ] || fail "the slow service's cycle did not start: $(ls "$dir/slow/bases")"
+    sleep 1
+    wine sc stop ZolkSlow >/dev/null 2>&1 </dev/null
+    state_is ZolkSlow 1
+    slow_log=$(iconv -f cp1251 -t utf-8 "$dir/slow/Zolk.log" 2>/dev/null || true)
+    case "$slow_log" in *"прервано пользователем"*) ;; *) fail "the stop is not in the log: $slow_log" ;; esac
+    [ ! -f "$dir/slow/bases/drw44402.vdb" ] || fail "the cycle ran to its end despite the stop"
+    driver service ZolkSlow | grep -qx "pid: 0" || fail "the stopped service's process runs: $(driver service ZolkSlow)"
+    zolk_wait /remove:ZolkSlow
+    [ "$code" = 0 ] || fail "/remove:ZolkSlow: exit code $code"
+else
+    echo "skipped: a stop during a cycle (the slow mirror is not running)"
+fi
 echo "ok: service install, start-up update, second starts, setup client, stop, remove"
