@@ -124,6 +124,8 @@ LRESULT CALLBACK browseButtonSubclass(HWND button, UINT message, WPARAM wParam, 
 void init(HWND page, const Settings& s) {
     addLockButton(page, IDC_SOURCE, IDC_SOURCE_LOCK, s);
     addLockButton(page, IDC_PROXY, IDC_PROXY_LOCK, s);
+    for (int id : {IDC_SOURCE, IDC_PROXY, IDC_DESTINATION})
+        limitAddressEdit(page, id);
     SetDlgItemTextA(page, IDC_SOURCE, s.Source);
     SetDlgItemTextA(page, IDC_PROXY, s.Proxy);
     SetDlgItemTextA(page, IDC_DESTINATION, s.Destination);
@@ -151,7 +153,7 @@ void lock(HWND page, int editId, bool source) {
     controlText(page, editId, text, sizeof text);
     Str value = fromText(text, true);
     int changed = source ? scrambleSourceCredentials(value) : scrambleProxyList(value);
-    if (!changed) return;
+    if (!changed || !lockedAddressFits(page, value)) return;
     SetDlgItemTextA(page, editId, value.chars);
     pageChanged(page);
 }
