@@ -259,5 +259,5 @@ TEST(Distribution, ProgressNamesTheSourceWhileFetchingAndEachDestinationWhileSen
     EXPECT_EQ(fetchedFrom, (std::vector<std::string>{d.source}));
     // The distribution's source is the anti-virus folder; the place is where
     // each file goes.
-    EXPECT_EQ(sentTo, (std::vector<std::string>{first, first, second, second}));
+    EXPECT_EQ(sentTo, (std::vector<std::string>{first, second}));
 }
