@@ -129,6 +129,10 @@ bool messageBox(const Arguments& a, std::string& why) {
     return why = "found \"" + found + "\"", false;
 }
 
+bool messageBoxGeometry(const Arguments&, std::string& why) {
+    return printGeometry(waitFor(findMessageBox, 20), why);
+}
+
 // Chooses the combo box item that begins with TEXT, as the user's choice would.
 bool select(const Arguments& a, std::string& why) {
     HWND c = pageControl(a[1], why);
@@ -289,8 +293,9 @@ const Step sheetSteps[] = {
     {"paste", 2, paste},            // paste|ID|TEXT: as typed, within the edit's limit
     {"click-async", 1, clickAsync}, // click-async|ID: a click that may open a message box
     {"message-box", 1, messageBox}, // message-box|BEGINNING: expects one and closes it
-    {"select", 2, select},          // select|ID|TEXT
-    {"expect-text", 2, expectText}, // expect-text|ID|TEXT
+    {"message-box-geometry", 0, messageBoxGeometry},
+    {"select", 2, select},                           // select|ID|TEXT
+    {"expect-text", 2, expectText},                  // expect-text|ID|TEXT
     {"expect-text-like", 3, expectTextLike},         // expect-text-like|ID|BEGINNING|ABSENT
     {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
     {"wait-enabled", 3, waitEnabled},                // wait-enabled|ID|0 or 1|SECONDS
