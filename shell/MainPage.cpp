@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Paths.h"
 #include "core/Text.h"
 #include "net/Scrambler.h"
 #include "settings/PageKeys.h"
@@ -105,7 +106,13 @@ void showSourceMenu(HWND button) {
         std::size_t quote = item.find('"');
         if (quote != std::string::npos) item.erase(quote, 1);
     }
-    SetDlgItemTextA(page, IDC_SOURCE, trimmed(std::string_view(item)).c_str());
+    std::string source = trimmed(std::string_view(item));
+    // Only a hand-edited list holds a longer item; the field could not keep it.
+    if (source.size() > static_cast<std::size_t>(pathBufferSize - 1)) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    SetDlgItemTextA(page, IDC_SOURCE, source.c_str());
 }
 
 LRESULT CALLBACK browseButtonSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
