@@ -67,6 +67,10 @@ window_shot progress progress-geometry
 sleep 10
 drive "menu|40006" wait-sheet "page|0" >/dev/null
 window_shot settings-main sheet-geometry
+# A lock that would take the source past what the settings keep.
+drive "paste|1004|http://user:secret@127.0.0.1/$(printf '%0221d' 0)" "click-async|1504" >/dev/null
+window_shot lock-refused message-box-geometry
+drive "message-box|" "text|1004|http://127.0.0.1:$slow_port/slow/" >/dev/null
 drive "page|1" >/dev/null
 window_shot settings-more sheet-geometry
 drive "page|2" >/dev/null

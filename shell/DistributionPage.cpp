@@ -50,6 +50,7 @@ void applyRules(HWND page) {
 // An entry equal to one in the list without regard to case is selected
 // instead of added; the list keeps itself in alphabetical order.
 void addEntry(HWND page, const std::string& entry) {
+    if (entry.empty()) return;
     HWND l = list(page);
     LRESULT at = SendMessageA(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                               reinterpret_cast<LPARAM>(entry.c_str()));
@@ -84,6 +85,7 @@ std::string selectedText(HWND page) {
 
 void init(HWND page, const Settings& s) {
     addLockButton(page, IDC_DESTINATION_ENTRY, IDC_DESTINATION_LOCK, s);
+    limitAddressEdit(page, IDC_DESTINATION_ENTRY);
     tick(page, IDC_ENABLE_ADDITIONAL_PATH, s.EnableAdditionalPath != 0);
     HWND l = list(page);
     SendMessageA(l, LB_RESETCONTENT, 0, 0);
@@ -131,7 +133,8 @@ void command(HWND page, int id, int code) {
         char typed[MAX_PATH];
         controlText(page, IDC_DESTINATION_ENTRY, typed, sizeof typed);
         Str address = fromText(typed, true);
-        if (looksLikeUrl(typed) && scrambleUrlCredentials(address))
+        if (looksLikeUrl(typed) && scrambleUrlCredentials(address) &&
+            lockedAddressFits(page, address))
             SetDlgItemTextA(page, IDC_DESTINATION_ENTRY, address.chars);
         break;
     }

@@ -59,15 +59,17 @@ struct ComUse {
 
 } // namespace
 
-int browseForFolder(HWND owner, char* path, const char* title) {
+bool browseForFolder(HWND owner, char* path, const char* title) {
     char start[MAX_PATH];
     const char* from = path[0] && !looksLikeUrl(path) ? path : ".";
     DWORD n = GetFullPathNameA(from, MAX_PATH, start, nullptr);
-    if (n == 0 || n >= MAX_PATH) return 0;
+    if (n == 0 || n >= MAX_PATH) return false;
     if (n > 3 && start[n - 1] == '\\') start[n - 1] = 0;
 
+    // Without COM there is no browser, and nothing was chosen. S_FALSE: this
+    // thread had COM already, which serves as well.
     ComUse com;
-    if (com.result != S_OK) return 1;
+    if (FAILED(com.result)) return false;
     BROWSEINFOA info{};
     info.hwndOwner = owner;
     info.lpszTitle = title;
@@ -75,12 +77,12 @@ int browseForFolder(HWND owner, char* path, const char* title) {
     info.lpfn = browserCallback;
     info.lParam = reinterpret_cast<LPARAM>(start);
     LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen) return 0;
+    if (!chosen) return false;
     char folder[MAX_PATH];
     bool found = SHGetPathFromIDListA(chosen, folder) != FALSE;
     CoTaskMemFree(chosen);
-    if (!found) return 0;
+    if (!found || !folder[0]) return false;
     addSeparator(folder);
     std::strcpy(path, folder);
-    return 1;
+    return true;
 }

@@ -4,10 +4,16 @@
 
 #include <cstring>
 
+#include "core/Paths.h"
+#include "shell/LanguageControls.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
 
 namespace {
+
+// The longest address a settings field keeps (its terminator takes the rest).
+constexpr int addressFieldLimit = pathBufferSize - 1;
+constexpr int lockedAddressTooLong = 1150;
 
 // Normal, hot, pressed, disabled (a 50 % blend), default, stylus-hot: made
 // once and kept for the life of the process, as buttons share it.
@@ -57,4 +63,17 @@ void addLockButton(HWND page, int editId, int buttonId, const Settings& settings
             GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_LOCK), IMAGE_ICON, 16, 16, LR_SHARED));
         SendMessageA(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
     }
+}
+
+void limitAddressEdit(HWND page, int editId) {
+    SendDlgItemMessageA(page, editId, EM_LIMITTEXT, addressFieldLimit, 0);
+}
+
+bool lockedAddressFits(HWND page, const Str& address) {
+    if (address.length <= addressFieldLimit) return true;
+    char text[512];
+    if (!stringText(lockedAddressTooLong, text, sizeof text))
+        std::strcpy(text, "The address with its scrambled password is too long.");
+    MessageBoxA(GetAncestor(page, GA_ROOT), text, "Zolk", MB_OK | MB_ICONWARNING);
+    return false;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Paths.h"
 #include "core/Text.h"
 #include "net/Scrambler.h"
 #include "settings/PageKeys.h"
@@ -105,7 +106,13 @@ void showSourceMenu(HWND button) {
         std::size_t quote = item.find('"');
         if (quote != std::string::npos) item.erase(quote, 1);
     }
-    SetDlgItemTextA(page, IDC_SOURCE, trimmed(std::string_view(item)).c_str());
+    std::string source = trimmed(std::string_view(item));
+    // Only a hand-edited list holds a longer item; the field could not keep it.
+    if (source.size() > static_cast<std::size_t>(pathBufferSize - 1)) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    SetDlgItemTextA(page, IDC_SOURCE, source.c_str());
 }
 
 LRESULT CALLBACK browseButtonSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -124,6 +131,8 @@ LRESULT CALLBACK browseButtonSubclass(HWND button, UINT message, WPARAM wParam, 
 void init(HWND page, const Settings& s) {
     addLockButton(page, IDC_SOURCE, IDC_SOURCE_LOCK, s);
     addLockButton(page, IDC_PROXY, IDC_PROXY_LOCK, s);
+    for (int id : {IDC_SOURCE, IDC_PROXY, IDC_DESTINATION})
+        limitAddressEdit(page, id);
     SetDlgItemTextA(page, IDC_SOURCE, s.Source);
     SetDlgItemTextA(page, IDC_PROXY, s.Proxy);
     SetDlgItemTextA(page, IDC_DESTINATION, s.Destination);
@@ -151,7 +160,7 @@ void lock(HWND page, int editId, bool source) {
     controlText(page, editId, text, sizeof text);
     Str value = fromText(text, true);
     int changed = source ? scrambleSourceCredentials(value) : scrambleProxyList(value);
-    if (!changed) return;
+    if (!changed || !lockedAddressFits(page, value)) return;
     SetDlgItemTextA(page, editId, value.chars);
     pageChanged(page);
 }

@@ -1,11 +1,13 @@
 #include "shell/ProgressWindow.h"
 
-#include <chrono>
 #include <commctrl.h>
-#include <memory>
+
+#include <mutex>
+#include <utility>
 
 #include "settings/Settings.h"
 #include "settings/SplashPosition.h"
+#include "shell/Handles.h"
 #include "shell/LanguageControls.h"
 #include "shell/LoadedSettings.h"
 #include "shell/LogPage.h"
@@ -18,10 +20,9 @@ namespace {
 
 // wParam: the percentage of the current transfer.
 constexpr UINT MSG_PROGRESS = 1124;
-// A new text waits in the window's slot.
-constexpr UINT MSG_PROGRESS_TEXT = WM_APP + 40;
-// The cycle is over: the window ends itself on its own thread.
-constexpr UINT MSG_PROGRESS_CLOSE = WM_APP + 41;
+
+// How long the destructor waits for the progress thread to end.
+constexpr DWORD endWaitMilliseconds = 2000;
 
 const int translated[] = {IDC_PROGRESS_STOP, IDC_PROGRESS_HIDE};
 
@@ -43,9 +44,50 @@ void restorePosition(HWND dialog) {
 
 } // namespace
 
+// What the update thread wants shown, and the progress thread's own part.
+struct ProgressWindow::Shared {
+    // Guards the wanted state below; held only to copy or change it.
+    std::mutex lock;
+    // The cycle's "ShowSplash", cleared by "Скрыть" and "Остановить" so the
+    // window stays away for the rest of the cycle.
+    bool showSplash = false;
+    bool shown = false;
+    // The newest text; a new one has a new serial and hides the bar until its
+    // transfer reports progress (-1: the bar is hidden).
+    unsigned textSerial = 0;
+    std::string text;
+    int percent = -1;
+    bool quit = false;
+
+    // Wakes the progress thread (auto-reset); `ended` is set when it is done.
+    OwnedHandle wake{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+    OwnedHandle ended{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+
+    // Progress thread only.
+    HWND dialog = nullptr;
+    unsigned shownSerial = 0;
+    int shownPercent = -2;
+
+    void run();
+    void apply();
+    static INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    INT_PTR handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+ProgressWindow::ProgressWindow() : shared_(std::make_shared<Shared>()) {}
+
 ProgressWindow::~ProgressWindow() {
-    close();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        shared_->quit = true;
+    }
+    SetEvent(shared_->wake.get());
+    if (WaitForSingleObject(shared_->ended.get(), endWaitMilliseconds) == WAIT_OBJECT_0)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 ProgressView* startupProgressView() {
@@ -57,28 +99,38 @@ void ProgressWindow::cycleStarted() {
     // The log page's clear button rests while the cycle writes the log.
     setLogPageBusy(true);
     LoadedSettings s;
-    showSplash_ = s.values.ShowSplash != 0;
     showPath_ = s.values.ShowPath.chars;
-    source_ = s.values.Source;
-    destination_ = s.values.Destination;
     settingsLoaded_ = true;
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->showSplash = s.values.ShowSplash != 0;
 }
 
 void ProgressWindow::progressMessage(const ProgressMessage& message) {
     if (!settingsLoaded_) cycleStarted();
-    if (!window_.load() && !open()) return;
-    std::string text =
-        progressText(message, showPath_.c_str(), source_.c_str(), destination_.c_str());
+    if (!interactive || !shared_->wake) return;
+    std::string text = progressText(message, showPath_.c_str());
     if (text.empty()) return;
     {
-        std::lock_guard<std::mutex> guard(textLock_);
-        text_ = std::move(text);
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        if (!shared_->showSplash) return;
+        shared_->shown = true;
+        shared_->text = std::move(text);
+        ++shared_->textSerial;
+        shared_->percent = -1;
     }
-    if (HWND w = window_.load()) PostMessageA(w, MSG_PROGRESS_TEXT, 0, 0);
+    // The thread starts with the first window; starting it waits for nothing
+    // the thread does.
+    if (!thread_.joinable()) thread_ = std::thread([shared = shared_] { shared->run(); });
+    SetEvent(shared_->wake.get());
 }
 
 void ProgressWindow::progressPercent(int percent) {
-    if (HWND w = window_.load()) PostMessageA(w, MSG_PROGRESS, static_cast<WPARAM>(percent), 0);
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        if (!shared_->shown || shared_->percent == percent) return;
+        shared_->percent = percent;
+    }
+    SetEvent(shared_->wake.get());
 }
 
 void ProgressWindow::methodEnded() {
@@ -91,79 +143,124 @@ void ProgressWindow::cycleEnded(const CycleOutcome&) {
     settingsLoaded_ = false;
 }
 
-bool ProgressWindow::open() {
-    if (!interactive || !showSplash_.load()) return false;
-    // A window closed earlier may still be saving its position.
-    if (thread_.joinable()) thread_.join();
-    auto ready = std::make_shared<std::promise<HWND>>();
-    std::future<HWND> shown = ready->get_future();
-    thread_ = std::thread(&ProgressWindow::run, this, ready);
-    // A window that comes later serves the later messages; this one is dropped.
-    if (shown.wait_for(std::chrono::milliseconds(1000)) != std::future_status::ready) return false;
-    return shown.get() != nullptr;
-}
-
 void ProgressWindow::close() {
-    if (HWND w = window_.load()) PostMessageA(w, MSG_PROGRESS_CLOSE, 0, 0);
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        if (!shared_->shown) return;
+        shared_->shown = false;
+    }
+    SetEvent(shared_->wake.get());
 }
 
-void ProgressWindow::run(std::shared_ptr<std::promise<HWND>> ready) {
-    // No owner: an owner on the window thread would join the two threads'
-    // input, and this thread could then wait for the window thread while
-    // the window thread waits for the cycle.
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS),
-                                     nullptr, dialogProcedure, reinterpret_cast<LPARAM>(this));
-    ready->set_value(dialog);
-    if (!dialog) return;
-    ShowWindow(dialog, SW_SHOW);
-    SetForegroundWindow(dialog);
-    MSG msg;
-    int result = 0;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageA(dialog, &msg)) {
+void ProgressWindow::Shared::run() {
+    for (;;) {
+        HANDLE handles[] = {wake.get()};
+        MsgWaitForMultipleObjectsEx(1, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (dialog && IsDialogMessageA(dialog, &msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (quit) break;
+        }
+        apply();
     }
-    if (msg.message == WM_QUIT) result = static_cast<int>(msg.wParam);
-    // The stop runs on the window thread, as the tray menu's does.
-    if (result == 1 && mainWindow) PostMessageA(mainWindow, WM_COMMAND, IDM_STOP, 0);
+    if (dialog) DestroyWindow(dialog);
+    SetEvent(ended.get());
 }
 
-INT_PTR CALLBACK ProgressWindow::dialogProcedure(HWND dialog, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
+// Brings the dialog to what the update thread last asked for.
+void ProgressWindow::Shared::apply() {
+    bool wanted;
+    unsigned serial;
+    std::string newText;
+    int newPercent;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        wanted = shown;
+        serial = textSerial;
+        newPercent = percent;
+        if (wanted && serial != shownSerial) newText = text;
+    }
+    if (!wanted) {
+        if (dialog) DestroyWindow(dialog);
+        return;
+    }
+    if (!dialog) {
+        // No owner: an owner on the window thread would join the two threads'
+        // input, and this thread could then wait for the window thread while
+        // the window thread waits for the cycle.
+        CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                           dialogProcedure, reinterpret_cast<LPARAM>(this));
+        if (!dialog) return;
+        shownSerial = 0;
+        shownPercent = -2;
+        if (newText.empty()) {
+            std::lock_guard<std::mutex> guard(lock);
+            newText = text;
+        }
+        ShowWindow(dialog, SW_SHOW);
+        SetForegroundWindow(dialog);
+    }
+    if (serial != shownSerial) {
+        shownSerial = serial;
+        SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, newText.c_str());
+    }
+    if (newPercent != shownPercent) {
+        shownPercent = newPercent;
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+        // A new message hides the bar until its transfer reports progress.
+        if (newPercent < 0) {
+            ShowWindow(bar, SW_HIDE);
+        } else {
+            ShowWindow(bar, SW_SHOW);
+            SendMessageA(dialog, MSG_PROGRESS, static_cast<WPARAM>(newPercent), 0);
+        }
+    }
+}
+
+INT_PTR CALLBACK ProgressWindow::Shared::dialogProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                         LPARAM lParam) {
     if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* self = reinterpret_cast<Shared*>(GetWindowLongPtrA(dialog, DWLP_USER));
     return self ? self->handle(dialog, message, wParam, lParam) : FALSE;
 }
 
-INT_PTR ProgressWindow::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR ProgressWindow::Shared::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The buttons keep the window away for the rest of the cycle.
-    auto finish = [&](int result, bool byUser) {
-        if (byUser) showSplash_ = false;
-        DestroyWindow(dialog);
-        PostQuitMessage(result);
+    auto finish = [&](bool stop) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            showSplash = false;
+            shown = false;
+        }
+        DestroyWindow(window);
+        // The stop runs on the window thread, as the tray menu's does.
+        if (stop && mainWindow) PostMessageA(mainWindow, WM_COMMAND, IDM_STOP, 0);
     };
     switch (message) {
     case WM_INITDIALOG:
-        makeTranslucent(dialog, 220);
-        SetWindowLongPtrA(dialog, GWL_EXSTYLE,
-                          GetWindowLongPtrA(dialog, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-        window_ = dialog;
-        translateControls(dialog, translated, 2);
-        useClassicLook(GetDlgItem(dialog, IDC_PROGRESS_BAR));
-        SendDlgItemMessageA(dialog, IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-        restorePosition(dialog);
+        dialog = window;
+        makeTranslucent(window, 220);
+        SetWindowLongPtrA(window, GWL_EXSTYLE,
+                          GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+        translateControls(window, translated, 2);
+        useClassicLook(GetDlgItem(window, IDC_PROGRESS_BAR));
+        SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        restorePosition(window);
         return FALSE;
     case WM_DESTROY:
-        window_ = nullptr;
-        storePosition(dialog);
+        dialog = nullptr;
+        storePosition(window);
         return FALSE;
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOMOVE)) {
             RECT r;
-            GetWindowRect(dialog, &r);
+            GetWindowRect(window, &r);
             int left = pos->x, top = pos->y;
             keepNearScreen(left, top, r.right - r.left, r.bottom - r.top,
                            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -174,34 +271,20 @@ INT_PTR ProgressWindow::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_PROGRESS_STOP) {
-            finish(1, true);
+            finish(true);
             return TRUE;
         }
         if (LOWORD(wParam) == IDC_PROGRESS_HIDE) {
-            finish(0, true);
+            finish(false);
             return TRUE;
         }
         return FALSE;
     case WM_LBUTTONDOWN:
-        dragWindow(dialog);
+        dragWindow(window);
         return TRUE;
-    case MSG_PROGRESS_TEXT: {
-        std::string text;
-        {
-            std::lock_guard<std::mutex> guard(textLock_);
-            text = text_;
-        }
-        SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, text.c_str());
-        // A new message hides the bar until its transfer reports progress.
-        ShowWindow(GetDlgItem(dialog, IDC_PROGRESS_BAR), SW_HIDE);
-        return TRUE;
-    }
     case MSG_PROGRESS:
-        ShowWindow(GetDlgItem(dialog, IDC_PROGRESS_BAR), SW_SHOW);
-        SendDlgItemMessageA(dialog, IDC_PROGRESS_BAR, PBM_SETPOS, wParam, 0);
-        return TRUE;
-    case MSG_PROGRESS_CLOSE:
-        finish(0, false);
+        ShowWindow(GetDlgItem(window, IDC_PROGRESS_BAR), SW_SHOW);
+        SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETPOS, wParam, 0);
         return TRUE;
     default:
         return FALSE;

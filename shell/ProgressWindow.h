@@ -1,10 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,14 +12,21 @@
 // a thread of its own so that it stays responsive while the update thread
 // blocks in a transfer.
 //
-// Threads: the update thread calls the ProgressView methods; they only post
-// to the window and never wait for it, so no thread ever waits on another
-// here. "Остановить" asks the window thread to stop the cycle by posting the
-// tray menu's stop command to the main window.
+// Threads. The update thread calls the ProgressView methods; each one writes
+// what the window should show (shown or not, the newest text, the bar) into
+// a slot under a short lock, wakes the progress thread and returns. It never
+// waits for the progress thread: not for its start, not for the window to
+// appear, not for it to end; a window that comes late shows the newest text.
+// The progress thread, started at the first message and kept for the life of
+// the program, owns the dialog alone: it makes, updates and destroys it as
+// the slot asks. It waits only for its wake-up and its own messages, and
+// only posts to the main window ("Остановить" posts the tray menu's stop
+// command). The destructor asks the thread to end and waits a bounded time;
+// a thread that has not ended by then is left to end with the process (it
+// holds its own share of the slot, so nothing it touches goes away).
 class ProgressWindow : public ProgressView {
   public:
-    ProgressWindow() = default;
-    // Ends the window and its thread.
+    ProgressWindow();
     ~ProgressWindow() override;
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -33,26 +37,15 @@ class ProgressWindow : public ProgressView {
     void methodEnded() override;
     void cycleEnded(const CycleOutcome& outcome) override;
 
-    // The window while it exists (tests find it by this or by its controls).
-    HWND window() const { return window_.load(); }
+    // The shared slot and the thread's side (ProgressWindow.cpp).
+    struct Shared;
 
   private:
-    bool open();
     void close();
-    void run(std::shared_ptr<std::promise<HWND>> ready);
-    static INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
-    INT_PTR handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-    std::atomic<HWND> window_{nullptr};
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
-    // The cycle's "ShowSplash", cleared by "Скрыть" and "Остановить" so the
-    // window stays away for the rest of the cycle.
-    std::atomic<bool> showSplash_{false};
-    // The cycle's settings as the update thread loaded them.
+    // Update thread only: the cycle's "ShowPath", once read.
     bool settingsLoaded_ = false;
-    std::string showPath_, source_, destination_;
-    // The newest text, handed from the update thread to the window.
-    std::mutex textLock_;
-    std::string text_;
+    std::string showPath_;
 };

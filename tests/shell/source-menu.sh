@@ -2,7 +2,8 @@
 # source-menu.sh PREFIX PROGRAM DRIVER: the right button on "Обзор..." beside
 # the source offers at most 15 of the "Sources" list, up to its first empty
 # item, a quoted item by the text between its quotes; choosing one puts it,
-# without quotes and trimmed, into the source field.
+# without quotes and trimmed, into the source field; an item longer than the
+# field keeps (259 characters) leaves the field as it was.
 set -eu
 . "$(dirname "$0")/dialog-session.sh"
 sources='"Main mirror" http://m1.example/drweb/ '
@@ -13,9 +14,11 @@ drive "menu|40006" wait-sheet "page|0" "source-menu|15|Main mirror|first" \
       "expect-text|1004|Main mirror http://m1.example/drweb/" "press|2" no-sheet
 stop_zolk
 
-printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=C:\\DrWeb\\\r\nSources=http://a.example/|http://b.example/||http://d.example/\r\n' \
-    > "$dir/conf/Zolk.ini"
+long="\"Long\" http://a.example/$(printf '%0250d' 0)"
+printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=C:\\DrWeb\\\r\nSources=%s|http://b.example/||http://d.example/\r\n' \
+    "$long" > "$dir/conf/Zolk.ini"
 start_zolk
-drive "menu|40006" wait-sheet "page|0" "source-menu|2|http://a.example/|none" "press|2" no-sheet
+drive "menu|40006" wait-sheet "page|0" "source-menu|2|Long|none" "source-menu|2|Long|first" \
+      "expect-text|1004|C:\\src\\" "press|2" no-sheet
 stop_zolk
 echo "ok: source menu"

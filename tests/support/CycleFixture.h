@@ -44,6 +44,7 @@ class RecordingHost : public CycleEvents {
     struct Shown {
         ProgressKind kind;
         std::string text;
+        std::string place;
         int percent = -1;
         std::uint64_t done = 0, total = 0;
     };
@@ -51,7 +52,7 @@ class RecordingHost : public CycleEvents {
     std::vector<Shown> shown;
     void progressMessage(const ProgressMessage& m) override {
         std::lock_guard<std::mutex> guard(progressLock);
-        shown.push_back({m.kind, m.text});
+        shown.push_back({m.kind, m.text, m.place});
     }
     void progressPercent(int percent) override {
         std::lock_guard<std::mutex> guard(progressLock);
@@ -66,7 +67,7 @@ class RecordingHost : public CycleEvents {
         std::lock_guard<std::mutex> guard(progressLock);
         for (auto it = shown.rbegin(); it != shown.rend(); ++it)
             if (it->text == text) return *it;
-        return {ProgressKind::fetching, ""};
+        return {ProgressKind::fetching, "", ""};
     }
 };
 

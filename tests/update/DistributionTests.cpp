@@ -243,3 +243,21 @@ TEST(Distribution, FirstFailedStoreEndsThatDestinationOnly) {
     EXPECT_NE(log.find("b.vdb" + deliveryFailed + ftp.url), std::string::npos) << log;
     EXPECT_EQ(log.find("c.vdb" + delivered + ftp.url), std::string::npos) << log;
 }
+
+TEST(Distribution, ProgressNamesTheSourceWhileFetchingAndEachDestinationWhileSending) {
+    Distribution d;
+    std::string first = d.root.file("first"), second = d.root.file("second");
+    std::filesystem::create_directory(first);
+    std::filesystem::create_directory(second);
+    d.offer({{"drw44401.vdb", "base"}}, hourAgo(platform::currentFileTime()));
+    d.settings(first + "|" + second);
+
+    ASSERT_EQ(d.engine.runCycle(false), 1) << d.log();
+    std::vector<std::string> fetchedFrom, sentTo;
+    for (const RecordingHost::Shown& shown : d.host.shown)
+        (shown.kind == ProgressKind::sending ? sentTo : fetchedFrom).push_back(shown.place);
+    EXPECT_EQ(fetchedFrom, (std::vector<std::string>{d.source}));
+    // The distribution's source is the anti-virus folder; the place is where
+    // each file goes.
+    EXPECT_EQ(sentTo, (std::vector<std::string>{first, second}));
+}

@@ -391,6 +391,23 @@ TEST_F(NetworkUpdate, OwnMirrorListTriesEachSourceUntilOneWorks) {
     }
 }
 
+TEST_F(NetworkUpdate, ProgressNamesTheMirrorInUseWithoutItsCredentials) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    std::string good = nginxUrl(nginx, "plain");
+    ASSERT_EQ(good.rfind("http://", 0), 0u);
+    root.write("Zolk.drl", "http://127.0.0.1:1/\r\nhttp://zolk:secret@" + good.substr(7) + "\r\n");
+    settings("http://configured.invalid/", "UseMethod=1\r\nUpdateMethod=1\r\n");
+
+    ASSERT_EQ(engine.runCycle(false), 1) << log();
+    std::lock_guard<std::mutex> guard(host.progressLock);
+    ASSERT_FALSE(host.shown.empty());
+    for (const RecordingHost::Shown& shown : host.shown) {
+        EXPECT_EQ(shown.kind, ProgressKind::fetching) << shown.text;
+        EXPECT_EQ(shown.place, good) << shown.text;
+    }
+}
+
 TEST_F(NetworkUpdate, AntivirusMirrorListAddsWindowsToEachAddress) {
     REQUIRE_PEER(mirrors, "mirrors");
     REQUIRE_PEER(nginx, "nginx");

@@ -68,27 +68,33 @@ TEST(SettingsEditing, SourceLockKeepsTheArchivePrefix) {
     }
 }
 
-TEST(ProgressText, SecondLineOnlyWithShowPathExactlyOne) {
+TEST(ProgressText, SecondLineIsTheMessagesPlaceOnlyWithShowPathExactlyOne) {
     selectLanguage("");
     struct Case {
         ProgressKind kind;
+        const char* place;
         const char* showPath;
         const char* want;
     };
     const Case cases[] = {
-        {ProgressKind::fetching, "1",
+        {ProgressKind::fetching, "http://src/", "1",
          "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb\r\nhttp://src/"},
-        {ProgressKind::fetching, "yes", "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb"},
-        {ProgressKind::sending, "1", "\xCE\xF2\xF1\xFB\xEB\xEA\xE0 drweb32.vdb\r\nC:\\DrWeb\\"},
-        {ProgressKind::connecting, "1",
+        {ProgressKind::fetching, "http://src/", "yes",
+         "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb"},
+        {ProgressKind::sending, "C:\\DrWeb\\", "1",
+         "\xCE\xF2\xF1\xFB\xEB\xEA\xE0 drweb32.vdb\r\nC:\\DrWeb\\"},
+        {ProgressKind::connecting, "", "1",
          "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 drweb32.vdb"},
-        {ProgressKind::fetchingFrom, "1",
+        {ProgressKind::fetchingFrom, "zip folder", "1",
          "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb\r\nzip folder"},
+        // A place with credentials, from whatever sender, shows without them.
+        {ProgressKind::fetching, "ftp://user:secret@mirror/bases/", "1",
+         "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 drweb32.vdb\r\nftp://mirror/bases/"},
     };
     for (const Case& c : cases) {
-        ProgressMessage m{c.kind, "drweb32.vdb", "zip folder"};
-        EXPECT_EQ(progressText(m, c.showPath, "http://src/", "C:\\DrWeb\\"), c.want);
+        ProgressMessage m{c.kind, "drweb32.vdb", "zip folder", c.place};
+        EXPECT_EQ(progressText(m, c.showPath), c.want);
     }
-    ProgressMessage searching{ProgressKind::searching, "", ""};
-    EXPECT_EQ(progressText(searching, "1", "s", "d").rfind("\xCF\xEE\xE8\xF1\xEA", 0), 0u);
+    ProgressMessage searching{ProgressKind::searching, "", "", ""};
+    EXPECT_EQ(progressText(searching, "1").rfind("\xCF\xEE\xE8\xF1\xEA", 0), 0u);
 }

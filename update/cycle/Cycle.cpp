@@ -27,11 +27,30 @@ bool Cycle::waitForInternet(bool available) {
     return false;
 }
 
+const char* Cycle::progressPlace(ProgressKind kind, const char* extra) const {
+    // The methods work on the cycle's own settings: a mirror list puts each
+    // mirror into its Source, the distribution each destination into its
+    // Destination, so these name the place in use now.
+    switch (kind) {
+    case ProgressKind::fetching:
+        return settings.Source;
+    case ProgressKind::sending:
+        return settings.Destination;
+    case ProgressKind::fetchingFrom:
+        return extra;
+    case ProgressKind::connecting:
+    case ProgressKind::searching:
+        break;
+    }
+    return "";
+}
+
 void Cycle::progress(ProgressKind kind, const char* text, const char* extra) {
     transferProgress.restart();
     // What a window or a console shows is seen by anyone at the screen: an
     // address goes out without its user name and password.
-    events().progressMessage({kind, stripCredentials(text).text(), stripCredentials(extra).text()});
+    events().progressMessage({kind, stripCredentials(text).text(), stripCredentials(extra).text(),
+                              stripCredentials(progressPlace(kind, extra)).text()});
 }
 
 void CycleTransferProgress::moved(std::uint64_t done, std::uint64_t total) {

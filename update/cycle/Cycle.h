@@ -67,4 +67,8 @@ class Cycle {
     // A progress text for the progress window; a new text starts a new
     // transfer's progress.
     void progress(ProgressKind kind, const char* text = "", const char* extra = "");
+
+  private:
+    // The place a progress message of `kind` names (see ProgressMessage).
+    const char* progressPlace(ProgressKind kind, const char* extra) const;
 };

@@ -31,6 +31,11 @@ struct ProgressMessage {
     ProgressKind kind = ProgressKind::fetching;
     std::string text;
     std::string extra;
+    // Where the transfer goes on, as the cycle sees it at this moment: the
+    // source in use for a download (the current mirror of a mirror list), the
+    // destination being served for a sending, the server folder for a download
+    // in the archive method; empty for the other kinds. Never with credentials.
+    std::string place;
 };
 
 // How a cycle ended.

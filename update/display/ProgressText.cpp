@@ -5,34 +5,29 @@
 #include "update/log/LogLine.h"
 #include "update/log/MessageTable.h"
 
-std::string progressText(const ProgressMessage& message, const char* showPath, const char* source,
-                         const char* destination) {
+std::string progressText(const ProgressMessage& message, const char* showPath) {
     int prefix = message::fetching;
-    const char* secondLine = nullptr;
     switch (message.kind) {
     case ProgressKind::fetching:
-        secondLine = source;
+    case ProgressKind::fetchingFrom:
         break;
     case ProgressKind::connecting:
         prefix = message::connecting;
         break;
     case ProgressKind::sending:
         prefix = message::sending;
-        secondLine = destination;
         break;
     case ProgressKind::searching:
         prefix = message::searching;
-        break;
-    case ProgressKind::fetchingFrom:
-        secondLine = message.extra.c_str();
         break;
     }
     std::string text = messageText(prefix).chars;
     text += message.text;
     if (text.empty()) return text;
-    if (showPath && std::strcmp(showPath, "1") == 0 && secondLine) {
+    if (showPath && std::strcmp(showPath, "1") == 0 && !message.place.empty()) {
         text += "\r\n";
-        text += stripCredentials(secondLine).text();
+        // The cycle sends places without credentials; this holds for any sender.
+        text += stripCredentials(message.place.c_str()).text();
     }
     return text;
 }

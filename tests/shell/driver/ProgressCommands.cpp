@@ -56,6 +56,20 @@ bool expectProgressLines(const Arguments& a, std::string& why) {
     return why = "found \"" + text + "\"", false;
 }
 
+// Waits up to 20 s for the message's second line to be TEXT.
+bool expectProgressPlace(const Arguments& a, std::string& why) {
+    std::string found;
+    for (int i = 0; i < 200; ++i) {
+        if (HWND w = findProgress()) {
+            found = windowText(GetDlgItem(w, 1040));
+            std::size_t end = found.find("\r\n");
+            if (end != std::string::npos && found.substr(end + 2) == a[1]) return true;
+        }
+        Sleep(100);
+    }
+    return why = "found \"" + found + "\"", false;
+}
+
 bool pressProgress(const Arguments& a, std::string& why) {
     HWND w = waitFor(findProgress, 20);
     if (!w) return why = "no progress window", false;
@@ -95,6 +109,7 @@ const Step progressSteps[] = {
     {"no-progress", 1, noProgress},              // no-progress|SECONDS: none shown for so long
     {"expect-progress-text", 1, expectProgressText},   // expect-progress-text|BEGINNING
     {"expect-progress-lines", 1, expectProgressLines}, // expect-progress-lines|1 or 2
+    {"expect-progress-place", 1, expectProgressPlace}, // expect-progress-place|SECOND LINE
     {"press-progress", 1, pressProgress},              // press-progress|1056 (stop) or 1057 (hide)
     {nullptr, 0, nullptr},
 };

@@ -86,6 +86,53 @@ bool text(const Arguments& a, std::string& why) {
     return c != nullptr;
 }
 
+// Puts TEXT in place of the whole text as a paste would: the edit's limit applies.
+bool paste(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (!c) return false;
+    SendMessageA(c, EM_SETSEL, 0, -1);
+    SendMessageA(c, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(a[2].c_str()));
+    return true;
+}
+
+// Clicks without waiting for the click's handling, which may open a modal box.
+bool clickAsync(const Arguments& a, std::string& why) {
+    HWND c = pageControl(a[1], why);
+    if (c) PostMessageA(c, BM_CLICK, 0, 0);
+    return c != nullptr;
+}
+
+BOOL CALLBACK findMessageBoxIn(HWND window, LPARAM found) {
+    char name[16] = "";
+    if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) &&
+        lstrcmpA(name, "#32770") == 0 && GetDlgItem(window, 0xFFFF) &&
+        !FindWindowExA(window, nullptr, "SysTabControl32", nullptr)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findMessageBox() {
+    HWND found = nullptr;
+    EnumWindows(findMessageBoxIn, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Waits for a message box whose text begins with TEXT and closes it with OK.
+bool messageBox(const Arguments& a, std::string& why) {
+    HWND box = waitFor(findMessageBox, 20);
+    if (!box) return why = "no message box", false;
+    std::string found = windowText(GetDlgItem(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    if (found.compare(0, a[1].size(), a[1]) == 0) return true;
+    return why = "found \"" + found + "\"", false;
+}
+
+bool messageBoxGeometry(const Arguments&, std::string& why) {
+    return printGeometry(waitFor(findMessageBox, 20), why);
+}
+
 // Chooses the combo box item that begins with TEXT, as the user's choice would.
 bool select(const Arguments& a, std::string& why) {
     HWND c = pageControl(a[1], why);
@@ -243,8 +290,12 @@ const Step sheetSteps[] = {
     {"click", 1, click},            // click|ID
     {"tick", 2, tick},              // tick|ID|STATE
     {"text", 2, text},              // text|ID|TEXT
-    {"select", 2, select},          // select|ID|TEXT
-    {"expect-text", 2, expectText}, // expect-text|ID|TEXT
+    {"paste", 2, paste},            // paste|ID|TEXT: as typed, within the edit's limit
+    {"click-async", 1, clickAsync}, // click-async|ID: a click that may open a message box
+    {"message-box", 1, messageBox}, // message-box|BEGINNING: expects one and closes it
+    {"message-box-geometry", 0, messageBoxGeometry},
+    {"select", 2, select},                           // select|ID|TEXT
+    {"expect-text", 2, expectText},                  // expect-text|ID|TEXT
     {"expect-text-like", 3, expectTextLike},         // expect-text-like|ID|BEGINNING|ABSENT
     {"expect-enabled", 2, expectEnabled},            // expect-enabled|ID|0 or 1
     {"wait-enabled", 3, waitEnabled},                // wait-enabled|ID|0 or 1|SECONDS
