@@ -11,7 +11,6 @@
 #include "shell/WindowEvents.h"
 #include "shell/resources/resource.h"
 #include "update/engine/UpdateEngine.h"
-#include "update/programs/ProgramList.h"
 
 namespace {
 
@@ -226,10 +225,7 @@ void stopUpdate() {
         stopRetryTimer();
         setTrayState(TRAY_IDLE);
     }
-    if (engine->running())
-        engine->stop();
-    else
-        stopProgramList();
+    if (engine->running()) engine->stop();
 }
 
 void sendQuit() {
