@@ -5,6 +5,8 @@
 #include "platform/Files.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,52 @@ namespace {
 // installation's check (4 KiB blocks measured 4x slower than 256 KiB ones).
 constexpr std::size_t blockSize = 256 * 1024;
 constexpr std::uint64_t recordCountOffset = 256;
+
+// The read blocks, reused: a fresh 256 KiB allocation per file costs a mapping
+// and its page faults every time. Kept here rather than per thread: a
+// thread_local block is never freed where the thread's exit runs no
+// destructors (mingw-w64), so every cycle's thread would leave one behind.
+// The pool holds at most as many blocks as checksums ever ran at once.
+class BlockPool {
+  public:
+    std::unique_ptr<unsigned char[]> take() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!free_.empty()) {
+                std::unique_ptr<unsigned char[]> block = std::move(free_.back());
+                free_.pop_back();
+                return block;
+            }
+        }
+        return std::unique_ptr<unsigned char[]>(new unsigned char[blockSize]);
+    }
+    void give(std::unique_ptr<unsigned char[]> block) {
+        std::lock_guard<std::mutex> guard(lock_);
+        free_.push_back(std::move(block));
+    }
+
+  private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<unsigned char[]>> free_;
+};
+
+BlockPool& blockPool() {
+    static BlockPool pool;
+    return pool;
+}
+
+// One block from the pool for the life of a checksum.
+class PooledBlock {
+  public:
+    PooledBlock() : block_(blockPool().take()) {}
+    ~PooledBlock() { blockPool().give(std::move(block_)); }
+    PooledBlock(const PooledBlock&) = delete;
+    PooledBlock& operator=(const PooledBlock&) = delete;
+    unsigned char* get() const { return block_.get(); }
+
+  private:
+    std::unique_ptr<unsigned char[]> block_;
+};
 
 } // namespace
 
@@ -35,9 +83,7 @@ int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
         *size = bytes;
     }
 
-    // One buffer per thread, reused: a fresh 256 KiB allocation per file costs a
-    // mapping and its page faults every time.
-    thread_local std::unique_ptr<unsigned char[]> block(new unsigned char[blockSize]);
+    PooledBlock block;
     unsigned char* buffer = block.get();
     long long got = 0;
     do {

@@ -12,7 +12,6 @@
 #include "shell/resources/resource.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
-#include "update/programs/ProgramList.h"
 
 namespace {
 
@@ -233,10 +232,7 @@ void stopUpdate() {
         stopRetryTimer();
         setTrayState(TRAY_IDLE);
     }
-    if (engine->running())
-        engine->stop();
-    else
-        stopProgramList();
+    if (engine->running()) engine->stop();
 }
 
 void sendQuit() {

@@ -52,8 +52,7 @@ void logLine(const Settings& settings, int textNumber) {
     if (!settings.loggingEnabled) return;
     char text[256];
     loadText(textNumber, text, sizeof text);
-    logEnabled = true;
-    logEvent(LogKind::text, text, 0, nullptr);
+    logEventNow(LogKind::text, text, 0, nullptr, settings.LogLimited ? settings.LogLimit : 0);
 }
 
 // The anti-virus folder's file NAME ("Zolk.upd", ...); false when the settings

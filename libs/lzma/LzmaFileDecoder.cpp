@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "LzmaDec.h"
 #include "libs/lzma/PendingFile.h"
@@ -24,6 +23,10 @@ void release(void*, void* address) {
     std::free(address);
 }
 ISzAlloc heap = {allocate, release};
+
+struct FreeBytes {
+    void operator()(Byte* bytes) const { std::free(bytes); }
+};
 
 struct Header {
     Byte properties[LZMA_PROPS_SIZE]; // the properties byte and the dictionary size
@@ -82,7 +85,7 @@ int decodeStream(StdFile& input, const Header& header, std::uint64_t limit, Pend
 
     Decoder decoder;
     if (!decoder.init(header.properties, outputLimit)) return 0;
-    std::unique_ptr<Byte[]> buffer(new (std::nothrow) Byte[inputBufferSize]);
+    std::unique_ptr<Byte, FreeBytes> buffer(static_cast<Byte*>(std::malloc(inputBufferSize)));
     if (!buffer) return 0;
 
     CLzmaDec& state = decoder.state();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <string>
+#include <cstdlib>
+#include <memory>
 
 #include "libs/lzma/StdFile.h"
 
@@ -23,8 +24,14 @@ class PendingFile {
     bool commit();
 
   private:
-    std::string finalPath_;
-    std::string tempPath_;
+    // Plain C allocations, like every allocation of the library: nothing in it
+    // may need the C++ run time's exception support, whose static set-up is
+    // never undone when the library is freed (each load would leave it behind).
+    struct FreeText {
+        void operator()(char* text) const { std::free(text); }
+    };
+    std::unique_ptr<char, FreeText> finalPath_;
+    std::unique_ptr<char, FreeText> tempPath_;
     StdFile file_;
     bool created_ = false;
     bool committed_ = false;

@@ -172,9 +172,8 @@ TEST(FolderUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
     initSettings(s);
     loadSettings(s, 1, nullptr);
     Cycle cycle(f.engine, false);
-    logEnabled = true;
+    f.engine.log().setEnabled(true);
     EXPECT_EQ(folderListUpdate(cycle, s, false, false), 1);
-    logEnabled = false;
     EXPECT_EQ(f.installed("readme.txt"), "new readme");
     EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\nreadme.txt");
     EXPECT_NE(f.log().find("readme.txt - OK"), std::string::npos) << f.log();
@@ -232,11 +231,10 @@ TEST(FolderUpdate, Unreachable) {
     // An unreachable source logs the connection error with the source.
     std::strcpy(s.Destination, savedDestination.c_str());
     std::strcpy(s.Source, f.root.file("nowhere").c_str());
-    logEnabled = true;
+    f.engine.log().setEnabled(true);
     EXPECT_EQ(folderListUpdate(cycle, s, false, false), 0);
     EXPECT_NE(f.log().find(cp1251(u8"ошибка соединения c ") + f.root.file("nowhere")),
               std::string::npos);
-    logEnabled = false;
     freeSettings(s);
 }
 
@@ -264,9 +262,7 @@ TEST(FolderUpdate, AListThatWouldBalloonWhenMergedIsNotInstalled) {
     installed += "[DrWebUpdateListEnd]\r\n";
     f.root.write("bases/drweb32.lst", installed);
     f.list("+a," + std::string(33 * 1024, '1') + "\r\n");
-    logEnabled = true;
     EXPECT_EQ(f.engine.runCycle(false), 0);
-    logEnabled = false;
     EXPECT_TRUE(f.installed("drweb32.lst") == installed);
     EXPECT_NE(f.log().find("drweb32.lst - "), std::string::npos);
 }

@@ -126,17 +126,12 @@ class LogFiles : public ::testing::Test {
         std::string dir = folder_.path() + platform::pathSeparator();
         configScope_.point(dir);
         logPath_ = folder_.file("Zolk.log");
-        logEnabled = true;
-        logLineLimit = 0;
-        logStopped = false;
+        events_.setEnabled(true);
     }
     void TearDown() override {
         for (const std::string& path : beside_)
             platform::deleteFile(path.c_str());
         selectLanguage("");
-        logEnabled = false;
-        logLineLimit = 0;
-        logStopped = false;
         setLogPageMirror(nullptr);
     }
 
@@ -157,6 +152,8 @@ class LogFiles : public ::testing::Test {
     }
 
     TempFolder folder_;
+    // A cycle's log, logging on.
+    UpdateLog events_;
     std::string logPath_;
     ConfigDirectoryScope configScope_;
     std::vector<std::string> beside_;
@@ -204,12 +201,11 @@ TEST_F(LogFiles, MissingFileGetsCreatedOnlyForALine) {
 }
 
 TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
-    logEnabled = false;
-    logEvent(LogKind::ok, "off.vdb", 0, nullptr);
+    UpdateLog off;
+    off.event(LogKind::ok, "off.vdb", 0, nullptr);
     EXPECT_FALSE(logExists());
 
-    logEnabled = true;
-    logEvent(LogKind::okRecords, "drwebase.vdb", 512, nullptr);
+    events_.event(LogKind::okRecords, "drwebase.vdb", 512, nullptr);
     std::string text = log();
     ASSERT_EQ(text.size() > 2 ? text.substr(text.size() - 2) : "", "\r\n");
     std::string line = text.substr(0, text.size() - 2);
@@ -220,17 +216,17 @@ TEST_F(LogFiles, EventsAreWrittenOnlyWhileAllowed) {
     EXPECT_EQ(line.substr(10, 2), ", ");
 
     // The stop line is the last of its cycle.
-    logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
-    logStopped = true;
-    logEvent(LogKind::fetchFailed, "after.vdb", 0, nullptr);
+    events_.event(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    events_.setStopped(true);
+    events_.event(LogKind::fetchFailed, "after.vdb", 0, nullptr);
     text = log();
     EXPECT_EQ(text.find("after.vdb"), std::string::npos);
     EXPECT_EQ(text.rfind(cp1251(u8"прервано пользователем") + "\r\n"),
               text.size() - cp1251(u8"прервано пользователем").size() - 2);
 
-    logStopped = false;
-    logLineLimit = 1;
-    logEvent(LogKind::text, "only", 0, nullptr);
+    events_.setStopped(false);
+    events_.setLineLimit(1);
+    events_.event(LogKind::text, "only", 0, nullptr);
     EXPECT_EQ(log().substr(stamp.size()), "only\r\n");
 }
 
@@ -238,10 +234,10 @@ TEST_F(LogFiles, LanguageChangeReachesTheNextLine) {
     writeLanguageBeside("log-test.lng", "Language=LogTest\r\n"
                                         "1107=records |fetch error|\r\n");
     selectLanguage("LogTest");
-    logEvent(LogKind::fetchFailed, "a.vdb", 0, nullptr);
-    logEvent(LogKind::crcError, "b.vdb", 0, nullptr); // fragment 3 is missing: empty
+    events_.event(LogKind::fetchFailed, "a.vdb", 0, nullptr);
+    events_.event(LogKind::crcError, "b.vdb", 0, nullptr); // fragment 3 is missing: empty
     selectLanguage("");
-    logEvent(LogKind::fetchFailed, "c.vdb", 0, nullptr);
+    events_.event(LogKind::fetchFailed, "c.vdb", 0, nullptr);
     std::string text = log();
     EXPECT_NE(text.find("a.vdb - fetch error\r\n"), std::string::npos);
     EXPECT_NE(text.find("b.vdb - \r\n"), std::string::npos);

@@ -188,8 +188,7 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
     Settings s;
     initSettings(s);
     loadSettings(s, 0, nullptr);
-    logStopped = false;
-    logEnabled = true;
+    engine.log().setEnabled(true);
     // In the order of the prepared list, which puts "drwtoday.vdb" last.
     const std::string listed = "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb\r\ndrwnews.txt\r\n"
                                "readme.txt\r\nempty.txt\r\ndrwtoday.vdb";
@@ -252,11 +251,9 @@ TEST_F(NetworkUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
     settings(nginxUrl(nginx, "nocrc"));
     Cycle cycle(engine, false);
     loadSettings(cycle.settings, 0, nullptr);
-    logStopped = false;
-    logEnabled = true;
+    engine.log().setEnabled(true);
     fillNetContext(cycle.net, cycle.settings);
     EXPECT_EQ(networkListUpdate(cycle, cycle.settings, false), 1) << log();
-    logEnabled = false;
     expectInstalled("nocrc");
     EXPECT_TRUE(logs("readme.txt - OK")) << log();
     EXPECT_FALSE(logs(cp1251(u8"ошибка CRC"))) << log();

@@ -13,6 +13,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/ProgramRun.h"
 #include "settings/Settings.h"
 #include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/CycleFixture.h"
@@ -43,6 +44,9 @@ class ProgramListRun {
     std::string bases, upd;
     Settings s;
     Str listed, updated;
+    // What the engine holds for its cycles: the runner a stop reaches, the log.
+    platform::ProgramRunner runner;
+    UpdateLog events;
 
     ProgramListRun() {
         bases = root.file("bases");
@@ -56,13 +60,10 @@ class ProgramListRun {
         std::strcpy(s.Destination, bases.c_str());
         std::strcpy(s.Source, upd.c_str());
         s.UseZolkLst = 1;
-        logEnabled = true;
+        events.setEnabled(true);
         listed.assignText("drweb32.lst\r\ndrwebase.vdb");
     }
-    ~ProgramListRun() {
-        logEnabled = false;
-        freeSettings(s);
-    }
+    ~ProgramListRun() { freeSettings(s); }
 
     void program(const std::string& lines) { root.write("Zolk.lst", lines); }
     static void write(const std::string& path, const std::string& bytes, platform::FileTime time) {
@@ -75,7 +76,7 @@ class ProgramListRun {
     void run() {
         Str intact;
         readIntactEntries(s, intact);
-        runProgramList(s, listed, updated, intact);
+        runProgramList(s, runner, events, listed, updated, intact);
     }
     std::string base(const std::string& name) const { return bases + sep() + name; }
     std::string read(const std::string& name) const { return TempFolder::read(base(name)); }
@@ -300,7 +301,7 @@ TEST(ProgramList, StopEndsTheProgramAndTheRun) {
     };
     while (!recorded() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    stopProgramList();
+    f.runner.stop();
     runner.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
     EXPECT_EQ(f.record(), f.bases + "|[sleep][60]\n");

@@ -64,9 +64,10 @@ Str urlFolder(const Str& url) {
 // relative, as folder listings write it ("name.zip", "/path/name.zip"). An
 // absolute href comes from the index, which is outside input: empty when it
 // may not be followed.
-Str itemUrl(const Str& href, const char* source) {
+Str itemUrl(UpdateLog& log, const Str& href, const char* source) {
     if (href.find("://") >= 0)
-        return mayFollowAddress(href.chars, isHttpsAddress(source)) ? fromStr(href, true) : Str();
+        return mayFollowAddress(log, href.chars, isHttpsAddress(source)) ? fromStr(href, true)
+                                                                         : Str();
     Str base = fromText(source, true);
     addSeparator(base);
     if (href.length > 0 && href.chars[0] == '/') {
@@ -137,7 +138,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
     if (!cycle.waitForInternet(available != 0)) return result = true, false;
     if (!fetchArchiveIndex(c, s, freshIndex, &composedUrls)) {
-        logEvent(LogKind::fetchFailed, indexName, 0, nullptr);
+        cycle.log().event(LogKind::fetchFailed, indexName, 0, nullptr);
         return result = false, false;
     }
     if (!chooseCacheFolder(s, cache)) return result = false, false;
@@ -160,7 +161,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
             addSeparator(url);
             url.appendStr(item.name);
         } else {
-            url = itemUrl(item.href, s.Source);
+            url = itemUrl(cycle.log(), item.href, s.Source);
             if (url.empty()) continue;
         }
         downloaded = downloadArchive(cycle, url, cache.chars, sizeCheck);
@@ -251,7 +252,7 @@ bool redownloadArchive(Cycle& cycle, const char* archivePath, const Str& freshIn
         if (item.name.length != name.length ||
             compareNoCase(item.name.chars, name.chars, name.length) != 0)
             return false;
-        url = itemUrl(item.href, sourceUrl.chars);
+        url = itemUrl(cycle.log(), item.href, sourceUrl.chars);
     }
     return downloadArchive(cycle, url, folder.chars, 0);
 }
@@ -280,7 +281,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     // 8-9. Extraction, in index order.
     Str lines;
     if (!cycle.unzip.load()) {
-        logEvent(LogKind::noUnzipLibrary, "", 0, nullptr);
+        cycle.log().event(LogKind::noUnzipLibrary, "", 0, nullptr);
     } else {
         ArchiveFilter filter(s);
         IndexItem item;

@@ -15,6 +15,10 @@ CycleEvents& Cycle::events() {
     return engine.events();
 }
 
+UpdateLog& Cycle::log() {
+    return engine.log();
+}
+
 void Cycle::setTrayState(TrayState state) {
     engine.setTrayState(state);
 }

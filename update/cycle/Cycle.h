@@ -31,6 +31,8 @@ class CycleTransferProgress : public TransferProgress {
 // update thread and passed down to every step; nothing here is reached from
 // another thread except through UpdateEngine::stop, which only sets
 // `stopRequested` and closes the connections of `net`.
+class UpdateLog;
+
 class Cycle {
   public:
     Cycle(CycleOwner& engine, bool startup);
@@ -59,6 +61,7 @@ class Cycle {
     bool newVersionFound = false;
 
     CycleEvents& events();
+    UpdateLog& log();
     void setTrayState(TrayState state);
     // After an internet check: with `available` returns true. Otherwise
     // announces the retry, shows the waiting state and returns false: the

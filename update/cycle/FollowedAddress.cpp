@@ -14,12 +14,12 @@ bool hasScheme(const char* address, const char* scheme) {
     return std::strlen(address) > n && CaseFold::instance().equal(address, scheme, n);
 }
 
-void logRefusal(int textNumber, const char* address) {
+void logRefusal(UpdateLog& log, int textNumber, const char* address) {
     char text[256];
     loadText(textNumber, text, sizeof text);
     std::string line = text;
     line += stripCredentials(address).text();
-    logEvent(LogKind::text, line.c_str(), 0, nullptr);
+    log.event(LogKind::text, line.c_str(), 0, nullptr);
 }
 
 } // namespace
@@ -28,15 +28,15 @@ bool isHttpsAddress(const char* address) {
     return address && hasScheme(address, "https://");
 }
 
-bool mayFollowAddress(const char* address, bool belowHttps) {
+bool mayFollowAddress(UpdateLog& log, const char* address, bool belowHttps) {
     if (!address) return false;
     bool https = isHttpsAddress(address);
     if (!https && !hasScheme(address, "http://") && !hasScheme(address, "ftp://")) {
-        logRefusal(1140, address);
+        logRefusal(log, 1140, address);
         return false;
     }
     if (belowHttps && !https) {
-        logRefusal(1141, address);
+        logRefusal(log, 1141, address);
         return false;
     }
     return true;

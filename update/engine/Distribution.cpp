@@ -59,7 +59,7 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
     // An unreachable server does not fail the cycle, but it is named: a LAN
     // mirror that silently goes stale is what an administrator must see.
     if (!context.openSource(remoteBase)) {
-        logEvent(LogKind::connectFailed, "", 0, s.Destination);
+        cycle.log().event(LogKind::connectFailed, "", 0, s.Destination);
         return true;
     }
     const Str remoteFolder = fromStr(context.ftp.remotePath, true);
@@ -75,20 +75,21 @@ bool uploadToServer(Cycle& cycle, Settings& s) {
         if (!uploadIfNewer(cycle, entry.name.chars, entry.name.chars, remoteFolder, upToDate,
                            false)) {
             result = false;
-            logEvent(LogKind::deliveryFailed, entry.name, 0, s.Destination);
+            cycle.log().event(LogKind::deliveryFailed, entry.name, 0, s.Destination);
             break;
         }
-        if (!upToDate) logEvent(LogKind::delivered, entry.name, 0, s.Destination);
+        if (!upToDate) cycle.log().event(LogKind::delivered, entry.name, 0, s.Destination);
     }
     if (cycle.stopRequested || !result) return result;
 
     // The list goes last, so a machine fetching meanwhile never sees it name a
     // file that is not there yet.
     if (!uploadIfNewer(cycle, listName, listName, remoteFolder, upToDate, true)) {
-        if (s.LogEmptyUpdates) logEvent(LogKind::deliveryFailed, listName, 0, s.Destination);
+        if (s.LogEmptyUpdates)
+            cycle.log().event(LogKind::deliveryFailed, listName, 0, s.Destination);
         return false;
     }
-    if (s.LogEmptyUpdates) logEvent(LogKind::delivered, listName, 0, s.Destination);
+    if (s.LogEmptyUpdates) cycle.log().event(LogKind::delivered, listName, 0, s.Destination);
     return true;
 }
 
@@ -107,7 +108,7 @@ bool distributeUpdate(Cycle& cycle, Settings& s) {
         // Only a hand-edited settings file holds a longer item: it cannot be the
         // cycle's destination whole, so it is not served in part either.
         if (item.length >= pathBufferSize) {
-            logEvent(LogKind::deliveryFailed, listName, 0, item.chars);
+            cycle.log().event(LogKind::deliveryFailed, listName, 0, item.chars);
             result = false;
             continue;
         }

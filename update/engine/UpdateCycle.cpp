@@ -95,7 +95,7 @@ bool UpdateEngine::runCycle(bool startup) {
     }
     // Every log line loads the message table afresh, so a language chosen by
     // this load already applies.
-    logEnabled = s.loggingEnabled != 0;
+    log_.setEnabled(s.loggingEnabled != 0);
 
     // 5-8. The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);
@@ -107,21 +107,21 @@ bool UpdateEngine::runCycle(bool startup) {
         listItem(first, 0, builtinSources, "|");
         storePath(s.Source, first.chars);
     }
-    logLineLimit = s.LogLimited ? s.LogLimit : 0;
+    log_.setLineLimit(s.LogLimited ? s.LogLimit : 0);
 
     bool result = true;
     bool waiting = false;
     CycleOutcome outcome;
     if (s.Destination[0] == 0) {
         // 10. Nothing to update: one line, no failure, the tray state stays.
-        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        log_.event(LogKind::text, messageText(message::noDestination), 0, nullptr);
     } else {
         // 11-12. Prepare and run the method, unless the user has already
         // stopped this cycle: then it ends as a stopped one does, and
         // nothing is logged after the stop's own line.
         fillNetContext(cycle.net, s);
         cycle.stopRequested = stopAsked_.load();
-        logStopped = cycle.stopRequested.load();
+        log_.setStopped(cycle.stopRequested.load());
         cycle.setTrayState(TrayState::busy);
         result = cycle.stopRequested || runMethod(cycle);
         waiting = trayState() != TrayState::busy;
@@ -129,7 +129,7 @@ bool UpdateEngine::runCycle(bool startup) {
         // 13. Program list and distribution after success.
         events_.methodEnded();
         if (!waiting && !cycle.stopRequested && result)
-            runProgramList(s, cycle.listedFiles, cycle.updatedFiles, intact);
+            runProgramList(s, programs_, log_, cycle.listedFiles, cycle.updatedFiles, intact);
         if (result && !waiting) result = distributeUpdate(cycle, s);
         if (cycle.stopRequested) result = true;
 
@@ -138,7 +138,7 @@ bool UpdateEngine::runCycle(bool startup) {
             cycle.setTrayState(TrayState::newVersion);
         else if (!waiting)
             cycle.setTrayState(result ? TrayState::idle : TrayState::error);
-        if (!result) logEvent(LogKind::text, messageText(message::updateFailed), 0, nullptr);
+        if (!result) log_.event(LogKind::text, messageText(message::updateFailed), 0, nullptr);
         outcome.methodRan = true;
     }
 

@@ -3,7 +3,6 @@
 #include "update/cycle/Cycle.h"
 #include "update/cycle/UpdateMethods.h"
 #include "update/log/Log.h"
-#include "update/programs/ProgramList.h"
 
 UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
     : events_(events), methods_(methods ? methods : &engineMethods()) {}
@@ -32,8 +31,8 @@ void UpdateEngine::start(bool startup) {
 }
 
 void UpdateEngine::stop() {
-    logEvent(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
-    logStopped = true;
+    log_.event(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
+    log_.setStopped(true);
     stopAsked_ = true;
     {
         std::lock_guard<std::mutex> guard(cycleLock_);
@@ -44,7 +43,7 @@ void UpdateEngine::stop() {
             cycle_->net.stopTransfer();
         }
     }
-    stopProgramList();
+    programs_.stop();
 }
 
 void UpdateEngine::wait() {

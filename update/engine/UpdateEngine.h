@@ -4,15 +4,18 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ProgramRun.h"
+
 #include "update/cycle/CycleEvents.h"
 #include "update/cycle/CycleOwner.h"
+#include "update/log/Log.h"
 
 class Cycle;
 
 // The update engine the front end owns: it runs one cycle at a time on a
 // thread of its own and keeps what outlives a cycle (the last result, the
-// tray state, the retry delay). The running cycle hears nothing from the
-// front end but a stop; the front end hears the cycle through `events`.
+// tray state, the retry delay, the log's switches, the program list's runner). The running cycle
+// hears nothing from the front end but a stop; the front end hears the cycle through `events`.
 //
 // Threads: start, stop, wait and waitFor are called by the front end's own
 // thread (the window thread); the readers may be called from any thread.
@@ -56,6 +59,10 @@ class UpdateEngine : public CycleOwner {
     // For the running cycle, on the update thread.
     CycleEvents& events() override { return events_; }
     UpdateMethods& methods() override { return *methods_; }
+    // Also for the front end and tests: the log's switches stay as the last
+    // cycle set them.
+    UpdateLog& log() override { return log_; }
+    platform::ProgramRunner& programRunner() override { return programs_; }
     void setTrayState(TrayState state) override;
     // 5 s for the first start-up retry in the life of the engine, 15 s for
     // every other.
@@ -84,6 +91,11 @@ class UpdateEngine : public CycleOwner {
     // thread: a stop that comes before the cycle's method begins (during the
     // delay before the update, say) still holds the method back.
     std::atomic<bool> stopAsked_{false};
+
+    // Both reached by stop() on the window thread while a cycle runs; each
+    // guards its own state (atomic switches, the runner's lock).
+    UpdateLog log_;
+    platform::ProgramRunner programs_;
 
     std::atomic<bool> lastResult_{true};
     std::atomic<bool> lastWaiting_{false};

@@ -8,10 +8,6 @@
 #include "platform/Files.h"
 #include "settings/Settings.h"
 
-std::atomic<bool> logEnabled{false};
-std::atomic<int> logLineLimit{0};
-std::atomic<bool> logStopped{false};
-
 namespace {
 
 // The stop line comes from the window thread while the update thread may be
@@ -104,14 +100,19 @@ void setLogPageMirror(LogPageMirror mirror) {
     logPageMirror.store(mirror);
 }
 
-void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* location) {
+void logEventNow(LogKind kind, const char* text, std::uint32_t number, const char* location,
+                 int limit) {
     MessageTable messages;
     loadMessageTable(messages);
     char line[logLineSize];
     buildLogLine(line, kind, text, number, location, messages, platform::localTimeNow());
-    if (!logStopped && logEnabled) appendLogLine(line, logLineLimit, false);
+    appendLogLine(line, limit, false);
 }
 
-void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location) {
-    logEvent(kind, text.chars, number, location);
+void UpdateLog::event(LogKind kind, const char* text, std::uint32_t number, const char* location) {
+    if (!stopped_ && enabled_) logEventNow(kind, text, number, location, lineLimit_);
+}
+
+void UpdateLog::event(LogKind kind, const Str& text, std::uint32_t number, const char* location) {
+    event(kind, text.chars, number, location);
 }

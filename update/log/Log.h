@@ -10,23 +10,42 @@
 // The update log: "Zolk.log" beside the settings file, cp1251 text, one line
 // per event, each ended by CR LF, oldest first.
 
-// Set by the update cycle: whether lines are written at all (off until the
-// first cycle), and how many lines the file keeps (0: no limit).
-extern std::atomic<bool> logEnabled;
-extern std::atomic<int> logLineLimit;
-// Set by a stop right after its own line, so the stopped cycle adds no more
-// lines; cleared when the next cycle's method starts.
-extern std::atomic<bool> logStopped;
+// The log as the cycles of one engine write it, with the switches each cycle
+// sets: whether lines are written at all (off until the first cycle), how many
+// lines the file keeps (0: no limit), and whether a stop has ended the
+// stopped cycle's lines.
+//
+// Threads: the update thread sets the switches and writes the cycle's lines;
+// a stop on the window thread writes its own line and then sets `stopped`.
+// Each switch is one word, written by one side at a time.
+class UpdateLog {
+  public:
+    // Builds a line of `kind` (see LogLine.h) with the current message table
+    // and time, and appends it with the line limit, unless logging is off or
+    // a stop has come. The stop itself is logged before `stopped` is set, so
+    // it is the last line of its cycle.
+    void event(LogKind kind, const char* text, std::uint32_t number, const char* location);
+    void event(LogKind kind, const Str& text, std::uint32_t number, const char* location);
+
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setLineLimit(int limit) { lineLimit_ = limit; }
+    // Set by a stop right after its own line; cleared when the next cycle's
+    // method starts.
+    void setStopped(bool stopped) { stopped_ = stopped; }
+
+  private:
+    std::atomic<bool> enabled_{false};
+    std::atomic<int> lineLimit_{0};
+    std::atomic<bool> stopped_{false};
+};
+
+// Builds a line as UpdateLog::event does and appends it with `limit`, whatever
+// any cycle's switches say: for a line written outside a cycle.
+void logEventNow(LogKind kind, const char* text, std::uint32_t number, const char* location,
+                 int limit);
 
 // The log file: the settings file's name with "ini" replaced by "log".
 void logFileName(PathBuffer& buffer);
-
-// Builds a line of `kind` (see LogLine.h) with the current message table and
-// time, and appends it with logLineLimit, unless logging is off or logStopped
-// is set. The stop itself is logged before logStopped is set, so it is the
-// last line of its cycle.
-void logEvent(LogKind kind, const char* text, std::uint32_t number, const char* location);
-void logEvent(LogKind kind, const Str& text, std::uint32_t number, const char* location);
 
 // Rewrites the log file: drops the oldest lines so that, with the new line,
 // at most `limit` lines remain (0: no limit; without a line the file is cut to

@@ -27,11 +27,11 @@ bool reachableFolder(const char* path, const Settings& s) {
 }
 
 // A failed fetch or delivery of `name`.
-void logFailure(const char* name, const Settings& s, bool distribution) {
+void logFailure(UpdateLog& log, const char* name, const Settings& s, bool distribution) {
     if (distribution)
-        logEvent(LogKind::deliveryFailed, name, 0, s.Destination);
+        log.event(LogKind::deliveryFailed, name, 0, s.Destination);
     else
-        logEvent(LogKind::fetchFailed, name, 0, nullptr);
+        log.event(LogKind::fetchFailed, name, 0, nullptr);
 }
 
 // The folder method's way of bringing a file: a copy through the temporary
@@ -74,12 +74,12 @@ class FolderCopy : public ListedFileSource {
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
     // 1-2. Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
-        logEvent(LogKind::connectFailed, "", 0, s.Source);
+        cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
     }
     if (!reachableFolder(s.Destination, s)) {
         if (distribution) return true;
-        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        cycle.log().event(LogKind::text, messageText(message::noDestination), 0, nullptr);
         return false;
     }
 
@@ -88,7 +88,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
     Str list;
     platform::FileTime listTime = 0;
     if (!list.readFile(sourceList.chars, &listTime)) {
-        if (!moreSources) logFailure(listName, s, distribution);
+        if (!moreSources) logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
     int written;
@@ -99,7 +99,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         written = installList(cycle, s, list, &listTime);
     }
     if (!written) {
-        logFailure(listName, s, distribution);
+        logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
 

@@ -34,7 +34,7 @@ bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime*
     if (prepared == ListPrepared::newBases) {
         Str line = messageText(message::newBases);
         line.appendStr(newVersions);
-        logEvent(LogKind::text, line, 0, nullptr);
+        cycle.log().event(LogKind::text, line, 0, nullptr);
         cycle.newVersionFound = true;
     }
     filterUpdateList(s, list);

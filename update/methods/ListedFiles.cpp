@@ -13,24 +13,24 @@ namespace {
 
 const char* const listName = "drweb32.lst";
 
-void logBrought(const UpdateListEntry& entry, const Str& target, const Settings& s,
+void logBrought(UpdateLog& log, const UpdateListEntry& entry, const Str& target, const Settings& s,
                 bool distribution) {
     if (distribution)
-        logEvent(LogKind::delivered, entry.name, 0, s.Destination);
+        log.event(LogKind::delivered, entry.name, 0, s.Destination);
     else if (entry.ext.equalsText("vdb"))
-        logEvent(LogKind::okRecords, entry.name, baseRecordCount(target.chars), nullptr);
+        log.event(LogKind::okRecords, entry.name, baseRecordCount(target.chars), nullptr);
     else
-        logEvent(LogKind::ok, entry.name, 0, nullptr);
+        log.event(LogKind::ok, entry.name, 0, nullptr);
 }
 
-void logNotBrought(const UpdateListEntry& entry, Brought brought, const Settings& s,
+void logNotBrought(UpdateLog& log, const UpdateListEntry& entry, Brought brought, const Settings& s,
                    bool distribution) {
     if (brought == Brought::wrongCrc)
-        logEvent(LogKind::crcError, entry.name, 0, nullptr);
+        log.event(LogKind::crcError, entry.name, 0, nullptr);
     else if (distribution)
-        logEvent(LogKind::deliveryFailed, entry.name, 0, s.Destination);
+        log.event(LogKind::deliveryFailed, entry.name, 0, s.Destination);
     else
-        logEvent(LogKind::fetchFailed, entry.name, 0, nullptr);
+        log.event(LogKind::fetchFailed, entry.name, 0, nullptr);
 }
 
 void appendLine(Str& report, const Str& name) {
@@ -45,9 +45,9 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     // The report starts with the list itself.
     if (s.LogEmptyUpdates) {
         if (distribution)
-            logEvent(LogKind::delivered, listName, 0, s.Destination);
+            cycle.log().event(LogKind::delivered, listName, 0, s.Destination);
         else
-            logEvent(LogKind::ok, listName, 0, nullptr);
+            cycle.log().event(LogKind::ok, listName, 0, nullptr);
     }
     if (!distribution) {
         cycle.listedFiles.assignText(listName);
@@ -72,10 +72,10 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
         if (brought == Brought::stopped) break;
         if (brought != Brought::done) {
             allBrought = false;
-            logNotBrought(entry, brought, s, distribution);
+            logNotBrought(cycle.log(), entry, brought, s, distribution);
             continue;
         }
-        logBrought(entry, target, s, distribution);
+        logBrought(cycle.log(), entry, target, s, distribution);
         if (!distribution) appendLine(cycle.updatedFiles, entry.name);
     }
 

@@ -50,7 +50,7 @@ bool mirrorListUpdate(Cycle& cycle, Settings& s, bool (*runSource)(Cycle&, Setti
     }
     Str mirrors;
     if (!mirrors.readFile(path.chars)) {
-        logEvent(LogKind::notFound, fileName, 0, nullptr);
+        cycle.log().event(LogKind::notFound, fileName, 0, nullptr);
         return false;
     }
 
@@ -70,7 +70,7 @@ bool mirrorListUpdate(Cycle& cycle, Settings& s, bool (*runSource)(Cycle&, Setti
         if (drweb) {
             addSeparator(current);
             current.appendText("windows/");
-            if (!mayFollowAddress(current.chars, belowHttps)) continue;
+            if (!mayFollowAddress(cycle.log(), current.chars, belowHttps)) continue;
         }
         std::size_t n = static_cast<std::size_t>(current.length);
         if (n > static_cast<std::size_t>(pathBufferSize - 1)) n = pathBufferSize - 1;

@@ -137,7 +137,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
     if (attributes == platform::invalidFileAttributes ||
         !(attributes & platform::attributeDirectory)) {
-        logEvent(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        cycle.log().event(LogKind::text, messageText(message::noDestination), 0, nullptr);
         return false;
     }
 
@@ -152,7 +152,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     addSeparator(sourceBase);
     c.localFolder = fromStr(target, true);
     if (!c.openSource(sourceBase)) {
-        logEvent(LogKind::connectFailed, "", 0, sourceBase.chars);
+        cycle.log().event(LogKind::connectFailed, "", 0, sourceBase.chars);
         // Why an https source was refused (its certificate, the handshake).
         if (!c.tlsFailure().empty())
             cycle.progress(ProgressKind::connecting, sourceBase.text(),
@@ -163,14 +163,14 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     // 5-6. Take the list and install it.
     Str list;
     if (fetchListedFile(cycle, listName, &list) != Brought::done) {
-        if (!moreSources) logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        if (!moreSources) cycle.log().event(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }
     platform::FileTime listTime = c.transfer().lastModified;
     // A list that could not be prepared (a merge past its bound) or written is
     // never walked: its entries would go in unfiltered.
     if (!installList(cycle, s, list, c.transfer().lastModifiedValid ? &listTime : nullptr)) {
-        logEvent(LogKind::fetchFailed, listName, 0, nullptr);
+        cycle.log().event(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }
 

@@ -55,7 +55,7 @@ bool copySelfAsUpdate(const char* folder) {
     return copyFileReplacing(self.c_str(), target.chars) != 0;
 }
 
-void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+void copyByMask(UpdateLog& log, const char* mask, const char* folder, Str& listed, Str& updated,
                 EditableList& section, const Str& intact) {
     Str pattern;
     fullPath(pattern, mask, folder, false);
@@ -88,9 +88,9 @@ void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
         appendLineUnlessPresent(updated, name);
         Str ext = fromText(extensionPart(name.chars), true);
         if (ext.length == 3 && compareNoCase(ext.chars, "vdb", 3) == 0)
-            logEvent(LogKind::okRecords, name, baseRecordCount(target.chars), nullptr);
+            log.event(LogKind::okRecords, name, baseRecordCount(target.chars), nullptr);
         else
-            logEvent(LogKind::ok, name, 0, nullptr);
+            log.event(LogKind::ok, name, 0, nullptr);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/Str.h"
 
 class EditableList;
+class UpdateLog;
 
 // The file commands of the program list. `folder` is the anti-virus folder;
 // `listed` and `updated` are the cycle's reports of listed and replaced files;
@@ -9,9 +10,9 @@ class EditableList;
 
 // Copies every file matching `mask` (relative to `folder`) into `folder` and
 // records it with its CRC-32; a file whose CRC the intact entries do not hold
-// is added to `updated` and logged. The running executable is put in as
-// "Zolk.upd" instead.
-void copyByMask(const char* mask, const char* folder, Str& listed, Str& updated,
+// is added to `updated` and logged to `log`. The running executable is put in
+// as "Zolk.upd" instead.
+void copyByMask(UpdateLog& log, const char* mask, const char* folder, Str& listed, Str& updated,
                 EditableList& section, const Str& intact);
 
 // Puts the running executable into `folder` as "Zolk.upd", unless the copy

@@ -25,11 +25,6 @@ namespace {
 const char* const listName = "drweb32.lst";
 const char* const sectionLine = "[Zolk.lst]";
 
-platform::ProgramRunner& runner() {
-    static platform::ProgramRunner instance;
-    return instance;
-}
-
 void setProgramEnvironment(const Settings& s) {
     char folder[pathBufferSize];
     programDirectory(folder, pathBufferSize, true);
@@ -49,8 +44,10 @@ void setProgramEnvironment(const Settings& s) {
 // and the cycle's reports.
 class FolderTarget : public ListCommandTarget {
   public:
-    FolderTarget(const Settings& s, Str& listed, Str& updated, const Str& intact)
-        : folder_(s.Destination), listed_(listed), updated_(updated), intact_(intact) {}
+    FolderTarget(const Settings& s, platform::ProgramRunner& runner, UpdateLog& log, Str& listed,
+                 Str& updated, const Str& intact)
+        : folder_(s.Destination), runner_(runner), log_(log), listed_(listed), updated_(updated),
+          intact_(intact) {}
 
     void runProgram(const Str& program, const Str& parameters, bool visible,
                     std::uint32_t limitSeconds) override {
@@ -59,7 +56,7 @@ class FolderTarget : public ListCommandTarget {
         if (path.empty() || !platform::fileExists(path.chars)) return;
         Str workFolder = fromText(folder_, true);
         addSeparator(workFolder);
-        runner().run(path.chars, parameters.chars, workFolder.chars, visible, limitSeconds);
+        runner_.run(path.chars, parameters.chars, workFolder.chars, visible, limitSeconds);
     }
     void writeReport(const Str& file, bool updated) override {
         Str path;
@@ -67,19 +64,21 @@ class FolderTarget : public ListCommandTarget {
         if (!path.empty()) writeFileReplacing(updated ? updated_ : listed_, path.chars, nullptr);
     }
     void copy(const Str& mask, EditableList& section) override {
-        copyByMask(mask.chars, folder_, listed_, updated_, section, intact_);
+        copyByMask(log_, mask.chars, folder_, listed_, updated_, section, intact_);
     }
     void copySelf(EditableList& section) override {
-        copyByMask(platform::moduleFileName().c_str(), folder_, listed_, updated_, section,
+        copyByMask(log_, platform::moduleFileName().c_str(), folder_, listed_, updated_, section,
                    intact_);
     }
     void remove(const Str& mask, EditableList& section) override {
         deleteByMask(mask.chars, folder_, listed_, updated_, section);
     }
-    bool stopped() override { return runner().stopped(); }
+    bool stopped() override { return runner_.stopped(); }
 
   private:
     const char* folder_;
+    platform::ProgramRunner& runner_;
+    UpdateLog& log_;
     Str& listed_;
     Str& updated_;
     const Str& intact_;
@@ -118,14 +117,16 @@ void readIntactEntries(const Settings& s, Str& intact) {
     }
 }
 
-Str runListBlock(Settings& s, const char*& remaining, std::uint32_t& limitSeconds, Str& listed,
-                 Str& updated, const Str& intact, bool& noBackup) {
-    runner().reset();
-    FolderTarget target(s, listed, updated, intact);
+Str runListBlock(Settings& s, platform::ProgramRunner& runner, UpdateLog& log,
+                 const char*& remaining, std::uint32_t& limitSeconds, Str& listed, Str& updated,
+                 const Str& intact, bool& noBackup) {
+    runner.reset();
+    FolderTarget target(s, runner, log, listed, updated, intact);
     return interpretBlock(remaining, limitSeconds, noBackup, target);
 }
 
-void runProgramList(Settings& s, Str& listed, Str& updated, const Str& intact) {
+void runProgramList(Settings& s, platform::ProgramRunner& runner, UpdateLog& log, Str& listed,
+                    Str& updated, const Str& intact) {
     if (s.UseZolkLst == 0) return;
     char folder[pathBufferSize];
     programDirectory(folder, pathBufferSize, true);
@@ -145,9 +146,10 @@ void runProgramList(Settings& s, Str& listed, Str& updated, const Str& intact) {
     bool noBackup = false;
     const char* remaining = program.chars;
     while (remaining && *remaining) {
-        Str section = runListBlock(s, remaining, limitSeconds, listed, updated, intact, noBackup);
+        Str section = runListBlock(s, runner, log, remaining, limitSeconds, listed, updated, intact,
+                                   noBackup);
         // A stop leaves the block unrecorded and ends the run.
-        if (runner().stopped()) return;
+        if (runner.stopped()) return;
         if (section.empty()) continue;
         installed = recordBlock(s, std::move(installed), section);
         if (!noBackup && haveInstalled && installed.differs(original) &&
@@ -155,8 +157,4 @@ void runProgramList(Settings& s, Str& listed, Str& updated, const Str& intact) {
             original.writeFile(backupPath.chars, &listTime);
         writeFileReplacing(installed, installedPath.chars, haveInstalled ? &listTime : nullptr);
     }
-}
-
-void stopProgramList() {
-    runner().stop();
 }

@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 #include <objbase.h>
+#include <psapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "Commands.h"
+#include "DriverHelpers.h"
 
 namespace {
 
@@ -130,6 +132,32 @@ int processWindows(int argc, char** argv) {
     return 0;
 }
 
+// Prints what the running program holds, for a soak run: its GDI and USER
+// objects, its kernel handles, its private bytes and its process id.
+int resources(int, char**) {
+    HWND window = findZolkWindow(20000);
+    DWORD processId = 0;
+    if (window) GetWindowThreadProcessId(window, &processId);
+    HANDLE process =
+        processId ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId)
+                  : nullptr;
+    if (!process) {
+        std::printf("no Zolk process\n");
+        return 1;
+    }
+    DWORD handles = 0;
+    GetProcessHandleCount(process, &handles);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                         sizeof memory);
+    std::printf("gdi %lu user %lu handles %lu private_kib %llu pid %lu\n",
+                GetGuiResources(process, GR_GDIOBJECTS), GetGuiResources(process, GR_USEROBJECTS),
+                handles, static_cast<unsigned long long>(memory.PrivateUsage / 1024), processId);
+    CloseHandle(process);
+    return 0;
+}
+
 const Command commands[] = {
     {"startup-folder", "  print the user's Startup folder", startupFolder},
     {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
@@ -137,6 +165,8 @@ const Command commands[] = {
     {"security", "NAME  print the access list of a named mapping or event", objectSecurity},
     {"windows", "PID  print a process's top-level windows: class, visible or hidden",
      processWindows},
+    {"resources", "  print the program's GDI and USER objects, handles and private bytes",
+     resources},
 };
 
 } // namespace
