@@ -75,7 +75,8 @@ mkdir -p "$out"
 work=$(mktemp -d "$out/.stage.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage="$work/$name"
-mkdir -p "$stage/licences" "$stage/docs/ru" "$stage/docs/screenshots" "$stage/sample/mirror"
+mkdir -p "$stage/licences" "$stage/docs/ru" "$stage/docs/screenshots" "$stage/sample/mirror" \
+    "$stage/sample/bases"
 for f in zolk.exe Zolklzma.dll Zolknzip.dll; do
     x86_64-w64-mingw32-strip -o "$stage/$f" "$build/shell/$f"
     [ $signing = 1 ] && sign "$stage/$f"
@@ -116,7 +117,13 @@ def walk(rel, indent):
         ident = "f" + uuid.uuid5(ns, key).hex[:24]
         if os.path.isdir(os.path.join(stage, path)):
             lines.append('%s<Directory Id="d%s" Name="%s">' % (indent, ident[1:], entry))
-            lines += walk(path, indent + "  ")
+            inner = walk(path, indent + "  ")
+            if not inner:  # an empty folder, made all the same
+                guid = str(uuid.uuid5(ns, "component:" + key + "/")).upper()
+                inner = ['%s  <Component Id="c%s" Guid="%s" Win64="yes">' % (indent, ident[1:], guid),
+                         '%s    <CreateFolder />' % indent, '%s  </Component>' % indent]
+                refs.append('<ComponentRef Id="c%s" />' % ident[1:])
+            lines += inner
             lines.append("%s</Directory>" % indent)
         elif key not in top:
             guid = str(uuid.uuid5(ns, "component:" + key)).upper()
