@@ -136,7 +136,6 @@ log "$portable/Zolk.log" | grep -q "подписан не тем, кем под�
     fail "no log line for the other signer: $(log "$portable/Zolk.log")"
 attempt "$work/newer-a.exe"
 [ $replaced = yes ] || fail "a Zolk.upd signed by the same certificate was refused: $(log "$portable/Zolk.log")"
-wineserver -w
 echo "ok: the signed program takes a Zolk.upd of its own signer only"
 
 
