@@ -24,6 +24,13 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     if(failed)
         set(zolk_count 0)
     endif()
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --is-shallow-repository
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE shallow OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(shallow STREQUAL "true" AND ZOLK_BUILD_NUMBER STREQUAL "")
+        message(WARNING "A shallow clone counts too few commits: set ZOLK_BUILD_NUMBER "
+                        "or fetch the whole history, or this build's version compares low")
+    endif()
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=7 HEAD
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE zolk_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
