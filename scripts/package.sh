@@ -108,7 +108,8 @@ files_out, refs_out = os.path.join(work, "files.wxi"), os.path.join(work, "refs.
 ns = uuid.UUID("0F918CFC-BE68-4E36-B166-B9A2DB67BE70")
 top = {"zolk.exe", "Zolklzma.dll", "Zolknzip.dll"}
 refs = []
-def walk(rel, indent):
+extra = []
+def walk(rel, indent, parent):
     lines = []
     here = os.path.join(stage, rel)
     for entry in sorted(os.listdir(here)):
@@ -117,11 +118,20 @@ def walk(rel, indent):
         ident = "f" + uuid.uuid5(ns, key).hex[:24]
         if os.path.isdir(os.path.join(stage, path)):
             lines.append('%s<Directory Id="d%s" Name="%s">' % (indent, ident[1:], entry))
-            inner = walk(path, indent + "  ")
-            if not inner:  # an empty folder, made all the same
+            inner = walk(path, indent + "  ", "d" + ident[1:])
+            if not inner:  # an empty folder, made all the same; its parent
+                # goes with it on uninstall (else left empty, as it is no
+                # component's folder)
                 guid = str(uuid.uuid5(ns, "component:" + key + "/")).upper()
                 inner = ['%s  <Component Id="c%s" Guid="%s" Win64="yes">' % (indent, ident[1:], guid),
-                         '%s    <CreateFolder />' % indent, '%s  </Component>' % indent]
+                         '%s    <CreateFolder />' % indent,
+                         '%s    <RemoveFolder Id="r%s" On="uninstall" />' % (indent, ident[1:]),
+                         '%s  </Component>' % indent]
+                # wixl takes no Directory on RemoveFolder: the parent's row
+                # is added to the built package.
+                extra.append("INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `DirProperty`, "
+                             "`InstallMode`) VALUES ('p%s', 'c%s', '%s', 2)"
+                             % (ident[1:], ident[1:], parent))
                 refs.append('<ComponentRef Id="c%s" />' % ident[1:])
             lines += inner
             lines.append("%s</Directory>" % indent)
@@ -133,9 +143,11 @@ def walk(rel, indent):
             lines.append("%s</Component>" % indent)
             refs.append('<ComponentRef Id="c%s" />' % ident[1:])
     return lines
-body = walk("", "  ")
+body = walk("", "  ", "INSTALLDIR")
 with open(files_out, "w") as f:
     f.write('<?xml version="1.0" encoding="utf-8"?>\n<Include>\n' + "\n".join(body) + "\n</Include>\n")
+with open(os.path.join(work, "extra.sql"), "w") as f:
+    f.write("".join(line + "\n" for line in extra))
 with open(refs_out, "w") as f:
     f.write('<?xml version="1.0" encoding="utf-8"?>\n<Include>\n  ' + "\n  ".join(refs) + "\n</Include>\n")
 PY
@@ -143,12 +155,14 @@ msi="$out/$name-x64.msi"
 # wixl takes file names relative to the folder it runs in.
 (cd "$work" && wixl -a x64 -D Version="$msi_version" -D Stage="$name" -I . -o "$msi" \
     "$root/packaging/windows/zolk.wxs")
-# What wixl cannot say: the component conditions that pick zolk.exe with or
+# What wixl cannot say: the removal of the folders that hold only an empty
+# folder (generated above); the component conditions that pick zolk.exe with or
 # without the service; SERVICE as a property that reaches the elevated part of
 # an install started by a user; and a major upgrade of the same three-part
 # version too (development builds differ only in the fourth part, which
 # Windows Installer does not compare), so there is never more than one Zolk.
 q() { msibuild "$msi" -q "$1"; }
+while read -r line; do q "$line"; done < "$work/extra.sql"
 q "UPDATE \`Component\` SET \`Condition\` = 'NOT SERVICE=\"1\"' WHERE \`Component\` = 'Program'"
 q "UPDATE \`Component\` SET \`Condition\` = 'SERVICE=\"1\"' WHERE \`Component\` = 'ProgramAndService'"
 q "UPDATE \`Property\` SET \`Value\` = 'SERVICE;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'"

@@ -207,7 +207,7 @@ run sc query Zolk
 [ "$code" != 0 ] || fail "the service is left after msiexec /x"
 ! shortcut || fail "the shortcut is left after msiexec /x"
 ! registered "$(product "$msi")" || fail "the package is still registered"
-left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./Zolk.ini ./Zolk.log " ] || fail "msiexec /x left: $left"
+left=$(cd "$installed" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./Zolk.ini ./Zolk.log " ] || fail "msiexec /x left: $left"
 cmp -s "$installed/Zolk.ini" "$work/Zolk.ini" || fail "msiexec /x changed Zolk.ini"
 echo "ok: msiexec /x removes program, shortcut and service; Zolk.ini stays"
