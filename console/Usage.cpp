@@ -1,5 +1,7 @@
 #include "console/Usage.h"
 
+#include "ZolkVersion.h"
+
 #include <cstring>
 
 namespace {
@@ -17,6 +19,7 @@ const char* const usageText =
     "  /WI           check for the Internet before a network update\n"
     "  /TX  /NT      fetch / skip the text descriptions (*.txt) (/TX wins)\n"
     "  --help, /?    show this text and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Without /GO: the start-up update when Autostart=1, then an update every\n"
     "UpdateInterval minutes while AutoUpdate=1, until SIGINT or SIGTERM.\n"
@@ -36,6 +39,17 @@ bool usageRequested(int argc, const char* const* argv) {
     return false;
 }
 
+bool versionRequested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) return true;
+    return false;
+}
+
 void printUsage(std::FILE* out) {
     std::fputs(usageText, out);
+    std::fprintf(out, "\nVersion %s\n", ZOLK_VERSION_TEXT);
+}
+
+void printVersion(std::FILE* out) {
+    std::fprintf(out, "zolk %s\n", ZOLK_VERSION_TEXT);
 }

@@ -6,5 +6,11 @@
 // as "/dir:/srv/help" is never taken for a request.
 bool usageRequested(int argc, const char* const* argv);
 
-// Writes the usage text (English) to `out`.
+// True when an argument is exactly "--version".
+bool versionRequested(int argc, const char* const* argv);
+
+// Writes the usage text (English), ending with the version, to `out`.
 void printUsage(std::FILE* out);
+
+// Writes "zolk VERSION" to `out`.
+void printVersion(std::FILE* out);

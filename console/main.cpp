@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
         printUsage(stdout);
         return 0;
     }
+    if (versionRequested(argc, argv)) {
+        printVersion(stdout);
+        return 0;
+    }
     initProcessValues();
     resolveConfigDirectory();
     platform::catchInterrupts();

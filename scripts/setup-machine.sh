@@ -11,7 +11,7 @@ packages=(
     zlib1g-dev libz-mingw-w64-dev libssl-dev lzma-dev xz-utils
     locales bc
     nginx-light vsftpd python3-pyftpdlib tinyproxy dante-server microsocks socat curl
-    openssh-server unzip ftp-proxy
+    openssh-server zip unzip ftp-proxy
 )
 
 missing=()
