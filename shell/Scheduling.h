@@ -9,8 +9,12 @@ constexpr unsigned TIMER_INTERVAL = 1126;
 constexpr unsigned TIMER_RETRY_STARTUP = 1127;
 constexpr unsigned TIMER_RETRY = 1128;
 
-// Starts the periodic update every `minutes`, replacing a running one.
-void startIntervalTimer(unsigned minutes);
+// The period of the periodic update for `minutes` (above 0): a Windows timer
+// holds at most 2^31-1 ms (about 24.8 days), so longer intervals get that.
+unsigned intervalPeriodMs(int minutes);
+// Starts the periodic update every `minutes` (above 0), replacing a running
+// one.
+void startIntervalTimer(int minutes);
 // Stops the periodic update and forgets its period.
 void stopIntervalTimer();
 // Starts a running interval timer again with the same period, so the next

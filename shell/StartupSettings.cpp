@@ -32,8 +32,10 @@ void applySettings(bool startup, int scope) {
     }
     if (scope == 0 || scope == -1) {
         if (!serviceMode) maintainStartupShortcut(settings.Boot != 0);
-        if (settings.AutoUpdate && settings.UpdateInterval != 0)
-            startIntervalTimer(static_cast<unsigned>(settings.UpdateInterval));
+        // An interval of 0 or below starts no timer and leaves a running one
+        // as it is, like an empty one.
+        if (settings.AutoUpdate && settings.UpdateInterval > 0)
+            startIntervalTimer(settings.UpdateInterval);
         else if (!settings.AutoUpdate)
             stopIntervalTimer();
     }
