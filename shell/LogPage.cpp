@@ -59,7 +59,9 @@ void selectLast(HWND list) {
     if (count > 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
 }
 
-void applyChanges(HWND page) {
+// `fresh`: the list was just filled from the file, which may already hold
+// the queued lines; those are not added twice.
+void applyChanges(HWND page, bool fresh) {
     std::deque<LogChange> taken;
     {
         std::lock_guard<std::mutex> guard(changesLock);
@@ -67,6 +69,10 @@ void applyChanges(HWND page) {
     }
     HWND list = GetDlgItem(page, IDC_LOG_LINES);
     for (const LogChange& c : taken) {
+        if (fresh && c.hasLine &&
+            SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(c.line.c_str())) >= 0)
+            continue;
         if (c.limit > 0) {
             // Room for the new line within the limit, as the file keeps it.
             LRESULT keep = c.hasLine ? c.limit - 1 : c.limit;
@@ -104,9 +110,12 @@ void init(HWND page, const Settings& s) {
     SendDlgItemMessageA(page, IDC_LOG_LIMIT, EM_LIMITTEXT, 3, 0);
     SetDlgItemTextA(page, IDC_LOG_LIMIT, std::to_string(s.LogLimit).c_str());
     enable(page, IDC_LOG_LIMIT, s.LogLimited != 0);
-    fillFromLog(GetDlgItem(page, IDC_LOG_LINES));
+    // Follow the log before reading it: a line written meanwhile is then
+    // queued, and the ones the file already held are dropped from the queue.
     logPageWindow = page;
     setLogPageMirror(mirror);
+    fillFromLog(GetDlgItem(page, IDC_LOG_LINES));
+    applyChanges(page, true);
     enable(page, IDC_LOG_CLEAR, !cycleRunning());
 }
 
@@ -160,7 +169,7 @@ void closeLogPage() {
 
 INT_PTR CALLBACK logPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_LOG_CHANGED) {
-        applyChanges(window);
+        applyChanges(window, false);
         return TRUE;
     }
     if (message == MSG_LOG_BUSY) {

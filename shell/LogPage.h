@@ -9,7 +9,9 @@
 // thread that logs never waits for the window thread (which may itself wait
 // for the log while it stops a cycle).
 
-// 1 when a cycle starts, 0 when it ends.
+// 1 when a cycle starts, 0 when it has ended (on the window thread, which
+// starts the cycles and hears of their end, so the button follows whether
+// one runs, its delay before the update included).
 void setLogPageBusy(bool busy);
 
 // The sheet is closing: the page's list stops following the log.

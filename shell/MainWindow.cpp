@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "shell/ControlChannel.h"
+#include "shell/LogPage.h"
 #include "shell/Scheduling.h"
 #include "shell/SelfReplacement.h"
 #include "shell/SettingsDialog.h"
@@ -49,6 +50,7 @@ int trayCommandOf(WPARAM state) {
 }
 
 void cycleEnded(const CycleOutcome& outcome) {
+    setLogPageBusy(false);
     if (!outcome.waiting) stopRetryTimer();
     if (outcome.methodRan) restartUpdateTimer();
     if (!outcome.waiting) hideMainWindow();
@@ -219,6 +221,9 @@ void startUpdate(bool startup) {
     if (engine->running()) return;
     lastStartup = startup;
     engine->start(startup);
+    // From the start, its delay before the update included, the log is not
+    // to be deleted under the cycle.
+    if (engine->running()) setLogPageBusy(true);
 }
 
 void stopUpdate() {

@@ -8,7 +8,6 @@
 #include "settings/SplashPosition.h"
 #include "shell/LanguageControls.h"
 #include "shell/LoadedSettings.h"
-#include "shell/LogPage.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
@@ -54,8 +53,6 @@ ProgressView* startupProgressView() {
 }
 
 void ProgressWindow::cycleStarted() {
-    // The log page's clear button rests while the cycle writes the log.
-    setLogPageBusy(true);
     LoadedSettings s;
     showSplash_ = s.values.ShowSplash != 0;
     showPath_ = s.values.ShowPath.chars;
@@ -87,7 +84,6 @@ void ProgressWindow::methodEnded() {
 
 void ProgressWindow::cycleEnded(const CycleOutcome&) {
     close();
-    setLogPageBusy(false);
     settingsLoaded_ = false;
 }
 
