@@ -36,8 +36,7 @@ void stopIntervalTimer() {
 
 void restartUpdateTimer() {
     // SetTimer with the same number replaces the timer and restarts its period.
-    if (intervalTimer)
-        intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, periodMs, nullptr);
+    if (intervalTimer) intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, periodMs, nullptr);
 }
 
 void armRetryTimer(int seconds, bool startup) {
