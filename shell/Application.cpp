@@ -41,7 +41,7 @@ int runApplication() {
 
     createControlChannel();
     loadIconLibrary();
-    if (firstRun()) PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 1);
+    if (firstRun()) mainWindow.post(WM_COMMAND, IDM_SETTINGS, 1);
     applySettings(true, -1);
     hideMainWindow();
 
@@ -63,6 +63,8 @@ int runApplication() {
     if (engine.running()) engine.stop();
     engine.wait();
     closeControlChannel();
+    // Last: the listener and the update thread, which reach the window
+    // through `mainWindow`, have ended.
     destroyMainWindow();
     return code;
 }

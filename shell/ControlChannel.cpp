@@ -24,7 +24,7 @@ struct ControlBlock {
 static_assert(sizeof(ControlBlock) == blockSize);
 
 OwnedHandle block;
-OwnedHandle signal;
+OwnedHandle commandSignal;
 OwnedHandle listenerStop;
 OwnedHandle listener;
 
@@ -78,12 +78,12 @@ void keepCreated(OwnedHandle& into, HANDLE made) {
 }
 
 DWORD WINAPI listen(void*) {
-    HANDLE waits[2] = {signal.get(), listenerStop.get()};
+    HANDLE waits[2] = {commandSignal.get(), listenerStop.get()};
     for (;;) {
         DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         // A stop, or a wait that fails, ends the listener instead of spinning.
         if (woke != WAIT_OBJECT_0) return 0;
-        SendMessageA(mainWindow, MSG_INSTANCE_SIGNAL, 0, 0);
+        mainWindow.send(MSG_INSTANCE_SIGNAL, 0, 0);
     }
 }
 
@@ -128,10 +128,10 @@ void createControlChannel() {
         }
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
-    keepCreated(signal, CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
+    keepCreated(commandSignal, CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
     listenerStop.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     // Without the event nothing could wake the listener: none is started.
-    if (!signal || !listenerStop) return;
+    if (!commandSignal || !listenerStop) return;
     listener.reset(CreateThread(nullptr, 0, listen, nullptr, 0, nullptr));
 }
 
@@ -148,7 +148,7 @@ void closeControlChannel() {
         }
         listener.reset();
     }
-    signal.reset();
+    commandSignal.reset();
     listenerStop.reset();
     block.reset();
 }

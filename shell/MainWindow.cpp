@@ -95,7 +95,7 @@ void trayMouse(LPARAM mouse) {
         if (isWaitingForInternet())
             stopUpdate();
         else if (engine->running())
-            openSettingsDialog(mainWindow, false, 3);
+            openSettingsDialog(mainWindow.get(), false, 3);
         else
             startUpdate(false);
         break;
@@ -113,7 +113,7 @@ void instanceCommand(WPARAM code) {
         startUpdate(lastStartup);
         break;
     case 1:
-        openSettingsDialog(mainWindow, false);
+        openSettingsDialog(mainWindow.get(), false);
         break;
     case 2:
         if (!serviceMode) sendQuit();
@@ -202,19 +202,19 @@ bool createMainWindow(UpdateEngine& updateEngine) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = windowClassName;
     RegisterClassA(&windowClass);
-    mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, windowClassName, "", 0, 0, 0, 0, 0, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, windowClassName, "", 0, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     // Without a desktop to show windows on (a headless session), a
     // message-only window still carries the messages and timers.
-    if (!mainWindow)
-        mainWindow = CreateWindowExA(0, windowClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     GetModuleHandleA(nullptr), nullptr);
-    return mainWindow != nullptr;
+    if (!window)
+        window = CreateWindowExA(0, windowClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    mainWindow.publish(window);
+    return window != nullptr;
 }
 
 void destroyMainWindow() {
-    if (mainWindow) DestroyWindow(mainWindow);
-    mainWindow = nullptr;
+    if (HWND window = mainWindow.withdraw()) DestroyWindow(window);
 }
 
 void startUpdate(bool startup) {
@@ -238,11 +238,11 @@ void stopUpdate() {
 }
 
 void sendQuit() {
-    SendMessageA(mainWindow, WM_QUIT, 0, 0);
+    mainWindow.send(WM_QUIT, 0, 0);
 }
 
 void hideMainWindow() {
     if (windows9x()) return;
-    ShowWindow(mainWindow, SW_MINIMIZE);
-    ShowWindow(mainWindow, SW_HIDE);
+    ShowWindow(mainWindow.get(), SW_MINIMIZE);
+    ShowWindow(mainWindow.get(), SW_HIDE);
 }

@@ -123,7 +123,7 @@ void ProgressWindow::run(std::shared_ptr<std::promise<HWND>> ready) {
     }
     if (msg.message == WM_QUIT) result = static_cast<int>(msg.wParam);
     // The stop runs on the window thread, as the tray menu's does.
-    if (result == 1 && mainWindow) PostMessageA(mainWindow, WM_COMMAND, IDM_STOP, 0);
+    if (result == 1) mainWindow.post(WM_COMMAND, IDM_STOP, 0);
 }
 
 INT_PTR CALLBACK ProgressWindow::dialogProcedure(HWND dialog, UINT message, WPARAM wParam,

@@ -25,28 +25,30 @@ unsigned intervalPeriodMs(int minutes) {
 void startIntervalTimer(int minutes) {
     stopIntervalTimer();
     periodMs = intervalPeriodMs(minutes);
-    intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, periodMs, nullptr);
+    intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, periodMs, nullptr);
 }
 
 void stopIntervalTimer() {
-    if (intervalTimer) KillTimer(mainWindow, TIMER_INTERVAL);
+    if (intervalTimer) KillTimer(mainWindow.get(), TIMER_INTERVAL);
     intervalTimer = 0;
     periodMs = 0;
 }
 
 void restartUpdateTimer() {
     // SetTimer with the same number replaces the timer and restarts its period.
-    if (intervalTimer) intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, periodMs, nullptr);
+    if (intervalTimer)
+        intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, periodMs, nullptr);
 }
 
 void armRetryTimer(int seconds, bool startup) {
     stopRetryTimer();
     retryTimerId = startup ? TIMER_RETRY_STARTUP : TIMER_RETRY;
-    retryTimer = SetTimer(mainWindow, retryTimerId, static_cast<UINT>(seconds) * 1000u, nullptr);
+    retryTimer =
+        SetTimer(mainWindow.get(), retryTimerId, static_cast<UINT>(seconds) * 1000u, nullptr);
 }
 
 void stopRetryTimer() {
-    if (retryTimer) KillTimer(mainWindow, retryTimerId);
+    if (retryTimer) KillTimer(mainWindow.get(), retryTimerId);
     retryTimer = 0;
 }
 

@@ -34,7 +34,7 @@ HICON loadTrayIcon(int number) {
 }
 
 void stopAnimation() {
-    if (animationTimer) KillTimer(mainWindow, TIMER_ANIMATION);
+    if (animationTimer) KillTimer(mainWindow.get(), TIMER_ANIMATION);
     animationTimer = 0;
 }
 
@@ -88,7 +88,7 @@ void setTrayState(int s, const char* tip) {
             std::memset(&record, 0, sizeof record);
             // The 88-byte form every shell version understands.
             record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-            record.hWnd = mainWindow;
+            record.hWnd = mainWindow.get();
             record.uCallbackMessage = MSG_TRAY;
             shown = true;
             remembered = TRAY_IDLE;
@@ -105,7 +105,8 @@ void setTrayState(int s, const char* tip) {
         }
         case TRAY_BUSY:
             if (!animationTimer)
-                animationTimer = SetTimer(mainWindow, TIMER_ANIMATION, animationPeriodMs, nullptr);
+                animationTimer =
+                    SetTimer(mainWindow.get(), TIMER_ANIMATION, animationPeriodMs, nullptr);
             notify(NIM_MODIFY, frame == 0 ? IDI_TRAY_BUSY : IDI_TRAY_IDLE, 1113, tip);
             frame ^= 1;
             return;
