@@ -10,6 +10,7 @@
 #include "shell/ControlChannel.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressView.h"
+#include "shell/Scheduling.h"
 #include "shell/ShellState.h"
 #include "shell/StartupSettings.h"
 #include "shell/TrayIcon.h"
@@ -32,6 +33,10 @@ int runApplication() {
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+
+    // The window thread's state, for as long as the main window exists.
+    TrayIconState trayIcon;
+    SchedulingState scheduling;
 
     WindowEvents events;
     events.setProgressView(startupProgressView());

@@ -8,12 +8,17 @@
 
 namespace {
 
-UINT_PTR intervalTimer = 0;
-UINT periodMs = 0;
-UINT_PTR retryTimer = 0;
-UINT retryTimerId = 0;
+SchedulingState* current = nullptr;
 
 } // namespace
+
+SchedulingState::SchedulingState() {
+    current = this;
+}
+
+SchedulingState::~SchedulingState() {
+    current = nullptr;
+}
 
 unsigned intervalPeriodMs(int minutes) {
     if (minutes <= 0) return 0;
@@ -24,34 +29,35 @@ unsigned intervalPeriodMs(int minutes) {
 
 void startIntervalTimer(int minutes) {
     stopIntervalTimer();
-    periodMs = intervalPeriodMs(minutes);
-    intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, periodMs, nullptr);
+    current->periodMs = intervalPeriodMs(minutes);
+    current->intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, current->periodMs, nullptr);
 }
 
 void stopIntervalTimer() {
-    if (intervalTimer) KillTimer(mainWindow.get(), TIMER_INTERVAL);
-    intervalTimer = 0;
-    periodMs = 0;
+    if (current->intervalTimer) KillTimer(mainWindow.get(), TIMER_INTERVAL);
+    current->intervalTimer = 0;
+    current->periodMs = 0;
 }
 
 void restartUpdateTimer() {
     // SetTimer with the same number replaces the timer and restarts its period.
-    if (intervalTimer)
-        intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, periodMs, nullptr);
+    if (current->intervalTimer)
+        current->intervalTimer =
+            SetTimer(mainWindow.get(), TIMER_INTERVAL, current->periodMs, nullptr);
 }
 
 void armRetryTimer(int seconds, bool startup) {
     stopRetryTimer();
-    retryTimerId = startup ? TIMER_RETRY_STARTUP : TIMER_RETRY;
-    retryTimer =
-        SetTimer(mainWindow.get(), retryTimerId, static_cast<UINT>(seconds) * 1000u, nullptr);
+    current->retryTimerId = startup ? TIMER_RETRY_STARTUP : TIMER_RETRY;
+    current->retryTimer = SetTimer(mainWindow.get(), current->retryTimerId,
+                                   static_cast<UINT>(seconds) * 1000u, nullptr);
 }
 
 void stopRetryTimer() {
-    if (retryTimer) KillTimer(mainWindow.get(), retryTimerId);
-    retryTimer = 0;
+    if (current->retryTimer) KillTimer(mainWindow.get(), current->retryTimerId);
+    current->retryTimer = 0;
 }
 
 bool isWaitingForInternet() {
-    return retryTimer != 0;
+    return current->retryTimer != 0;
 }
