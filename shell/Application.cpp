@@ -8,9 +8,11 @@
 #include "platform/Files.h"
 #include "settings/Settings.h"
 #include "shell/ControlChannel.h"
+#include "shell/LogPage.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressView.h"
 #include "shell/Scheduling.h"
+#include "shell/SettingsSheet.h"
 #include "shell/ShellState.h"
 #include "shell/StartupSettings.h"
 #include "shell/TrayIcon.h"
@@ -37,6 +39,10 @@ int runApplication() {
     // The window thread's state, for as long as the main window exists.
     TrayIconState trayIcon;
     SchedulingState scheduling;
+    SettingsSheetState settingsSheet;
+    LogPageState logPage;
+    ControlChannelState controlChannel;
+    MainWindowState mainWindowState;
 
     WindowEvents events;
     events.setProgressView(startupProgressView());

@@ -29,27 +29,18 @@ constexpr UINT MSG_LOG_BUSY = WM_APP + 51;
 
 const int translated[] = {IDC_LOG_CLEAR, IDC_LOG_LIMITED};
 
-struct LogChange {
-    bool hasLine;
-    std::string line;
-    int limit;
-    bool prepend;
-};
+using LogChange = LogPageState::Change;
 
-std::atomic<HWND> logPageWindow{nullptr};
-// Whether a cycle runs, kept while no page exists for the next one made.
-std::atomic<bool> cycleBusy{false};
-std::mutex changesLock;
-std::deque<LogChange> changes;
+LogPageState* current = nullptr;
 
 // On the logging thread: queue a copy and wake the page; the lock is held
 // only around the queue, never across a message.
 void mirror(const char* line, int limit, bool prepend) {
-    HWND page = logPageWindow.load();
+    HWND page = current->window.load();
     if (!page) return;
     {
-        std::lock_guard<std::mutex> guard(changesLock);
-        changes.push_back({line != nullptr, line ? line : "", limit, prepend});
+        std::lock_guard<std::mutex> guard(current->changesLock);
+        current->changes.push_back({line != nullptr, line ? line : "", limit, prepend});
     }
     PostMessageA(page, MSG_LOG_CHANGED, 0, 0);
 }
@@ -64,8 +55,8 @@ void selectLast(HWND list) {
 void applyChanges(HWND page, bool fresh) {
     std::deque<LogChange> taken;
     {
-        std::lock_guard<std::mutex> guard(changesLock);
-        taken.swap(changes);
+        std::lock_guard<std::mutex> guard(current->changesLock);
+        taken.swap(current->changes);
     }
     HWND list = GetDlgItem(page, IDC_LOG_LINES);
     for (const LogChange& c : taken) {
@@ -102,7 +93,7 @@ void fillFromLog(HWND list) {
 }
 
 bool cycleRunning() {
-    return cycleBusy.load();
+    return current->cycleBusy;
 }
 
 void init(HWND page, const Settings& s) {
@@ -112,7 +103,7 @@ void init(HWND page, const Settings& s) {
     enable(page, IDC_LOG_LIMIT, s.LogLimited != 0);
     // Follow the log before reading it: a line written meanwhile is then
     // queued, and the ones the file already held are dropped from the queue.
-    logPageWindow = page;
+    current->window = page;
     setLogPageMirror(mirror);
     fillFromLog(GetDlgItem(page, IDC_LOG_LINES));
     applyChanges(page, true);
@@ -155,16 +146,25 @@ const PageDefinition definition{
 
 } // namespace
 
+LogPageState::LogPageState() {
+    current = this;
+}
+
+LogPageState::~LogPageState() {
+    setLogPageMirror(nullptr);
+    current = nullptr;
+}
+
 void setLogPageBusy(bool busy) {
-    cycleBusy = busy;
-    if (HWND page = logPageWindow.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
+    current->cycleBusy = busy;
+    if (HWND page = current->window.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
 }
 
 void closeLogPage() {
     setLogPageMirror(nullptr);
-    logPageWindow = nullptr;
-    std::lock_guard<std::mutex> guard(changesLock);
-    changes.clear();
+    current->window = nullptr;
+    std::lock_guard<std::mutex> guard(current->changesLock);
+    current->changes.clear();
 }
 
 INT_PTR CALLBACK logPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,22 +16,17 @@
 
 namespace {
 
-UpdateEngine* engine = nullptr;
-// The parameter of the last started cycle, for a start from another instance.
-bool lastStartup = false;
-POINT cursorAtIcon{};
-UINT taskbarCreated = 0;
-bool firstMessage = true;
+MainWindowState* current = nullptr;
 
 void allowTaskbarCreated() {
-    taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    current->taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     // Lets an elevated program hear Explorer's restart; absent before Vista.
     using Filter = BOOL(WINAPI*)(UINT, DWORD);
     HMODULE user = GetModuleHandleA("user32.dll");
     auto filter = user ? reinterpret_cast<Filter>(reinterpret_cast<void*>(
                              GetProcAddress(user, "ChangeWindowMessageFilter")))
                        : nullptr;
-    if (filter) filter(taskbarCreated, 1 /* MSGFLT_ADD */);
+    if (filter) filter(current->taskbarCreated, 1 /* MSGFLT_ADD */);
 }
 
 int trayCommandOf(WPARAM state) {
@@ -89,18 +84,18 @@ LRESULT command(HWND window, WPARAM id, LPARAM lParam) {
 void trayMouse(LPARAM mouse) {
     switch (mouse) {
     case WM_MOUSEMOVE:
-        GetCursorPos(&cursorAtIcon);
+        GetCursorPos(&current->cursorAtIcon);
         break;
     case WM_LBUTTONDBLCLK:
         if (isWaitingForInternet())
             stopUpdate();
-        else if (engine->running())
+        else if (current->engine->running())
             openSettingsDialog(mainWindow.get(), false, 3);
         else
             startUpdate(false);
         break;
     case WM_RBUTTONUP:
-        showTrayMenu(cursorAtIcon, isWaitingForInternet(), engine->running());
+        showTrayMenu(current->cursorAtIcon, isWaitingForInternet(), current->engine->running());
         break;
     default:
         break;
@@ -110,7 +105,7 @@ void trayMouse(LPARAM mouse) {
 void instanceCommand(WPARAM code) {
     switch (code) {
     case 0:
-        startUpdate(lastStartup);
+        startUpdate(current->lastStartup);
         break;
     case 1:
         openSettingsDialog(mainWindow.get(), false);
@@ -146,11 +141,11 @@ void timer(WPARAM id) {
 }
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (firstMessage) {
-        firstMessage = false;
+    if (current->firstMessage) {
+        current->firstMessage = false;
         allowTaskbarCreated();
     }
-    if (message == taskbarCreated && taskbarCreated != 0) showIconAgain();
+    if (message == current->taskbarCreated && current->taskbarCreated != 0) showIconAgain();
     if (message == MSG_INSTANCE_SIGNAL && controlChannelExists()) {
         PostMessageA(window, MSG_INSTANCE_COMMAND, static_cast<WPARAM>(readInstanceCommand()), 0);
         return 0;
@@ -158,11 +153,11 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_QUIT:
         // Only a sent quit arrives here; a posted one ends the loop directly.
-        if (engine->running()) stopUpdate();
+        if (current->engine->running()) stopUpdate();
         PostQuitMessage(0);
         return 1;
     case WM_QUERYENDSESSION:
-        if (engine->running()) stopUpdate();
+        if (current->engine->running()) stopUpdate();
         break;
     case WM_COMMAND:
         return command(window, wParam, lParam);
@@ -195,8 +190,16 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
+MainWindowState::MainWindowState() {
+    current = this;
+}
+
+MainWindowState::~MainWindowState() {
+    current = nullptr;
+}
+
 bool createMainWindow(UpdateEngine& updateEngine) {
-    engine = &updateEngine;
+    current->engine = &updateEngine;
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -218,12 +221,12 @@ void destroyMainWindow() {
 }
 
 void startUpdate(bool startup) {
-    if (engine->running()) return;
-    lastStartup = startup;
-    engine->start(startup);
+    if (current->engine->running()) return;
+    current->lastStartup = startup;
+    current->engine->start(startup);
     // From the start, its delay before the update included, the log is not
     // to be deleted under the cycle.
-    if (engine->running()) setLogPageBusy(true);
+    if (current->engine->running()) setLogPageBusy(true);
 }
 
 void stopUpdate() {
@@ -231,8 +234,8 @@ void stopUpdate() {
         stopRetryTimer();
         setTrayState(TRAY_IDLE);
     }
-    if (engine->running())
-        engine->stop();
+    if (current->engine->running())
+        current->engine->stop();
     else
         stopProgramList();
 }
