@@ -6,7 +6,9 @@
 #include <mutex>
 
 // Process-wide values of the Windows program, set during start-up and read by
-// the window, the control channel and the service code.
+// the window, the control channel and the service code. They are written
+// before the thread that runs the window starts the listener and the update
+// thread, and only read after that.
 extern bool serviceMode;               // runs as a service, or is a setup client
 extern bool interactive;               // 0 as a service: it never shows a window
 extern bool setupClient;               // a "/setup" start beside a service
