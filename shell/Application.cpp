@@ -5,9 +5,12 @@
 #include <commctrl.h>
 
 #include "shell/ControlChannel.h"
+#include "shell/LogPage.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressView.h"
+#include "shell/Scheduling.h"
 #include "shell/SelfReplacement.h"
+#include "shell/SettingsSheet.h"
 #include "shell/ShellState.h"
 #include "shell/StartupSettings.h"
 #include "shell/TrayIcon.h"
@@ -27,6 +30,14 @@ int runApplication() {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
+    // The window thread's state, for as long as the main window exists.
+    TrayIconState trayIcon;
+    SchedulingState scheduling;
+    SettingsSheetState settingsSheet;
+    LogPageState logPage;
+    ControlChannelState controlChannel;
+    MainWindowState mainWindowState;
+
     WindowEvents events;
     // A service shows no window, so its cycles get no progress view: its update
     // thread never starts, or waits for, a window thread.
@@ -37,7 +48,7 @@ int runApplication() {
 
     createControlChannel();
     loadIconLibrary();
-    if (firstRunWithoutSettings()) PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 1);
+    if (firstRunWithoutSettings()) mainWindow.post(WM_COMMAND, IDM_SETTINGS, 1);
     applySettings(true, -1);
     hideMainWindow();
 
@@ -59,6 +70,8 @@ int runApplication() {
     if (engine.running()) engine.stop();
     engine.wait();
     closeControlChannel();
+    // Last: the listener and the update thread, which reach the window
+    // through `mainWindow`, have ended.
     destroyMainWindow();
     return code;
 }

@@ -23,10 +23,7 @@ struct ControlBlock {
 };
 static_assert(sizeof(ControlBlock) == blockSize);
 
-OwnedHandle block;
-OwnedHandle signal;
-OwnedHandle listenerStop;
-OwnedHandle listener;
+ControlChannelState* current = nullptr;
 
 // The names of the block and the event; a service's are global ("Global\"),
 // so a user's second start in another session finds them.
@@ -77,17 +74,27 @@ void keepCreated(OwnedHandle& into, HANDLE made) {
     if (serviceMode && existed) into.reset();
 }
 
-DWORD WINAPI listen(void*) {
-    HANDLE waits[2] = {signal.get(), listenerStop.get()};
+// The listener thread's body: it gets the channel, which outlives it.
+DWORD WINAPI listen(void* parameter) {
+    auto* channel = static_cast<ControlChannelState*>(parameter);
+    HANDLE waits[2] = {channel->commandSignal.get(), channel->listenerStop.get()};
     for (;;) {
         DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         // A stop, or a wait that fails, ends the listener instead of spinning.
         if (woke != WAIT_OBJECT_0) return 0;
-        SendMessageA(mainWindow, MSG_INSTANCE_SIGNAL, 0, 0);
+        mainWindow.send(MSG_INSTANCE_SIGNAL, 0, 0);
     }
 }
 
 } // namespace
+
+ControlChannelState::ControlChannelState() {
+    current = this;
+}
+
+ControlChannelState::~ControlChannelState() {
+    current = nullptr;
+}
 
 bool passToRunningInstance() {
     bool global = false;
@@ -116,11 +123,11 @@ void createControlChannel() {
     char blockName[64], eventName[64];
     objectNames(serviceMode, blockName, eventName);
     ControlSecurity blockSecurity(blockRightsForEveryone);
-    keepCreated(block, CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
-                                          PAGE_READWRITE, 0, blockSize, blockName));
-    if (!block) return;
+    keepCreated(current->block, CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
+                                                   PAGE_READWRITE, 0, blockSize, blockName));
+    if (!current->block) return;
     {
-        MappedView view(block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+        MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
         if (view) {
             auto* control = static_cast<ControlBlock*>(view.get());
             control->commandText[0] = 0;
@@ -128,37 +135,38 @@ void createControlChannel() {
         }
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
-    keepCreated(signal, CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
-    listenerStop.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    keepCreated(current->commandSignal,
+                CreateEventA(eventSecurity.attributes(), FALSE, FALSE, eventName));
+    current->listenerStop.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     // Without the event nothing could wake the listener: none is started.
-    if (!signal || !listenerStop) return;
-    listener.reset(CreateThread(nullptr, 0, listen, nullptr, 0, nullptr));
+    if (!current->commandSignal || !current->listenerStop) return;
+    current->listener.reset(CreateThread(nullptr, 0, listen, current, 0, nullptr));
 }
 
 void closeControlChannel() {
-    if (listener) {
-        SetEvent(listenerStop.get());
+    if (current->listener) {
+        SetEvent(current->listenerStop.get());
         // The listener may be sending the window a signal just now: handle
         // sent messages while waiting, or both threads would wait for ever.
-        HANDLE thread = listener.get();
+        HANDLE thread = current->listener.get();
         while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
                WAIT_OBJECT_0 + 1) {
             MSG message;
             PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
         }
-        listener.reset();
+        current->listener.reset();
     }
-    signal.reset();
-    listenerStop.reset();
-    block.reset();
+    current->commandSignal.reset();
+    current->listenerStop.reset();
+    current->block.reset();
 }
 
 bool controlChannelExists() {
-    return static_cast<bool>(block);
+    return static_cast<bool>(current->block);
 }
 
 int readInstanceCommand() {
-    MappedView view(block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+    MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
     if (!view) return 0;
     auto* control = static_cast<ControlBlock*>(view.get());
     // Another process wrote the text: read a bounded copy.

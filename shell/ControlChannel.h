@@ -1,9 +1,26 @@
 #pragma once
+#include "shell/Handles.h"
 
 // The single-instance check and the control channel between instances: a
 // named 1024-byte block and a named event per configuration folder. A second
 // start writes its command line into the block and signals the event; the
 // running instance reads the command on its window thread.
+
+// The channel's objects while this instance runs one. Made and ended on the
+// window thread, which alone reads and writes the block; the listener thread
+// only waits on the two events and sends the signal to the main window.
+// runApplication owns the one instance; the functions below act on it.
+struct ControlChannelState {
+    ControlChannelState();
+    ~ControlChannelState();
+    ControlChannelState(const ControlChannelState&) = delete;
+    ControlChannelState& operator=(const ControlChannelState&) = delete;
+
+    OwnedHandle block;
+    OwnedHandle commandSignal;
+    OwnedHandle listenerStop;
+    OwnedHandle listener;
+};
 
 // Before the main window exists: true when a running instance took this
 // process's command line (the process then ends with 0). A "/setup" start

@@ -29,27 +29,18 @@ constexpr UINT MSG_LOG_BUSY = WM_APP + 51;
 
 const int translated[] = {IDC_LOG_CLEAR, IDC_LOG_LIMITED};
 
-struct LogChange {
-    bool hasLine;
-    std::string line;
-    int limit;
-    bool prepend;
-};
+using LogChange = LogPageState::Change;
 
-std::atomic<HWND> logPageWindow{nullptr};
-// Whether a cycle runs, kept while no page exists for the next one made.
-std::atomic<bool> cycleBusy{false};
-std::mutex changesLock;
-std::deque<LogChange> changes;
+LogPageState* current = nullptr;
 
 // On the logging thread: queue a copy and wake the page; the lock is held
 // only around the queue, never across a message.
 void mirror(const char* line, int limit, bool prepend) {
-    HWND page = logPageWindow.load();
+    HWND page = current->window.load();
     if (!page) return;
     {
-        std::lock_guard<std::mutex> guard(changesLock);
-        changes.push_back({line != nullptr, line ? line : "", limit, prepend});
+        std::lock_guard<std::mutex> guard(current->changesLock);
+        current->changes.push_back({line != nullptr, line ? line : "", limit, prepend});
     }
     PostMessageA(page, MSG_LOG_CHANGED, 0, 0);
 }
@@ -59,14 +50,20 @@ void selectLast(HWND list) {
     if (count > 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
 }
 
-void applyChanges(HWND page) {
+// `fresh`: the list was just filled from the file, which may already hold
+// the queued lines; those are not added twice.
+void applyChanges(HWND page, bool fresh) {
     std::deque<LogChange> taken;
     {
-        std::lock_guard<std::mutex> guard(changesLock);
-        taken.swap(changes);
+        std::lock_guard<std::mutex> guard(current->changesLock);
+        taken.swap(current->changes);
     }
     HWND list = GetDlgItem(page, IDC_LOG_LINES);
     for (const LogChange& c : taken) {
+        if (fresh && c.hasLine &&
+            SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(c.line.c_str())) >= 0)
+            continue;
         if (c.limit > 0) {
             // Room for the new line within the limit, as the file keeps it.
             LRESULT keep = c.hasLine ? c.limit - 1 : c.limit;
@@ -96,7 +93,7 @@ void fillFromLog(HWND list) {
 }
 
 bool cycleRunning() {
-    return cycleBusy.load();
+    return current->cycleBusy;
 }
 
 void init(HWND page, const Settings& s) {
@@ -104,9 +101,12 @@ void init(HWND page, const Settings& s) {
     SendDlgItemMessageA(page, IDC_LOG_LIMIT, EM_LIMITTEXT, 3, 0);
     SetDlgItemTextA(page, IDC_LOG_LIMIT, std::to_string(s.LogLimit).c_str());
     enable(page, IDC_LOG_LIMIT, s.LogLimited != 0);
-    fillFromLog(GetDlgItem(page, IDC_LOG_LINES));
-    logPageWindow = page;
+    // Follow the log before reading it: a line written meanwhile is then
+    // queued, and the ones the file already held are dropped from the queue.
+    current->window = page;
     setLogPageMirror(mirror);
+    fillFromLog(GetDlgItem(page, IDC_LOG_LINES));
+    applyChanges(page, true);
     enable(page, IDC_LOG_CLEAR, !cycleRunning());
 }
 
@@ -146,21 +146,30 @@ const PageDefinition definition{
 
 } // namespace
 
+LogPageState::LogPageState() {
+    current = this;
+}
+
+LogPageState::~LogPageState() {
+    setLogPageMirror(nullptr);
+    current = nullptr;
+}
+
 void setLogPageBusy(bool busy) {
-    cycleBusy = busy;
-    if (HWND page = logPageWindow.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
+    current->cycleBusy = busy;
+    if (HWND page = current->window.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
 }
 
 void closeLogPage() {
     setLogPageMirror(nullptr);
-    logPageWindow = nullptr;
-    std::lock_guard<std::mutex> guard(changesLock);
-    changes.clear();
+    current->window = nullptr;
+    std::lock_guard<std::mutex> guard(current->changesLock);
+    current->changes.clear();
 }
 
 INT_PTR CALLBACK logPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_LOG_CHANGED) {
-        applyChanges(window);
+        applyChanges(window, false);
         return TRUE;
     }
     if (message == MSG_LOG_BUSY) {

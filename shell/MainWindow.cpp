@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "shell/ControlChannel.h"
+#include "shell/LogPage.h"
 #include "shell/Scheduling.h"
 #include "shell/SelfReplacement.h"
 #include "shell/SettingsDialog.h"
@@ -15,22 +16,17 @@
 
 namespace {
 
-UpdateEngine* engine = nullptr;
-// The parameter of the last started cycle, for a start from another instance.
-bool lastStartup = false;
-POINT cursorAtIcon{};
-UINT taskbarCreated = 0;
-bool firstMessage = true;
+MainWindowState* current = nullptr;
 
 void allowTaskbarCreated() {
-    taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    current->taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     // Lets an elevated program hear Explorer's restart; absent before Vista.
     using Filter = BOOL(WINAPI*)(UINT, DWORD);
     HMODULE user = GetModuleHandleA("user32.dll");
     auto filter = user ? reinterpret_cast<Filter>(reinterpret_cast<void*>(
                              GetProcAddress(user, "ChangeWindowMessageFilter")))
                        : nullptr;
-    if (filter) filter(taskbarCreated, 1 /* MSGFLT_ADD */);
+    if (filter) filter(current->taskbarCreated, 1 /* MSGFLT_ADD */);
 }
 
 int trayCommandOf(WPARAM state) {
@@ -49,6 +45,7 @@ int trayCommandOf(WPARAM state) {
 }
 
 void cycleEnded(const CycleOutcome& outcome) {
+    setLogPageBusy(false);
     if (!outcome.waiting) stopRetryTimer();
     if (outcome.methodRan) restartUpdateTimer();
     if (!outcome.waiting) hideMainWindow();
@@ -87,18 +84,18 @@ LRESULT command(HWND window, WPARAM id, LPARAM lParam) {
 void trayMouse(LPARAM mouse) {
     switch (mouse) {
     case WM_MOUSEMOVE:
-        GetCursorPos(&cursorAtIcon);
+        GetCursorPos(&current->cursorAtIcon);
         break;
     case WM_LBUTTONDBLCLK:
         if (isWaitingForInternet())
             stopUpdate();
-        else if (engine->running())
-            openSettingsDialog(mainWindow, false, 3);
+        else if (current->engine->running())
+            openSettingsDialog(mainWindow.get(), false, 3);
         else
             startUpdate(false);
         break;
     case WM_RBUTTONUP:
-        showTrayMenu(cursorAtIcon, isWaitingForInternet(), engine->running());
+        showTrayMenu(current->cursorAtIcon, isWaitingForInternet(), current->engine->running());
         break;
     default:
         break;
@@ -108,10 +105,10 @@ void trayMouse(LPARAM mouse) {
 void instanceCommand(WPARAM code) {
     switch (code) {
     case 0:
-        startUpdate(lastStartup);
+        startUpdate(current->lastStartup);
         break;
     case 1:
-        openSettingsDialog(mainWindow, false);
+        openSettingsDialog(mainWindow.get(), false);
         break;
     case 2:
         if (!serviceMode) sendQuit();
@@ -144,11 +141,11 @@ void timer(WPARAM id) {
 }
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (firstMessage) {
-        firstMessage = false;
+    if (current->firstMessage) {
+        current->firstMessage = false;
         allowTaskbarCreated();
     }
-    if (message == taskbarCreated && taskbarCreated != 0) showIconAgain();
+    if (message == current->taskbarCreated && current->taskbarCreated != 0) showIconAgain();
     if (message == MSG_INSTANCE_SIGNAL && controlChannelExists()) {
         PostMessageA(window, MSG_INSTANCE_COMMAND, static_cast<WPARAM>(readInstanceCommand()), 0);
         return 0;
@@ -156,11 +153,11 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_QUIT:
         // Only a sent quit arrives here; a posted one ends the loop directly.
-        if (engine->running()) stopUpdate();
+        if (current->engine->running()) stopUpdate();
         PostQuitMessage(0);
         return 1;
     case WM_QUERYENDSESSION:
-        if (engine->running()) stopUpdate();
+        if (current->engine->running()) stopUpdate();
         break;
     case WM_COMMAND:
         return command(window, wParam, lParam);
@@ -193,38 +190,49 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
+MainWindowState::MainWindowState() {
+    current = this;
+}
+
+MainWindowState::~MainWindowState() {
+    current = nullptr;
+}
+
 bool createMainWindow(UpdateEngine& updateEngine) {
-    engine = &updateEngine;
+    current->engine = &updateEngine;
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = windowClassName;
     RegisterClassA(&windowClass);
-    mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, windowClassName, "", 0, 0, 0, 0, 0, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, windowClassName, "", 0, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     // Without a desktop to show windows on (a headless session), a
     // message-only window still carries the messages and timers.
-    if (!mainWindow)
-        mainWindow = CreateWindowExA(0, windowClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     GetModuleHandleA(nullptr), nullptr);
-    return mainWindow != nullptr;
+    if (!window)
+        window = CreateWindowExA(0, windowClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    mainWindow.publish(window);
+    return window != nullptr;
 }
 
 void destroyMainWindow() {
-    if (mainWindow) DestroyWindow(mainWindow);
-    mainWindow = nullptr;
+    if (HWND window = mainWindow.withdraw()) DestroyWindow(window);
 }
 
 void startUpdate(bool startup) {
-    if (engine->running()) return;
+    if (current->engine->running()) return;
     // A first run is set up before anything is fetched. No cycle while the
     // first-run sheet is open already or when it closed without settings.
     if (interactive && !runningAsService() && firstRunWithoutSettings()) {
-        openSettingsDialog(mainWindow, true);
+        openSettingsDialog(mainWindow.get(), true);
         if (firstRunWithoutSettings()) return;
     }
-    lastStartup = startup;
-    engine->start(startup);
+    current->lastStartup = startup;
+    current->engine->start(startup);
+    // From the start, its delay before the update included, the log is not
+    // to be deleted under the cycle.
+    if (current->engine->running()) setLogPageBusy(true);
 }
 
 void stopUpdate() {
@@ -232,15 +240,15 @@ void stopUpdate() {
         stopRetryTimer();
         setTrayState(TRAY_IDLE);
     }
-    if (engine->running()) engine->stop();
+    if (current->engine->running()) current->engine->stop();
 }
 
 void sendQuit() {
-    SendMessageA(mainWindow, WM_QUIT, 0, 0);
+    mainWindow.send(WM_QUIT, 0, 0);
 }
 
 void hideMainWindow() {
     if (windows9x()) return;
-    ShowWindow(mainWindow, SW_MINIMIZE);
-    ShowWindow(mainWindow, SW_HIDE);
+    ShowWindow(mainWindow.get(), SW_MINIMIZE);
+    ShowWindow(mainWindow.get(), SW_HIDE);
 }

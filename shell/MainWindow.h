@@ -3,6 +3,23 @@
 
 class UpdateEngine;
 
+// The main window's state. Window thread only. runApplication owns the one
+// instance while the main window exists; the functions below act on it.
+struct MainWindowState {
+    MainWindowState();
+    ~MainWindowState();
+    MainWindowState(const MainWindowState&) = delete;
+    MainWindowState& operator=(const MainWindowState&) = delete;
+
+    UpdateEngine* engine = nullptr;
+    // The parameter of the last started cycle, for a start from another
+    // instance.
+    bool lastStartup = false;
+    POINT cursorAtIcon{};
+    UINT taskbarCreated = 0;
+    bool firstMessage = true;
+};
+
 // Messages of the main window.
 constexpr unsigned MSG_START_UPDATE = 1126;     // wParam: 1 start-up update
 constexpr unsigned MSG_INSTANCE_COMMAND = 1129; // wParam: command 0-3 of another instance

@@ -10,7 +10,6 @@
 #include "shell/Handles.h"
 #include "shell/LanguageControls.h"
 #include "shell/LoadedSettings.h"
-#include "shell/LogPage.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
@@ -96,8 +95,6 @@ ProgressView* startupProgressView() {
 }
 
 void ProgressWindow::cycleStarted() {
-    // The log page's clear button rests while the cycle writes the log.
-    setLogPageBusy(true);
     LoadedSettings s;
     showPath_ = s.values.ShowPath.chars;
     settingsLoaded_ = true;
@@ -139,7 +136,6 @@ void ProgressWindow::methodEnded() {
 
 void ProgressWindow::cycleEnded(const CycleOutcome&) {
     close();
-    setLogPageBusy(false);
     settingsLoaded_ = false;
 }
 
@@ -239,7 +235,7 @@ INT_PTR ProgressWindow::Shared::handle(HWND window, UINT message, WPARAM wParam,
         }
         DestroyWindow(window);
         // The stop runs on the window thread, as the tray menu's does.
-        if (stop && mainWindow) PostMessageA(mainWindow, WM_COMMAND, IDM_STOP, 0);
+        if (stop) mainWindow.post(WM_COMMAND, IDM_STOP, 0);
     };
     switch (message) {
     case WM_INITDIALOG:

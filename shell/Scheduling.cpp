@@ -2,46 +2,62 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "shell/ShellState.h"
 
 namespace {
 
-UINT_PTR intervalTimer = 0;
-UINT intervalPeriodMs = 0;
-UINT_PTR retryTimer = 0;
-UINT retryTimerId = 0;
+SchedulingState* current = nullptr;
 
 } // namespace
 
-void startIntervalTimer(unsigned minutes) {
+SchedulingState::SchedulingState() {
+    current = this;
+}
+
+SchedulingState::~SchedulingState() {
+    current = nullptr;
+}
+
+unsigned intervalPeriodMs(int minutes) {
+    if (minutes <= 0) return 0;
+    // In 64 bits: 71583 minutes would wrap a 32-bit product to 12.7 s.
+    std::uint64_t ms = static_cast<std::uint64_t>(minutes) * 60000u;
+    return ms > USER_TIMER_MAXIMUM ? USER_TIMER_MAXIMUM : static_cast<unsigned>(ms);
+}
+
+void startIntervalTimer(int minutes) {
     stopIntervalTimer();
-    intervalPeriodMs = minutes * 60000u;
-    intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, intervalPeriodMs, nullptr);
+    current->periodMs = intervalPeriodMs(minutes);
+    current->intervalTimer = SetTimer(mainWindow.get(), TIMER_INTERVAL, current->periodMs, nullptr);
 }
 
 void stopIntervalTimer() {
-    if (intervalTimer) KillTimer(mainWindow, TIMER_INTERVAL);
-    intervalTimer = 0;
-    intervalPeriodMs = 0;
+    if (current->intervalTimer) KillTimer(mainWindow.get(), TIMER_INTERVAL);
+    current->intervalTimer = 0;
+    current->periodMs = 0;
 }
 
 void restartUpdateTimer() {
     // SetTimer with the same number replaces the timer and restarts its period.
-    if (intervalTimer)
-        intervalTimer = SetTimer(mainWindow, TIMER_INTERVAL, intervalPeriodMs, nullptr);
+    if (current->intervalTimer)
+        current->intervalTimer =
+            SetTimer(mainWindow.get(), TIMER_INTERVAL, current->periodMs, nullptr);
 }
 
 void armRetryTimer(int seconds, bool startup) {
     stopRetryTimer();
-    retryTimerId = startup ? TIMER_RETRY_STARTUP : TIMER_RETRY;
-    retryTimer = SetTimer(mainWindow, retryTimerId, static_cast<UINT>(seconds) * 1000u, nullptr);
+    current->retryTimerId = startup ? TIMER_RETRY_STARTUP : TIMER_RETRY;
+    current->retryTimer = SetTimer(mainWindow.get(), current->retryTimerId,
+                                   static_cast<UINT>(seconds) * 1000u, nullptr);
 }
 
 void stopRetryTimer() {
-    if (retryTimer) KillTimer(mainWindow, retryTimerId);
-    retryTimer = 0;
+    if (current->retryTimer) KillTimer(mainWindow.get(), current->retryTimerId);
+    current->retryTimer = 0;
 }
 
 bool isWaitingForInternet() {
-    return retryTimer != 0;
+    return current->retryTimer != 0;
 }

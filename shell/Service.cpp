@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "core/CommandLine.h"
 #include "core/Str.h"
@@ -11,9 +13,18 @@
 #include "shell/MainWindow.h"
 #include "shell/ShellState.h"
 
+// Threads: the dispatcher calls serviceControl on the process's first thread
+// (the one waiting in runAsService), while serviceMain, and with it the main
+// window and its message loop, runs on a thread the dispatcher made. The two
+// meet in the status handle, which serviceMain registers before anything else
+// and the handler only reads, in the status reports, which go through one
+// lock so that they reach the service manager in the order they were made,
+// and in the main window, which the handler reaches only through
+// `mainWindow` (a synchronous quit: the window thread stops the cycle).
 namespace {
 
-SERVICE_STATUS_HANDLE statusHandle = nullptr;
+std::atomic<SERVICE_STATUS_HANDLE> statusHandle{nullptr};
+std::mutex reportLock;
 
 // The service's command line: the program, "/$ervice" with the name unless it
 // is the default, and the configuration folder.
@@ -50,23 +61,24 @@ void setDescription(SC_HANDLE service, const char* description) {
 
 void WINAPI serviceControl(DWORD code);
 
+// A report before the handle exists (a control that arrives while serviceMain
+// is still registering) is dropped: serviceMain reports right after.
 bool reportServiceStatus(DWORD state, DWORD exitCode, DWORD specificCode) {
-    if (!statusHandle) {
-        statusHandle = RegisterServiceCtrlHandlerA("Zolk", serviceControl);
-        if (!statusHandle) return false;
-    }
+    std::lock_guard<std::mutex> guard(reportLock);
+    SERVICE_STATUS_HANDLE handle = statusHandle.load();
+    if (!handle) return false;
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state == static_cast<DWORD>(-1) ? SERVICE_RUNNING : state;
     status.dwControlsAccepted = SERVICE_ACCEPT_STOP;
     status.dwWin32ExitCode = exitCode;
     status.dwServiceSpecificExitCode = specificCode;
-    return SetServiceStatus(statusHandle, &status) != 0;
+    return SetServiceStatus(handle, &status) != 0;
 }
 
 void WINAPI serviceControl(DWORD code) {
     if (code == SERVICE_CONTROL_STOP) {
-        if (mainWindow) {
+        if (mainWindow.get()) {
             reportServiceStatus(SERVICE_STOP_PENDING, 0, 0);
             sendQuit();
         }
@@ -77,6 +89,7 @@ void WINAPI serviceControl(DWORD code) {
 }
 
 void WINAPI serviceMain(DWORD, char**) {
+    statusHandle = RegisterServiceCtrlHandlerA("Zolk", serviceControl);
     if (!reportServiceStatus(SERVICE_RUNNING, 0, 0)) return;
     serviceMode = true;
     // A window of a process running as the local system account would hand

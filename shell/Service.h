@@ -1,6 +1,9 @@
 #pragma once
 
 // The Windows service: installing, removing and running the program as one.
+// runAsService is called once, on the process's first thread, which then
+// belongs to the service dispatcher (see Service.cpp for how its threads
+// meet).
 
 // Installs the service `name`, without desktop interaction (and starts it
 // when `start`); true when the service manager could be opened.

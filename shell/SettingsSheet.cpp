@@ -25,10 +25,7 @@ constexpr int sheetCaption = 1105;
 constexpr int firstTabTitle = 1108;
 const int sheetButtons[] = {IDOK, IDCANCEL, IDC_SHEET_APPLY};
 
-bool dialogOpen = false;
-HWND sheet = nullptr;
-int lastPage = 0;
-bool cancelAllowed = true;
+SettingsSheetState* current = nullptr;
 
 LRESULT CALLBACK sheetSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -69,30 +66,38 @@ int CALLBACK sheetCallback(HWND window, UINT message, LPARAM lParam) {
                                           : reinterpret_cast<DWORD*>(lParam);
         *style &= ~static_cast<DWORD>(WS_SYSMENU | DS_CONTEXTHELP);
     } else if (message == PSCB_INITIALIZED) {
-        sheet = window;
+        current->sheet = window;
         translateControls(window, sheetButtons, 3);
         SetWindowLongPtrA(window, GWL_EXSTYLE,
                           GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
         subclass(window, sheetSubclass);
-        EnableWindow(GetDlgItem(window, IDCANCEL), cancelAllowed ? TRUE : FALSE);
+        EnableWindow(GetDlgItem(window, IDCANCEL), current->cancelAllowed ? TRUE : FALSE);
     }
     return 0;
 }
 
 } // namespace
 
+SettingsSheetState::SettingsSheetState() {
+    current = this;
+}
+
+SettingsSheetState::~SettingsSheetState() {
+    current = nullptr;
+}
+
 HWND settingsSheet() {
-    return sheet;
+    return current->sheet;
 }
 
 void rememberPage(int index) {
-    lastPage = index;
+    current->lastPage = index;
 }
 
 void retranslateSheet() {
-    if (!sheet) return;
-    translateControls(sheet, sheetButtons, 3);
-    HWND tabs = PropSheet_GetTabControl(sheet);
+    if (!current->sheet) return;
+    translateControls(current->sheet, sheetButtons, 3);
+    HWND tabs = PropSheet_GetTabControl(current->sheet);
     for (int i = 0; i < 4; ++i) {
         char title[64];
         if (!stringText(firstTabTitle + i, title, sizeof title)) continue;
@@ -102,7 +107,7 @@ void retranslateSheet() {
         SendMessageA(tabs, TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
     char caption[64];
-    if (stringText(sheetCaption, caption, sizeof caption)) SetWindowTextA(sheet, caption);
+    if (stringText(sheetCaption, caption, sizeof caption)) SetWindowTextA(current->sheet, caption);
     setTrayState(TRAY_REFRESH);
 }
 
@@ -110,18 +115,18 @@ bool openSettingsDialog(HWND owner, bool firstRun, int page) {
     // The service itself never shows the settings: they would run as its
     // account. A user's "/setup" opens them in a process of that user.
     if (!interactive || runningAsService()) return false;
-    if (page < 0 || page > 3) page = lastPage;
-    if (dialogOpen) {
-        if (sheet) {
-            PropSheet_SetCurSel(sheet, nullptr, page);
-            SetForegroundWindow(sheet);
+    if (page < 0 || page > 3) page = current->lastPage;
+    if (current->dialogOpen) {
+        if (current->sheet) {
+            PropSheet_SetCurSel(current->sheet, nullptr, page);
+            SetForegroundWindow(current->sheet);
         }
         return false;
     }
-    dialogOpen = true;
+    current->dialogOpen = true;
     LoadedSettings sheetRecord(1);
     Settings& record = sheetRecord.values;
-    cancelAllowed = !firstRun;
+    current->cancelAllowed = !firstRun;
     if (firstRun) {
         Str first;
         listItem(first, 0, builtinSources, "|");
@@ -159,8 +164,8 @@ bool openSettingsDialog(HWND owner, bool firstRun, int page) {
     INT_PTR result = PropertySheetA(&header);
 
     closeLogPage();
-    sheet = nullptr;
-    dialogOpen = false;
+    current->sheet = nullptr;
+    current->dialogOpen = false;
     hideMainWindow();
     return result >= 1;
 }

@@ -1,7 +1,19 @@
 #pragma once
 #include <windows.h>
 
-// The settings sheet's state, shared by its pages (window thread only).
+// The settings sheet's state, shared by its pages. Window thread only.
+// runApplication owns the one instance; the functions below act on it.
+struct SettingsSheetState {
+    SettingsSheetState();
+    ~SettingsSheetState();
+    SettingsSheetState(const SettingsSheetState&) = delete;
+    SettingsSheetState& operator=(const SettingsSheetState&) = delete;
+
+    bool dialogOpen = false;
+    HWND sheet = nullptr;
+    int lastPage = 0;
+    bool cancelAllowed = true;
+};
 
 // The sheet while it is open, else null.
 HWND settingsSheet();

@@ -27,13 +27,15 @@ void applySettings(bool startup, int scope) {
     LoadedSettings loaded;
     const Settings& settings = loaded.values;
     if (startup && settings.quitRequested) {
-        PostMessageA(mainWindow, WM_QUIT, 0, 0);
+        mainWindow.post(WM_QUIT, 0, 0);
         return;
     }
     if (scope == 0 || scope == -1) {
         if (!serviceMode) maintainStartupShortcut(settings.Boot != 0);
-        if (settings.AutoUpdate && settings.UpdateInterval != 0)
-            startIntervalTimer(static_cast<unsigned>(settings.UpdateInterval));
+        // An interval of 0 or below starts no timer and leaves a running one
+        // as it is, like an empty one.
+        if (settings.AutoUpdate && settings.UpdateInterval > 0)
+            startIntervalTimer(settings.UpdateInterval);
         else if (!settings.AutoUpdate)
             stopIntervalTimer();
     }
@@ -42,9 +44,9 @@ void applySettings(bool startup, int scope) {
         bool scrollLock = scrollLockOn(settings);
         if (scrollLock) hideIcon = false;
         if (settings.setupRequested)
-            PostMessageA(mainWindow, WM_COMMAND, IDM_SETTINGS, 0);
+            mainWindow.post(WM_COMMAND, IDM_SETTINGS, 0);
         else if (settings.Autostart && !(settings.ExitAfterUpdate && scrollLock))
-            PostMessageA(mainWindow, MSG_START_UPDATE, 1, 0);
+            mainWindow.post(MSG_START_UPDATE, 1, 0);
     }
     if (scope == 1 || scope == -1) setTrayState(hideIcon ? TRAY_REMOVE : TRAY_SHOW);
 }

@@ -13,19 +13,13 @@
 
 namespace {
 
-int remembered = TRAY_IDLE;
-bool shown = false;
-int frame = 0;
-UINT_PTR animationTimer = 0;
-NOTIFYICONDATAA record;
-HMODULE iconLibrary = nullptr;
-char iconLibraryFile[pathBufferSize] = "";
+TrayIconState* current = nullptr;
 
 HICON loadTrayIcon(int number) {
     int size = GetSystemMetrics(SM_CXSMICON);
     HICON icon = nullptr;
-    if (iconLibrary)
-        icon = static_cast<HICON>(LoadImageA(iconLibrary, MAKEINTRESOURCEA(number - 107),
+    if (current->iconLibrary)
+        icon = static_cast<HICON>(LoadImageA(current->iconLibrary, MAKEINTRESOURCEA(number - 107),
                                              IMAGE_ICON, size, size, LR_SHARED));
     if (!icon)
         icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(number),
@@ -34,8 +28,8 @@ HICON loadTrayIcon(int number) {
 }
 
 void stopAnimation() {
-    if (animationTimer) KillTimer(mainWindow, TIMER_ANIMATION);
-    animationTimer = 0;
+    if (current->animationTimer) KillTimer(mainWindow.get(), TIMER_ANIMATION);
+    current->animationTimer = 0;
 }
 
 struct StateLook {
@@ -57,41 +51,49 @@ StateLook lookOf(int state) {
 }
 
 void notify(DWORD operation, int icon, int tipNumber, const char* tip) {
-    record.uFlags = NIF_MESSAGE;
+    current->record.uFlags = NIF_MESSAGE;
     if (icon) {
-        record.hIcon = loadTrayIcon(icon);
-        record.uFlags |= NIF_ICON;
+        current->record.hIcon = loadTrayIcon(icon);
+        current->record.uFlags |= NIF_ICON;
     }
     if (tip) {
-        lstrcpynA(record.szTip, tip, 63);
-        record.uFlags |= NIF_TIP;
+        lstrcpynA(current->record.szTip, tip, 63);
+        current->record.uFlags |= NIF_TIP;
     } else if (tipNumber) {
-        loadText(tipNumber, record.szTip, 64);
-        record.uFlags |= NIF_TIP;
+        loadText(tipNumber, current->record.szTip, 64);
+        current->record.uFlags |= NIF_TIP;
     }
-    Shell_NotifyIconA(operation, &record);
+    Shell_NotifyIconA(operation, &current->record);
 }
 
 } // namespace
 
+TrayIconState::TrayIconState() {
+    current = this;
+}
+
+TrayIconState::~TrayIconState() {
+    current = nullptr;
+}
+
 void setTrayState(int s, const char* tip) {
     for (;;) {
         if (!interactive || setupClient) return;
-        int p = remembered;
+        int p = current->remembered;
         if (s == TRAY_REFRESH) s = p;
-        if (s != TRAY_REMOVE) remembered = s;
-        if (!shown && s != TRAY_ADD && s != TRAY_SHOW) return;
+        if (s != TRAY_REMOVE) current->remembered = s;
+        if (!current->shown && s != TRAY_ADD && s != TRAY_SHOW) return;
         switch (s) {
         case TRAY_ADD:
-            frame = 0;
-            animationTimer = 0;
-            std::memset(&record, 0, sizeof record);
+            current->frame = 0;
+            current->animationTimer = 0;
+            std::memset(&current->record, 0, sizeof current->record);
             // The 88-byte form every shell version understands.
-            record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-            record.hWnd = mainWindow;
-            record.uCallbackMessage = MSG_TRAY;
-            shown = true;
-            remembered = TRAY_IDLE;
+            current->record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+            current->record.hWnd = mainWindow.get();
+            current->record.uCallbackMessage = MSG_TRAY;
+            current->shown = true;
+            current->remembered = TRAY_IDLE;
             notify(NIM_ADD, IDI_TRAY_IDLE, 1112, tip);
             return;
         case TRAY_IDLE:
@@ -104,21 +106,22 @@ void setTrayState(int s, const char* tip) {
             return;
         }
         case TRAY_BUSY:
-            if (!animationTimer)
-                animationTimer = SetTimer(mainWindow, TIMER_ANIMATION, animationPeriodMs, nullptr);
-            notify(NIM_MODIFY, frame == 0 ? IDI_TRAY_BUSY : IDI_TRAY_IDLE, 1113, tip);
-            frame ^= 1;
+            if (!current->animationTimer)
+                current->animationTimer =
+                    SetTimer(mainWindow.get(), TIMER_ANIMATION, animationPeriodMs, nullptr);
+            notify(NIM_MODIFY, current->frame == 0 ? IDI_TRAY_BUSY : IDI_TRAY_IDLE, 1113, tip);
+            current->frame ^= 1;
             return;
         case TRAY_REMOVE:
             stopAnimation();
-            shown = false;
-            remembered = p;
-            record.uFlags = 0;
-            Shell_NotifyIconA(NIM_DELETE, &record);
+            current->shown = false;
+            current->remembered = p;
+            current->record.uFlags = 0;
+            Shell_NotifyIconA(NIM_DELETE, &current->record);
             return;
         case TRAY_SHOW:
-            remembered = p;
-            if (shown) return;
+            current->remembered = p;
+            if (current->shown) return;
             setTrayState(TRAY_ADD);
             if (p == TRAY_IDLE) return;
             // Shows a running animation, an error or a waiting state again.
@@ -132,11 +135,11 @@ void setTrayState(int s, const char* tip) {
 }
 
 int rememberedTrayState() {
-    return remembered;
+    return current->remembered;
 }
 
 bool trayIconShown() {
-    return shown;
+    return current->shown;
 }
 
 void loadIconLibrary() {
@@ -145,16 +148,16 @@ void loadIconLibrary() {
     addSeparator(path);
     lstrcatA(path, "ZolkIcon.dll");
     // As a data file: the library's icons are all that is used, no code runs.
-    iconLibrary = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (iconLibrary) lstrcpynA(iconLibraryFile, path, pathBufferSize);
+    current->iconLibrary = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (current->iconLibrary) lstrcpynA(current->iconLibraryFile, path, pathBufferSize);
 }
 
 void freeIconLibrary() {
-    if (iconLibrary) FreeLibrary(iconLibrary);
-    iconLibrary = nullptr;
-    iconLibraryFile[0] = 0;
+    if (current->iconLibrary) FreeLibrary(current->iconLibrary);
+    current->iconLibrary = nullptr;
+    current->iconLibraryFile[0] = 0;
 }
 
 const char* iconLibraryPath() {
-    return iconLibraryFile;
+    return current->iconLibraryFile;
 }

@@ -1,6 +1,11 @@
 #pragma once
+#include <windows.h>
 
-// The notification-area icon. Window thread only.
+#include <shellapi.h>
+
+#include "core/Paths.h"
+
+// The notification-area icon.
 
 enum TrayCommand {
     TRAY_ADD = 0,
@@ -18,6 +23,24 @@ enum TrayCommand {
 constexpr unsigned MSG_TRAY = 1124;
 constexpr unsigned TIMER_ANIMATION = 1125;
 constexpr unsigned animationPeriodMs = 300;
+
+// The icon's state: the remembered state, the record given to the shell, the
+// animation and the icon library. Window thread only. runApplication owns the
+// one instance while the main window exists; the functions below act on it.
+struct TrayIconState {
+    TrayIconState();
+    ~TrayIconState();
+    TrayIconState(const TrayIconState&) = delete;
+    TrayIconState& operator=(const TrayIconState&) = delete;
+
+    int remembered = TRAY_IDLE;
+    bool shown = false;
+    int frame = 0;
+    UINT_PTR animationTimer = 0;
+    NOTIFYICONDATAA record{};
+    HMODULE iconLibrary = nullptr;
+    char iconLibraryFile[pathBufferSize] = "";
+};
 
 // Shows `state` in the icon (states 1-5 are remembered even while no icon is
 // shown); `tip` replaces the state's own tip text.

@@ -27,7 +27,8 @@ void showTrayMenu(POINT at, bool waiting, bool running) {
     if (serviceMode) EnableMenuItem(menu, IDM_EXIT, MF_BYCOMMAND | MF_GRAYED);
     // Without the foreground the menu would not close on a click elsewhere;
     // the null message makes the second click on the icon work.
-    SetForegroundWindow(mainWindow);
-    TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, mainWindow, nullptr);
-    PostMessageA(mainWindow, WM_NULL, 0, 0);
+    SetForegroundWindow(mainWindow.get());
+    TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, mainWindow.get(),
+                   nullptr);
+    mainWindow.post(WM_NULL, 0, 0);
 }

@@ -7,7 +7,7 @@
 void WindowEvents::stateChanged(TrayState state) {
     if (state == TrayState::busy)
         if (ProgressView* view = view_.load()) view->cycleStarted();
-    PostMessageA(mainWindow, MSG_CYCLE_STATE, static_cast<WPARAM>(state), 0);
+    mainWindow.post(MSG_CYCLE_STATE, static_cast<WPARAM>(state), 0);
 }
 
 void WindowEvents::progressMessage(const ProgressMessage& message) {
@@ -23,8 +23,8 @@ void WindowEvents::transferMoved(std::uint64_t done, std::uint64_t total) {
 }
 
 void WindowEvents::retryIn(int seconds, RetryKind kind) {
-    PostMessageA(mainWindow, MSG_CYCLE_RETRY, static_cast<WPARAM>(seconds),
-                 kind == RetryKind::startup ? 1 : 0);
+    mainWindow.post(MSG_CYCLE_RETRY, static_cast<WPARAM>(seconds),
+                    kind == RetryKind::startup ? 1 : 0);
 }
 
 void WindowEvents::methodEnded() {
@@ -33,7 +33,7 @@ void WindowEvents::methodEnded() {
 
 void WindowEvents::cycleEnded(const CycleOutcome& outcome) {
     if (ProgressView* view = view_.load()) view->cycleEnded(outcome);
-    PostMessageA(mainWindow, MSG_CYCLE_ENDED, static_cast<WPARAM>(pack(outcome)), 0);
+    mainWindow.post(MSG_CYCLE_ENDED, static_cast<WPARAM>(pack(outcome)), 0);
 }
 
 unsigned long long WindowEvents::pack(const CycleOutcome& outcome) {

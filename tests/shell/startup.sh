@@ -1,9 +1,11 @@
 #!/bin/sh
 # startup.sh PREFIX ZOLK_EXE DRIVER_EXE
 # The Startup shortcut ("Boot") for a "/dir:" folder elsewhere and for one that
-# is the program's own folder, its removal when "Boot" is off; and "AutoUpdate"
-# with "UpdateInterval" = 1 starting a cycle a minute after it was armed; a
-# second start with "/config" re-applying both.
+# is the program's own folder, its removal when "Boot" is off; the period the
+# interval timer is armed with for intervals too long for a timer and for a
+# negative one; a second start with "/config" re-applying the timer and the
+# shortcut; and "AutoUpdate" with "UpdateInterval" = 1 starting a cycle a
+# minute after the start.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 startup=$(driver startup-folder) || fail "no Startup folder"
@@ -43,24 +45,55 @@ run_until_exit "$dir/prog/zolk.exe" "/dir:$winedir\\prog"
 shortcut_is "Zolk.lnk" "$winedir\\prog\\zolk.exe" "" "$winedir\\prog"
 rm -f "$startup_unix/Zolk.lnk"
 
-# The periodic update, and "/config" from a second start re-applying the
-# timer and the Startup shortcut: the timer armed at the start would end its
-# minute 30 s after "/config"; "/config" restarts it, so the cycle comes a
-# minute after "/config", and the shortcut "Boot" now asks for appears.
-printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\nAutoUpdate=1\r\nUpdateInterval=1\r\nBoot=0\r\n' > "$dir/Zolk.ini"
-zolk "/dir:$winedir"
+# armed_interval MINUTES: starts the program with that interval, ends it, and
+# prints the period its interval timer (1126, 0x466) was armed with, read
+# from wine's trace of the timer calls; nothing when none was armed.
+armed_interval() {
+    ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=$1"
+    WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/trace" </dev/null &
+    run_pid=$!
+    driver wait-zolk >/dev/null || fail "no main window"
+    driver command 40007 >/dev/null
+    wait "$run_pid" || fail "exit code $? after the exit command"
+    sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/trace"
+    rm -f "$dir/trace"
+}
+# A period wider than 32 bits is cut to the longest a timer holds (2^31-1 ms)
+# instead of wrapping (71583 minutes wrapped to 12.7 s); a negative interval
+# arms no timer, like 0; 35791 minutes still fit.
+for case in "71583 2147483647" "-1 " "35791 2147460000"; do
+    minutes=${case%% *}
+    expected=${case#* }
+    got=$(armed_interval "$minutes")
+    [ "$got" = "$expected" ] || fail "UpdateInterval=$minutes: timer armed with '$got', expected '$expected'"
+done
+
+# "/config" from a second start re-applies the timer and the Startup shortcut:
+# the running program arms the timer again with the new interval and makes the
+# shortcut that "Boot" now asks for.
+ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=1" "Boot=0"
+WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/trace" </dev/null &
+run_pid=$!
 driver wait-zolk >/dev/null || fail "no main window"
-sleep 30
-[ ! -f "$startup_unix/$name" ] || fail "a shortcut with Boot off"
-printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\nAutoUpdate=1\r\nUpdateInterval=1\r\nBoot=1\r\n' > "$dir/Zolk.ini"
+ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=2" "Boot=1"
 zolk_wait "/dir:$winedir" /config
 [ "$code" = 0 ] || fail "the second start with /config ended with $code"
+for i in $(seq 50); do [ -f "$startup_unix/$name" ] && break; sleep 0.1; done
 shortcut_is "$name" "$program_win" "/dir:\"$winedir\"" "$program_folder"
+driver command 40007 >/dev/null
+wait "$run_pid" || fail "exit code $? after the exit command"
+periods=$(sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/trace" | tr '\n' ' ')
+rm -f "$dir/trace" "$startup_unix/$name"
+[ "$periods" = "60000 120000 " ] || fail "/config: the timer was armed with '$periods', expected '60000 120000 '"
+
+# The periodic update: nothing at start, a cycle after one minute.
+printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\nAutoUpdate=1\r\nUpdateInterval=1\r\n' > "$dir/Zolk.ini"
+zolk "/dir:$winedir"
+driver wait-zolk >/dev/null || fail "no main window"
 sleep 50
-log_has "не определён каталог назначения" && fail "a cycle ran before the interval restarted by /config"
+log_has "не определён каталог назначения" && fail "a cycle ran before the interval"
 for i in $(seq 250); do log_has "не определён каталог назначения" && break; sleep 0.1; done
 log_has "не определён каталог назначения" || fail "no cycle after the interval"
 driver command 40007 >/dev/null
 wait "$zolk_pid"
-rm -f "$startup_unix/$name"
-echo "ok: Startup shortcuts, their removal, the periodic update, /config"
+echo "ok: Startup shortcuts, their removal, the interval timer's period, /config, the periodic update"
