@@ -53,7 +53,7 @@ class FtpClient {
     // connection or a malformed reply.
     std::int32_t readReply(std::int32_t waitMs);
     // Sends one command line (CR LF is appended) and reads its reply within
-    // replyWait. An empty line sends nothing and only reads a reply. A line
+    // replyLimit(). An empty line sends nothing and only reads a reply. A line
     // holding CR, LF or NUL, or longer than maxCommand, is not sent: negative.
     std::int32_t sendCommand(const Str& line);
     // Runs the logon script: 0, or -1 when a command failed or was answered
@@ -106,6 +106,13 @@ class FtpClient {
     static constexpr std::int32_t maxLine = 1024;    // a reply line of this length or more fails
     static constexpr std::int32_t maxReply = 65536;  // all lines of one reply together
     static constexpr std::int32_t maxCommand = 1022; // a command line without its CR LF
+    // The wait for a reply a busy server may be slow to give (the greeting, the
+    // logon, a command, the end of a transfer): the receive limit, at least
+    // replyWait. A slow server is not a dead one; replyWait alone is kept for
+    // a reply that may never come (the logon script's "*").
+    std::int32_t replyLimit() const {
+        return settings.receiveTimeout > replyWait ? settings.receiveTimeout : replyWait;
+    }
 
   private:
     // One reply line into `buffer`: its length, or negative (see readReply).

@@ -145,7 +145,7 @@ std::int64_t FtpClient::transferData(FtpDirection direction, BodyFile* toFile,
         connection.close();
         return moved < 0 ? -1 : moved;
     }
-    return readReply(replyWait);
+    return readReply(replyLimit());
 }
 
 std::int32_t FtpClient::ftpReceive(BodyFile* file, Str* memory) {

@@ -156,7 +156,7 @@ std::int32_t FtpClient::ftpLogon(const Str& url) {
     // An open control connection is taken as logged on.
     if (connection.isConnected(SocketSide::peer)) return 0;
     if (connection.openConnection(serverHost, serverPort, settings.proxyType) == 0 &&
-        readReply(replyWait) == 2 && runLogonScript() == 0) {
+        readReply(replyLimit()) == 2 && runLogonScript() == 0) {
         setTimeAllowed = 1;
         return 0;
     }

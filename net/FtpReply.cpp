@@ -110,7 +110,7 @@ std::int32_t FtpClient::sendCommand(const Str& command) {
         line.append("\r\n", 2);
         if (connection.sendAll(line.chars, line.length) != line.length) return failReply(-1);
     }
-    return readReply(replyWait);
+    return readReply(replyLimit());
 }
 
 std::int32_t FtpClient::sendFormatted(const char* verb, const Str& argument) {

@@ -195,6 +195,16 @@ TEST_F(FtpPeer, RefusedRestStartsOver) {
     EXPECT_EQ(readAll(temp.file("data.bin")), expected);
 }
 
+// A busy server that takes longer than the short reply wait to accept the
+// password and to confirm the transfer is slow, not dead.
+TEST_F(FtpPeer, SlowLogonAndTransferReplyAreAwaited) {
+    REQUIRE_PEER(scripted, "ftpscripted");
+    ASSERT_EQ(net.openSource(str(url(scripted, "/", "slowreply:x"))), 1);
+    EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
+    EXPECT_EQ(net.errorFlag(), 0);
+    EXPECT_EQ(readAll(temp.file("data.bin")).size(), 1000u);
+}
+
 TEST_F(FtpPeer, CutTransferIsResumed) {
     REQUIRE_PEER(scripted, "ftpscripted");
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "cut:x"))), 1);

@@ -15,6 +15,8 @@ The FTP server's behaviour depends on the user name given with USER:
   foreign   in active mode, a connection from 127.0.0.2 reaches the PORT
             address first and sends "FOREIGN" bytes; then the real one
   foreignonly  only that connection from 127.0.0.2, then 425
+  slowreply answers PASS after 8 s and ends a transfer (226) after 6 s, as a
+            busy server with virtual users does
 Any other user behaves normally. Files: /data.bin (1,000 bytes), /text.txt;
 uploads are kept in memory for the server's life. Every command a session
 receives is appended to RUNDIR/commands-USER.log.
@@ -79,6 +81,8 @@ class FtpSession(socketserver.StreamRequestHandler):
         self.reply("331 Please specify the password.")
 
     def do_PASS(self, arg):
+        if self.user == "slowreply":
+            time.sleep(8)
         self.reply("230 Login successful.")
 
     def do_QUIT(self, arg):
@@ -178,6 +182,8 @@ class FtpSession(socketserver.StreamRequestHandler):
                     return
             else:
                 conn.sendall(body)
+        if self.user == "slowreply":
+            time.sleep(6)
         self.reply("226 Transfer complete.")
 
     def do_STOR(self, arg):
