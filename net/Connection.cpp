@@ -49,5 +49,5 @@ int Connection::openConnection(const Str& host, std::int32_t port) {
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
     if (isConnected(SocketSide::peer)) return 0;
-    return stack_.open(type, host, port, secureTarget != 0) ? 0 : -1;
+    return stack_.open(type, host, port, secureTarget) ? 0 : -1;
 }

@@ -28,7 +28,7 @@ class Connection {
     // The target speaks TLS (an https URL): every connection to it, direct or
     // through a SOCKS or CONNECT tunnel, starts TLS for the target's host
     // before anything else goes over it.
-    std::int32_t secureTarget = 0;
+    bool secureTarget = false;
     // Why the latest TLS start failed (a certificate check, the handshake).
     const Str& tlsFailure() const { return stack_.failure(); }
 

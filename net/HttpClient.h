@@ -31,8 +31,8 @@ class HttpClient {
     std::int32_t serverPort = 0;
     std::int32_t keepAliveWanted = 1;
     std::int32_t keepAliveGranted = 0;
-    std::int32_t chunked = 0;
-    std::int32_t errorFlag = 0;
+    bool chunked = false;
+    bool errorFlag = false;
     TransferState transfer;
     BodyPump pump{settings, transfer};
 

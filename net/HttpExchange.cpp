@@ -4,15 +4,15 @@
 #include "net/Url.h"
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
-    errorFlag = 0;
+    errorFlag = false;
     if (requestText.empty() ||
         connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     if (pump.send(nullptr, requestText.length, &requestText, connection.stream()) !=
         requestText.length) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     return headOnly ? 0 : readResponseHead();

@@ -71,23 +71,23 @@ std::int32_t HttpClient::buildRequest(const Str& url, std::int32_t kind) {
     if (!url.empty() && url.chars[0] == '/') return replaceRequestPath(url);
     if (kind != static_cast<std::int32_t>(RequestKind::get) &&
         kind != static_cast<std::int32_t>(RequestKind::head)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     transfer.headRequest = kind;
     transfer.textMode = 0;
-    errorFlag = 0;
+    errorFlag = false;
 
     UrlParts parts;
     // A host with blanks or control bytes could only add lines to the request.
     if (!parseUrl(url, parts) || !isPlainHostName(parts.host)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     settings.urlScheme = std::move(parts.scheme);
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
-    std::int32_t secure = settings.urlScheme.equalsText("https") ? 1 : 0;
+    bool secure = settings.urlScheme.equalsText("https");
     // An HTTP proxy would see the request, and it would run unencrypted: an
     // https URL always goes through the proxy's CONNECT tunnel.
     if (secure && settings.proxyType == ProxyType::Http)

@@ -235,7 +235,7 @@ TEST_F(SilentProxy, TargetNamesThatCouldEndALineAreRefused) {
 // would be the peer (a plain HTTP proxy, an FTP proxy) cannot carry it: an
 // https target on it fails with a reason, and nothing goes to the proxy.
 TEST_F(SilentProxy, TlsTargetsNeedATunnel) {
-    c.secureTarget = 1;
+    c.secureTarget = true;
     for (ProxyType route : {ProxyType::Http, ProxyType::FtpProxy}) {
         settings.proxyType = route;
         EXPECT_EQ(c.openConnection(str("target"), 443), -1);

@@ -269,7 +269,7 @@ TEST(FtpReply, PasvRepliesOutOfRangeFail) {
         LoneFtp ftp;
         ftp.passive = 1;
         ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
-        EXPECT_LT(ftp.openDataChannel(), 0) << reply;
+        EXPECT_FALSE(ftp.openDataChannel()) << reply;
         EXPECT_FALSE(ftp.dataSocket().isOpen()) << reply;
         ftp.connection.close();
         server.reset();

@@ -77,12 +77,12 @@ TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
     EXPECT_NE(r.find("\r\nHost: h\r\n"), std::string::npos);
     EXPECT_NE(r.find("\r\nConnection: close\r\n"), std::string::npos);
     EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
-    EXPECT_EQ(http.connection.secureTarget, 1);
+    EXPECT_TRUE(http.connection.secureTarget);
     r = build("https://h:8443/a");
     EXPECT_NE(r.find("\r\nHost: h:8443\r\n"), std::string::npos);
     r = build("http://h:443/a");
     EXPECT_NE(r.find("\r\nHost: h:443\r\n"), std::string::npos);
-    EXPECT_EQ(http.connection.secureTarget, 0);
+    EXPECT_FALSE(http.connection.secureTarget);
 }
 
 TEST_F(RequestText, EmptyPathBecomesSlash) {
@@ -110,12 +110,12 @@ TEST_F(RequestText, ControlBytesNeverReachTheRequestLine) {
     std::string r = build("http://h/a%0D%0AX-Injected: 1");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a%0D%0AX-Injected%3A%201 HTTP/1.1");
     EXPECT_EQ(http.buildRequest(str("http://h%0D%0AX:1/"), 0), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_TRUE(http.errorFlag);
 }
 
 TEST_F(RequestText, RejectsBadInput) {
     EXPECT_EQ(http.buildRequest(str("http://h/"), 2), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_TRUE(http.errorFlag);
     EXPECT_EQ(http.buildRequest(str("gopher://h/"), 0), -1);
     ConnectionSettings freshSettings;
     HttpClient fresh(freshSettings);

@@ -223,7 +223,7 @@ TEST_F(ProxyPeer, MisbehavingSocksProxies) {
         SCOPED_TRACE(c.what);
         useProxy(c.type, c.port);
         EXPECT_LT(fetchFile(nginx), 0);
-        EXPECT_EQ(http.errorFlag, 1);
+        EXPECT_TRUE(http.errorFlag);
         EXPECT_FALSE(http.connection.socket().isOpen());
     }
     // Offered no authentication, told to use user/password: two empty fields.
