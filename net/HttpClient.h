@@ -39,7 +39,7 @@ class HttpClient {
     // Builds a GET or HEAD request for a full URL, or, for a text beginning with
     // "/", replaces the path of the current request (a redirect on the same
     // server). The length of the new request text, or -1.
-    std::int32_t buildRequest(const Str& url, std::int32_t kind);
+    std::int32_t buildRequest(const Str& url, RequestKind kind);
     // Sets, replaces (value not empty) or removes (value empty) occurrence `n`
     // of a request header.
     void setHeader(const char* name, const Str& value, std::int32_t n = 0) {

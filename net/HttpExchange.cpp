@@ -45,7 +45,10 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
             absolute.appendStr(location);
             location = std::move(absolute);
         }
-        return buildRequest(location, transfer.headRequest) < 0 ? -1 : 1;
+        return buildRequest(location, transfer.headRequest ? RequestKind::head : RequestKind::get) <
+                       0
+                   ? -1
+                   : 1;
     }
     case 401:
         return answerBasicChallenge(responseHead, requestText, "WWW-Authenticate", "Authorization",

@@ -36,7 +36,7 @@ std::int32_t NetContext::runInternetCheck() {
     // Parsed as an HTTP request in proxy form, so that urlScheme, serverHost
     // and serverPort describe the check target whatever its scheme.
     settings.proxyType = ProxyType::Http;
-    if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
+    if (http.buildRequest(url, RequestKind::head) < 0) return 0;
     if (bypassesProxy(settings, http.serverHost))
         useDirectRoute(settings);
     else if (selectProxy(settings, settings.urlScheme) != 0)
@@ -54,7 +54,7 @@ std::int32_t NetContext::runInternetCheck() {
         r = ftpUrl ? ftp.ftpLogon(url) : -1;
         break;
     case ProxyType::Http:
-        if (ftpUrl && http.buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) {
+        if (ftpUrl && http.buildRequest(url, RequestKind::get) < 0) {
             r = -1;
             break;
         }

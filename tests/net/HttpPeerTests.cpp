@@ -24,7 +24,7 @@ class HttpPeer : public ::testing::Test {
     std::int64_t get(const std::string& url, std::string& body) {
         Str memory;
         http.transfer.resumeOffset = 0;
-        if (http.buildRequest(str(url), 0) < 0) return -100;
+        if (http.buildRequest(str(url), RequestKind::get) < 0) return -100;
         std::int32_t r = http.exchange();
         if (r != 0) return r;
         std::int32_t n = http.receiveBody(nullptr, &memory);
