@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     int block = argc > 3 ? std::atoi(argv[3]) : 0;
 
     auto start = std::chrono::steady_clock::now();
-    if (http.buildRequest(fromText(argv[1], true), 0) < 0 || http.exchange() != 0) {
+    if (http.buildRequest(fromText(argv[1], true), RequestKind::get) < 0 || http.exchange() != 0) {
         std::fprintf(stderr, "http_download: request failed\n");
         return 1;
     }

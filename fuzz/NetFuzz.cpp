@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scrambleProxyList(list);
     if (!text.empty()) {
         // Anything built from a full URL stays one request line.
-        http.buildRequest(text, 0);
+        http.buildRequest(text, RequestKind::get);
     }
 
     Str token = fromStr(text, true);

@@ -2,22 +2,22 @@
 
 #include "net/StreamReading.h"
 
-int Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs) {
-    return stack_.openDirect(host, port, timeoutMs) ? 0 : -1;
+bool Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs) {
+    return stack_.openDirect(host, port, timeoutMs);
 }
 
 int Connection::close() {
     return stack_.close() ? 0 : -1;
 }
 
-int Connection::isConnected(SocketSide side) {
-    if (!stream().isOpen()) return 0;
+bool Connection::isConnected(SocketSide side) {
+    if (!stream().isOpen()) return false;
     platform::SocketAddress address;
     bool ok =
         side == SocketSide::peer ? socket().peerAddress(address) : socket().localAddress(address);
-    if (ok) return 1;
+    if (ok) return true;
     close();
-    return 0;
+    return false;
 }
 
 std::int32_t Connection::sendAll(const void* bytes, std::int32_t count) {
@@ -49,5 +49,5 @@ int Connection::openConnection(const Str& host, std::int32_t port) {
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
     if (isConnected(SocketSide::peer)) return 0;
-    return stack_.open(type, host, port, secureTarget != 0) ? 0 : -1;
+    return stack_.open(type, host, port, secureTarget) ? 0 : -1;
 }

@@ -28,7 +28,7 @@ class Connection {
     // The target speaks TLS (an https URL): every connection to it, direct or
     // through a SOCKS or CONNECT tunnel, starts TLS for the target's host
     // before anything else goes over it.
-    std::int32_t secureTarget = 0;
+    bool secureTarget = false;
     // Why the latest TLS start failed (a certificate check, the handshake).
     const Str& tlsFailure() const { return stack_.failure(); }
 
@@ -44,12 +44,14 @@ class Connection {
     // outlive its use here.
     void useBottom(ByteStream* bottom) { stack_.useBottom(bottom); }
 
-    // Closes the connection, resolves and connects within `timeoutMs`; 0 or -1.
-    int connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs);
+    // Closes the connection, resolves and connects within `timeoutMs`; true when
+    // connected.
+    bool connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs);
     // Shuts the connection down and closes it; -1 when it was already closed.
     int close();
-    // 1 when the address of that side can be read; otherwise closes the socket, 0.
-    int isConnected(SocketSide side);
+    // True when the address of that side can be read; otherwise closes the
+    // socket.
+    bool isConnected(SocketSide side);
     // The count, or -1 (closed socket or send error).
     std::int32_t sendAll(const void* bytes, std::int32_t count);
     // One receive on the connection within receiveTimeout: bytes, 0 when the

@@ -37,7 +37,7 @@ class FtpClient {
     Str serverUser;
     Str serverPassword;
     std::int32_t serverPort = 0;
-    std::int32_t errorFlag = 0;
+    bool errorFlag = false;
     TransferState transfer;
     BodyPump pump{settings, transfer};
 
@@ -72,8 +72,9 @@ class FtpClient {
     std::int32_t ftpRename(const Str& from, const Str& to);
     // Deletes a file on the server (DELE): 0 when the server did, else -1.
     std::int32_t ftpDelete(const Str& path);
-    // Prepares the data connection of the next transfer: 2, or negative.
-    std::int32_t openDataChannel();
+    // Prepares the data connection of the next transfer; false when it could
+    // not be made.
+    bool openDataChannel();
     // Moves the data of one RETR or STOR, closes the data connection and reads
     // the final reply: its class; or, when the data failed (errorFlag set), the
     // count moved or -1.
@@ -119,8 +120,8 @@ class FtpClient {
     std::int32_t readReplyLine(char* buffer, std::int32_t& used, std::int64_t deadline);
     std::int32_t failReply(std::int32_t result);
     std::int32_t sendFormatted(const char* verb, const Str& argument);
-    std::int32_t openPassiveData();
-    std::int32_t openActiveData();
+    bool openPassiveData();
+    bool openActiveData();
     ByteStream* dataConnection();
 
     // The data connection through the route's filters, or the socket that

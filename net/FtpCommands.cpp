@@ -112,7 +112,7 @@ std::int32_t FtpClient::ftpStartRetrieve(const Str& url) {
     // Without "350" the server sends from the start.
     t.position = code == 350 ? t.resumeOffset : 0;
     if (t.sizeKnown) t.remaining = t.position <= t.totalSize ? t.totalSize - t.position : 0;
-    if (openDataChannel() < 0) return 0;
+    if (!openDataChannel()) return 0;
     if (sendFormatted("RETR", remotePath) == 1) return 1;
     closeDataSockets();
     return 0;
@@ -124,7 +124,7 @@ std::int32_t FtpClient::ftpStartStore(const Str& url) {
     bool text = !forceBinaryUpload && isTextFileName(remotePath);
     if (sendCommand(Str::borrow(text ? "TYPE A" : "TYPE I")) < 0) return 0;
     if (sendCommand(Str::borrow("REST 0")) < 0) return 0;
-    if (openDataChannel() < 0) return 0;
+    if (!openDataChannel()) return 0;
     if (sendFormatted("STOR", remotePath) == 1) return 1;
     closeDataSockets();
     return 0;

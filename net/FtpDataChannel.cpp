@@ -46,10 +46,10 @@ bool FtpClient::passiveMode() const {
     return passive != 0;
 }
 
-std::int32_t FtpClient::openPassiveData() {
-    if (sendCommand(Str::borrow("PASV")) != 2) return -1;
+bool FtpClient::openPassiveData() {
+    if (sendCommand(Str::borrow("PASV")) != 2) return false;
     unsigned n[6];
-    if (!parsePasvReply(lastReply, n)) return -1;
+    if (!parsePasvReply(lastReply, n)) return false;
     std::int32_t port = static_cast<std::int32_t>(n[4] * 256 + n[5]);
     Str host;
     ProxyType type = settings.proxyType;
@@ -58,7 +58,7 @@ std::int32_t FtpClient::openPassiveData() {
         // itself): to the address the control connection leads to, whatever
         // the reply names, so a server cannot point us at a third host.
         platform::SocketAddress peer;
-        if (!connection.socket().peerAddress(peer)) return -1;
+        if (!connection.socket().peerAddress(peer)) return false;
         host = dotted(peer.address);
         type = ProxyType::None;
     } else {
@@ -68,30 +68,30 @@ std::int32_t FtpClient::openPassiveData() {
         host = fromText(text, true);
     }
     // The data connections of FTP never carry TLS.
-    return dataStack_.open(type, host, port, false) ? 2 : -1;
+    return dataStack_.open(type, host, port, false);
 }
 
-std::int32_t FtpClient::openActiveData() {
+bool FtpClient::openActiveData() {
     platform::SocketAddress at;
     if (settings.proxyType == ProxyType::Socks4 || settings.proxyType == ProxyType::Socks5) {
-        if (!dataStack_.openBind(settings.proxyType, serverHost, serverPort, at)) return -1;
+        if (!dataStack_.openBind(settings.proxyType, serverHost, serverPort, at)) return false;
     } else {
         // Listen on the address the control connection leaves from.
-        if (!connection.socket().localAddress(at)) return -1;
+        if (!connection.socket().localAddress(at)) return false;
         at.port = 0;
-        if (!dataSocket().listenOn(at)) return -1;
+        if (!dataSocket().listenOn(at)) return false;
     }
     char line[64];
     std::snprintf(line, sizeof line, "PORT %u,%u,%u,%u,%u,%u", (at.address >> 24) & 255u,
                   (at.address >> 16) & 255u, (at.address >> 8) & 255u, at.address & 255u,
                   (at.port >> 8) & 255u, at.port & 255u);
-    if (sendCommand(Str::borrow(line)) == 2) return 2;
+    if (sendCommand(Str::borrow(line)) == 2) return true;
     dataStack_.close();
-    return -1;
+    return false;
 }
 
-std::int32_t FtpClient::openDataChannel() {
-    if (!connection.stream().isOpen()) return -1;
+bool FtpClient::openDataChannel() {
+    if (!connection.stream().isOpen()) return false;
     closeDataSockets();
     return passiveMode() ? openPassiveData() : openActiveData();
 }
@@ -121,21 +121,21 @@ ByteStream* FtpClient::dataConnection() {
 
 std::int64_t FtpClient::transferData(FtpDirection direction, BodyFile* toFile,
                                      platform::File* fromFile, std::int64_t count, Str* memory) {
-    errorFlag = 0;
+    errorFlag = false;
     if (!dataStack_.isOpen()) return -1;
     ByteStream* data = dataConnection();
     if (!data) {
-        errorFlag = 1;
+        errorFlag = true;
         closeDataSockets();
         return -1;
     }
     std::int64_t moved;
     if (direction == FtpDirection::receive) {
         moved = pump.receive(toFile, count, memory, *data, connection.receiveTimedOut);
-        if (moved < 0 || (count >= 0 && moved < count)) errorFlag = 1;
+        if (moved < 0 || (count >= 0 && moved < count)) errorFlag = true;
     } else {
         moved = pump.send(fromFile, count, memory, *data);
-        if (moved < count) errorFlag = 1;
+        if (moved < count) errorFlag = true;
     }
     // Closing the data connection ends an upload for the server.
     closeDataSockets();
@@ -154,7 +154,7 @@ std::int32_t FtpClient::ftpReceive(BodyFile* file, Str* memory) {
     // Only the server's "transfer complete" tells that nothing is missing
     // when the size is not known, or that the server did not abort.
     if (errorFlag || r != 2) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     return 0;

@@ -137,10 +137,10 @@ std::int32_t FtpClient::runLogonScript() {
 }
 
 std::int32_t FtpClient::ftpLogon(const Str& url) {
-    errorFlag = 0;
+    errorFlag = false;
     UrlParts parts;
     if (!parseUrl(url, parts)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     serverUser = std::move(parts.user);
@@ -161,6 +161,6 @@ std::int32_t FtpClient::ftpLogon(const Str& url) {
         return 0;
     }
     connection.close();
-    errorFlag = 1;
+    errorFlag = true;
     return -1;
 }

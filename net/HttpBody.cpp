@@ -12,10 +12,10 @@ std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
         } while (r > 0);
         // Chunks carry no length of their own: a known size must be reached.
         if (!errorFlag && transfer.sizeKnown && transfer.position != transfer.totalSize)
-            errorFlag = 1;
+            errorFlag = true;
     } else if (transfer.sizeKnown) {
         std::int64_t n = receiveData(file, transfer.remaining, memory);
-        if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = 1;
+        if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = true;
     } else {
         receiveData(file, -1, memory);
     }
@@ -25,12 +25,12 @@ std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
 }
 
 std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {
-    errorFlag = 0;
+    errorFlag = false;
     char line[chunkLineSize];
     std::int32_t n = connection.readLine(line, chunkLineSize);
     std::uint32_t size = 0;
     if (!parseChunkSize(line, n, chunkLineSize, size)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     // The last chunk: the trailer lines up to the empty one end the body, so
@@ -45,21 +45,21 @@ std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {
     }
     if (receiveData(file, static_cast<std::int64_t>(size), memory) !=
         static_cast<std::int64_t>(size)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     char crlf[2];
     if (!connection.receiveExactly(crlf, 2) || crlf[0] != '\r' || crlf[1] != '\n') {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     return static_cast<std::int32_t>(size);
 }
 
 std::int64_t HttpClient::receiveData(BodyFile* file, std::int64_t count, Str* memory) {
-    errorFlag = 0;
+    errorFlag = false;
     std::int64_t n =
         pump.receive(file, count, memory, connection.stream(), connection.receiveTimedOut);
-    if (n < 0) errorFlag = 1;
+    if (n < 0) errorFlag = true;
     return n;
 }

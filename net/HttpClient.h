@@ -31,15 +31,15 @@ class HttpClient {
     std::int32_t serverPort = 0;
     std::int32_t keepAliveWanted = 1;
     std::int32_t keepAliveGranted = 0;
-    std::int32_t chunked = 0;
-    std::int32_t errorFlag = 0;
+    bool chunked = false;
+    bool errorFlag = false;
     TransferState transfer;
     BodyPump pump{settings, transfer};
 
     // Builds a GET or HEAD request for a full URL, or, for a text beginning with
     // "/", replaces the path of the current request (a redirect on the same
     // server). The length of the new request text, or -1.
-    std::int32_t buildRequest(const Str& url, std::int32_t kind);
+    std::int32_t buildRequest(const Str& url, RequestKind kind);
     // Sets, replaces (value not empty) or removes (value empty) occurrence `n`
     // of a request header.
     void setHeader(const char* name, const Str& value, std::int32_t n = 0) {

@@ -4,15 +4,15 @@
 #include "net/Url.h"
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
-    errorFlag = 0;
+    errorFlag = false;
     if (requestText.empty() ||
         connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     if (pump.send(nullptr, requestText.length, &requestText, connection.stream()) !=
         requestText.length) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     return headOnly ? 0 : readResponseHead();
@@ -45,7 +45,10 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
             absolute.appendStr(location);
             location = std::move(absolute);
         }
-        return buildRequest(location, transfer.headRequest) < 0 ? -1 : 1;
+        return buildRequest(location, transfer.headRequest ? RequestKind::head : RequestKind::get) <
+                       0
+                   ? -1
+                   : 1;
     }
     case 401:
         return answerBasicChallenge(responseHead, requestText, "WWW-Authenticate", "Authorization",

@@ -67,27 +67,26 @@ std::int32_t HttpClient::replaceRequestPath(const Str& path) {
     return requestText.length;
 }
 
-std::int32_t HttpClient::buildRequest(const Str& url, std::int32_t kind) {
+std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
     if (!url.empty() && url.chars[0] == '/') return replaceRequestPath(url);
-    if (kind != static_cast<std::int32_t>(RequestKind::get) &&
-        kind != static_cast<std::int32_t>(RequestKind::head)) {
-        errorFlag = 1;
+    if (kind != RequestKind::get && kind != RequestKind::head) {
+        errorFlag = true;
         return -1;
     }
-    transfer.headRequest = kind;
+    transfer.headRequest = kind == RequestKind::head;
     transfer.textMode = 0;
-    errorFlag = 0;
+    errorFlag = false;
 
     UrlParts parts;
     // A host with blanks or control bytes could only add lines to the request.
     if (!parseUrl(url, parts) || !isPlainHostName(parts.host)) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     settings.urlScheme = std::move(parts.scheme);
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
-    std::int32_t secure = settings.urlScheme.equalsText("https") ? 1 : 0;
+    bool secure = settings.urlScheme.equalsText("https");
     // An HTTP proxy would see the request, and it would run unencrypted: an
     // https URL always goes through the proxy's CONNECT tunnel.
     if (secure && settings.proxyType == ProxyType::Http)
@@ -110,7 +109,7 @@ std::int32_t HttpClient::buildRequest(const Str& url, std::int32_t kind) {
     if (settings.urlScheme.equalsText("http")) displayUrl(urlText, urlText);
     urlText = encodeControls(urlText);
 
-    requestText = fromText(kind == 1 ? "HEAD " : "GET ", true);
+    requestText = fromText(kind == RequestKind::head ? "HEAD " : "GET ", true);
     requestText.appendStr(settings.proxyType == ProxyType::Http ? urlText : target);
     requestText.appendText(" HTTP/1.1\r\n\r\n");
 

@@ -45,12 +45,12 @@ bool parseContentRange(const Str& value, ContentRange& out) {
 } // namespace
 
 std::int32_t HttpClient::readResponseHead() {
-    errorFlag = 0;
+    errorFlag = false;
     if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
                             connection.receiveTimedOut)) {
         // A peer that went silent leaves nothing worth reusing.
         if (connection.receiveTimedOut) connection.close();
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
     std::int32_t status = parseResponseHead();
@@ -64,11 +64,11 @@ std::int32_t HttpClient::readResponseHead() {
 std::int32_t HttpClient::parseResponseHead() {
     std::int32_t status = responseStatus(responseHead);
     if (status < 0) {
-        errorFlag = 1;
+        errorFlag = true;
         return -1;
     }
 
-    chunked = getHeader("Transfer-Encoding", false).findNoCase("chunked") >= 0 ? 1 : 0;
+    chunked = getHeader("Transfer-Encoding", false).findNoCase("chunked") >= 0;
 
     transfer.lastModifiedValid = 0;
     Str modified = getHeader("Last-Modified", false);
@@ -81,7 +81,7 @@ std::int32_t HttpClient::parseResponseHead() {
     Str length = getHeader("Content-Length", false);
     if (!length.empty()) {
         if (!parseSize(length, 0, transfer.totalSize)) {
-            errorFlag = 1;
+            errorFlag = true;
             return -1;
         }
         transfer.sizeKnown = 1;
@@ -101,7 +101,7 @@ std::int32_t HttpClient::parseResponseHead() {
         // Content-Length, when given, counts the same bytes.
         if (usable && transfer.sizeKnown) usable = transfer.totalSize == partLength;
         if (!usable || partLength > 0xFFFFFFFFu) {
-            errorFlag = 1;
+            errorFlag = true;
             return -1;
         }
         transfer.position = range.first;

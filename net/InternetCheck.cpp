@@ -7,28 +7,13 @@
 // action a context allows), lets go of its share and carries on with "not
 // available"; the check ends by itself soon after and frees its context.
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
+#include "core/DeadlineRun.h"
 #include "net/NetContext.h"
 #include "net/ProxySelection.h"
 #include "net/SocketStream.h"
-
-namespace {
-
-struct CheckRun {
-    NetContext context;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::int32_t result = 0;
-};
-
-} // namespace
 
 void NetContext::copyCheckSettings(NetContext& to) const {
     to.settings.proxyList = fromStr(settings.proxyList, true);
@@ -51,7 +36,7 @@ std::int32_t NetContext::runInternetCheck() {
     // Parsed as an HTTP request in proxy form, so that urlScheme, serverHost
     // and serverPort describe the check target whatever its scheme.
     settings.proxyType = ProxyType::Http;
-    if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::head)) < 0) return 0;
+    if (http.buildRequest(url, RequestKind::head) < 0) return 0;
     if (bypassesProxy(settings, http.serverHost))
         useDirectRoute(settings);
     else if (selectProxy(settings, settings.urlScheme) != 0)
@@ -69,7 +54,7 @@ std::int32_t NetContext::runInternetCheck() {
         r = ftpUrl ? ftp.ftpLogon(url) : -1;
         break;
     case ProxyType::Http:
-        if (ftpUrl && http.buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) {
+        if (ftpUrl && http.buildRequest(url, RequestKind::get) < 0) {
             r = -1;
             break;
         }
@@ -88,31 +73,19 @@ std::int32_t NetContext::checkInternetWithLimit(std::int32_t mode) {
     checkMode = mode;
     if (mode == 0) return 1;
     closeAll();
-    std::shared_ptr<CheckRun> run;
+    std::shared_ptr<NetContext> check;
     try {
-        run = std::make_shared<CheckRun>();
-        copyCheckSettings(run->context);
-        std::thread([run] {
-            std::int32_t result = run->context.runInternetCheck();
-            std::lock_guard<std::mutex> lock(run->mutex);
-            run->result = result;
-            run->done = true;
-            run->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return 0; // no thread for the check
+        check = std::make_shared<NetContext>();
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    std::int32_t result = 0;
-    {
-        std::unique_lock<std::mutex> lock(run->mutex);
-        if (run->finished.wait_for(lock, std::chrono::seconds(checkTimeout > 0 ? checkTimeout : 0),
-                                   [&] { return run->done; }))
-            result = run->result;
-    }
+    copyCheckSettings(*check);
+    std::int32_t result =
+        runWithDeadline<std::int32_t>(std::chrono::seconds(checkTimeout > 0 ? checkTimeout : 0),
+                                      [check] { return check->runInternetCheck(); })
+            .value_or(0);
     // An overdue check: end its connection so that its thread finishes soon.
-    if (!result) run->context.stopTransfer();
+    if (!result) check->stopTransfer();
     closeAll();
     return result;
 }

@@ -40,7 +40,7 @@ std::int32_t NetContext::openSource(const Str& source) {
         useDirectRoute(settings);
     else if (selectProxy(settings, parts.scheme) != 0)
         return 0;
-    std::int32_t secure = parts.scheme.equalsText("https") ? 1 : 0;
+    bool secure = parts.scheme.equalsText("https");
     // An https source is never fetched by the proxy itself: through its tunnel.
     if (secure && settings.proxyType == ProxyType::Http)
         settings.proxyType = ProxyType::HttpsConnect;

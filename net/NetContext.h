@@ -46,7 +46,7 @@ class NetContext {
     TransferState& transfer() {
         return transport == TransportKind::Ftp ? ftp.transfer : http.transfer;
     }
-    std::int32_t errorFlag() const {
+    bool errorFlag() const {
         return transport == TransportKind::Ftp ? ftp.errorFlag : http.errorFlag;
     }
     // Why the latest start of TLS failed (only HTTP carries it).

@@ -59,7 +59,7 @@ std::int32_t NetContext::startDownload(const Str& url) {
     switch (transport) {
     case TransportKind::Http:
         for (;;) {
-            if (http.buildRequest(url, static_cast<std::int32_t>(RequestKind::get)) < 0) return 0;
+            if (http.buildRequest(url, RequestKind::get) < 0) return 0;
             if (http.exchange() != 0) return 0;
             TransferState& t = http.transfer;
             // The server resumed a resource whose size is no longer the one

@@ -14,5 +14,5 @@ struct TransferState {
     std::uint32_t remaining = 0;        // body bytes still expected from the current response
     std::uint32_t expectedTotal = 0;    // total size recorded in a partial file's trailer
     platform::FileTime lastModified = 0;
-    std::int32_t headRequest = 0; // the current request uses HEAD
+    bool headRequest = false; // the current request uses HEAD
 };

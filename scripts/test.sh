@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test of Zolk: sets up the machine, checks the source format, builds
-# the Linux, sanitizer and Windows builds, and runs each build's tests (the
-# Windows ones under wine).
+# Runs every test of Zolk: sets up the machine, checks the source format and
+# that no include runs up the layers, builds the Linux, sanitizer and Windows
+# builds, and runs each build's tests (the Windows ones under wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-machine.sh"
@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 echo "== format"
 "$root/scripts/format-check.sh" || status=1
+echo "== layers"
+"$root/scripts/check-layers.sh" || status=1
 for kind in native asan tsan win; do
     echo "== build $kind"
     "$root/scripts/build.sh" "$kind"

@@ -6,3 +6,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace platform {
+// A socket as the system's calls take it.
+using NativeSocket = int;
+} // namespace platform

@@ -11,26 +11,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/SocketAddressing.h"
+
 namespace platform {
 
 namespace {
 
 std::atomic<int> socketUsers{0};
-
-sockaddr_in toSockaddr(const SocketAddress& a) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(a.port);
-    sa.sin_addr.s_addr = htonl(a.address);
-    return sa;
-}
-
-SocketAddress fromSockaddr(const sockaddr_in& sa) {
-    SocketAddress a;
-    a.address = ntohl(sa.sin_addr.s_addr);
-    a.port = ntohs(sa.sin_port);
-    return a;
-}
 
 // Requests and replies are written whole, so Nagle's rule only delays them: a
 // small write after another (a TLS Finished, then the request) would wait for
@@ -159,26 +146,6 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return socketTimedOut;
         return socketError;
     }
-}
-
-bool Socket::peerAddress(SocketAddress& out) const {
-    std::intptr_t h = handle_.load();
-    if (h == invalidHandle) return false;
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (getpeername(static_cast<int>(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
-    out = fromSockaddr(sa);
-    return true;
-}
-
-bool Socket::localAddress(SocketAddress& out) const {
-    std::intptr_t h = handle_.load();
-    if (h == invalidHandle) return false;
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (getsockname(static_cast<int>(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
-    out = fromSockaddr(sa);
-    return true;
 }
 
 bool Socket::listenOn(SocketAddress& at) {

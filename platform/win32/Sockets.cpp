@@ -3,27 +3,14 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "platform/SocketAddressing.h"
+
 namespace platform {
 
 namespace {
 
 // Not locked beyond the atomic: sockets are created and destroyed on one thread.
 std::atomic<int> socketUsers{0};
-
-sockaddr_in toSockaddr(const SocketAddress& a) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(a.port);
-    sa.sin_addr.s_addr = htonl(a.address);
-    return sa;
-}
-
-SocketAddress fromSockaddr(const sockaddr_in& sa) {
-    SocketAddress a;
-    a.address = ntohl(sa.sin_addr.s_addr);
-    a.port = ntohs(sa.sin_port);
-    return a;
-}
 
 SOCKET asSocket(std::intptr_t h) {
     return static_cast<SOCKET>(h);
@@ -161,26 +148,6 @@ long Socket::receive(void* buffer, std::size_t size, int timeoutMs, bool peek) {
     // A stop from another thread may show as an orderly end: it is not one.
     if (n == 0 && stopped_.load()) return socketError;
     return n == SOCKET_ERROR ? socketError : static_cast<long>(n);
-}
-
-bool Socket::peerAddress(SocketAddress& out) const {
-    std::intptr_t h = handle_.load();
-    if (h == invalidHandle) return false;
-    sockaddr_in sa{};
-    int len = sizeof sa;
-    if (getpeername(asSocket(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
-    out = fromSockaddr(sa);
-    return true;
-}
-
-bool Socket::localAddress(SocketAddress& out) const {
-    std::intptr_t h = handle_.load();
-    if (h == invalidHandle) return false;
-    sockaddr_in sa{};
-    int len = sizeof sa;
-    if (getsockname(asSocket(h), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return false;
-    out = fromSockaddr(sa);
-    return true;
 }
 
 bool Socket::listenOn(SocketAddress& at) {

@@ -27,7 +27,7 @@ TEST(ReadLine, StopsAtLineEndsCloseAndFullBuffer) {
     CannedPeer peer([](platform::Socket& s) { sendText(s, "abc\r\n\nx\ry\n0123456789tail\n"); });
     ConnectionSettings settings;
     Connection c(settings);
-    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    ASSERT_TRUE(c.connectTo(localhost(), peer.port(), 5000));
     char line[8];
     EXPECT_EQ(c.readLine(line, 8), 3);
     EXPECT_STREQ(line, "abc");
@@ -62,7 +62,7 @@ TEST(ResponseHead, WholeOrInPiecesTheSameLines) {
             }
         });
         LoneHttp http;
-        ASSERT_EQ(http.connection.connectTo(localhost(), peer.port(), 5000), 0);
+        ASSERT_TRUE(http.connection.connectTo(localhost(), peer.port(), 5000));
         EXPECT_EQ(http.readResponseHead(), 200);
         EXPECT_EQ(text(http.responseHead), "HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: \r2\r\n\r\n");
         char rest[8];
@@ -81,7 +81,7 @@ TEST(Receive, IsBoundedByTheReceiveLimit) {
     ConnectionSettings settings;
     Connection c(settings);
     settings.receiveTimeout = 300;
-    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    ASSERT_TRUE(c.connectTo(localhost(), peer.port(), 5000));
     char line[16];
     EXPECT_EQ(c.readLine(line, 16), -1);
     EXPECT_EQ(c.receiveTimedOut, 1);
@@ -97,7 +97,7 @@ TEST(Receive, StopFromAnotherThreadEndsABlockedReceive) {
     ConnectionSettings settings;
     Connection c(settings);
     settings.receiveTimeout = 0; // no limit: only the stop can end the wait
-    ASSERT_EQ(c.connectTo(localhost(), peer.port(), 5000), 0);
+    ASSERT_TRUE(c.connectTo(localhost(), peer.port(), 5000));
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         c.socket().shutDown();
@@ -151,22 +151,22 @@ TEST(Connect, RefusedUnresolvableAndReused) {
         freePort = probe.port();
         ConnectionSettings settings;
         Connection c(settings);
-        ASSERT_EQ(c.connectTo(localhost(), freePort, 0), 0); // blocking connect
+        ASSERT_TRUE(c.connectTo(localhost(), freePort, 0)); // blocking connect
     }
     ConnectionSettings settings;
     Connection c(settings);
-    EXPECT_EQ(c.connectTo(localhost(), freePort, 5000), -1); // nothing listens any more
+    EXPECT_FALSE(c.connectTo(localhost(), freePort, 5000)); // nothing listens any more
     EXPECT_FALSE(c.socket().isOpen());
-    EXPECT_EQ(c.connectTo(str("zolk-no-such-host.invalid"), 80, 5000), -1);
-    EXPECT_EQ(c.connectTo(localhost(), 70000, 5000), -1);
-    EXPECT_EQ(c.isConnected(SocketSide::peer), 0);
+    EXPECT_FALSE(c.connectTo(str("zolk-no-such-host.invalid"), 80, 5000));
+    EXPECT_FALSE(c.connectTo(localhost(), 70000, 5000));
+    EXPECT_FALSE(c.isConnected(SocketSide::peer));
 
     CannedPeer peer([](platform::Socket& s) { receiveBytes(s, 1); });
     ASSERT_EQ(c.openConnection(localhost(), peer.port()), 0);
     platform::SocketAddress reached;
     ASSERT_TRUE(c.socket().peerAddress(reached));
     EXPECT_EQ(reached.port, peer.port());
-    EXPECT_EQ(c.isConnected(SocketSide::local), 1);
+    EXPECT_TRUE(c.isConnected(SocketSide::local));
     // An open socket is reused as it is; the target is not even looked at.
     EXPECT_EQ(c.openConnection(str("elsewhere"), 1), 0);
     ASSERT_TRUE(c.socket().peerAddress(reached));
@@ -235,7 +235,7 @@ TEST_F(SilentProxy, TargetNamesThatCouldEndALineAreRefused) {
 // would be the peer (a plain HTTP proxy, an FTP proxy) cannot carry it: an
 // https target on it fails with a reason, and nothing goes to the proxy.
 TEST_F(SilentProxy, TlsTargetsNeedATunnel) {
-    c.secureTarget = 1;
+    c.secureTarget = true;
     for (ProxyType route : {ProxyType::Http, ProxyType::FtpProxy}) {
         settings.proxyType = route;
         EXPECT_EQ(c.openConnection(str("target"), 443), -1);

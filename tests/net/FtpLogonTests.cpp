@@ -216,7 +216,7 @@ TEST(FtpReply, OddReplies) {
     for (const Case& c : cases) {
         CannedPeer server([&](platform::Socket& s) { sendText(s, c.bytes); });
         LoneFtp ftp;
-        ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+        ASSERT_TRUE(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000));
         int r = ftp.readReply(5000);
         if (c.result < 0) {
             EXPECT_LT(r, 0) << c.name;
@@ -236,7 +236,7 @@ TEST(FtpReply, EndlessReplyFails) {
             if (!s.sendAll("220-more and more\r\n", 19)) return;
     });
     LoneFtp ftp;
-    ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+    ASSERT_TRUE(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000));
     // Too long (negative) or not complete in time (0), whichever comes first.
     EXPECT_LE(ftp.readReply(5000), 0);
     EXPECT_FALSE(ftp.connection.socket().isOpen());
@@ -249,7 +249,7 @@ TEST(FtpReply, SilenceIsNoReply) {
         s.receive(&c, 1, 10000); // until the client closes
     });
     LoneFtp ftp;
-    ASSERT_EQ(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000), 0);
+    ASSERT_TRUE(ftp.connection.connectTo(str("127.0.0.1"), server.port(), 5000));
     EXPECT_EQ(ftp.readReply(300), 0);
     EXPECT_FALSE(ftp.connection.socket().isOpen());
 }
@@ -269,7 +269,7 @@ TEST(FtpReply, PasvRepliesOutOfRangeFail) {
         LoneFtp ftp;
         ftp.passive = 1;
         ASSERT_EQ(ftp.ftpLogon(str(ftpUrl(server->port(), "/", "u:p"))), 0);
-        EXPECT_LT(ftp.openDataChannel(), 0) << reply;
+        EXPECT_FALSE(ftp.openDataChannel()) << reply;
         EXPECT_FALSE(ftp.dataSocket().isOpen()) << reply;
         ftp.connection.close();
         server.reset();

@@ -57,7 +57,7 @@ class FtpPeer : public ::testing::Test {
         ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
         platform::deleteFile(temp.file("file.bin").c_str());
         EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
-        EXPECT_EQ(net.errorFlag(), 0);
+        EXPECT_FALSE(net.errorFlag());
         expectSameFile(readAll(temp.file("file.bin")),
                        readAll(vsftpd.dir + "/anon/files/file.bin"));
     }
@@ -70,7 +70,7 @@ class FtpPeer : public ::testing::Test {
         EXPECT_EQ(text(memory), "private\n");
         net.closeAll();
         EXPECT_EQ(net.openSource(str(url(vsftpd, "/", "zolkftp:wrong"))), 0);
-        EXPECT_EQ(net.errorFlag(), 1);
+        EXPECT_TRUE(net.errorFlag());
         EXPECT_FALSE(net.connection().socket().isOpen());
     }
     std::string protocolLog(const Peer& vsftpd) {
@@ -114,7 +114,7 @@ TEST_F(FtpPeer, ResumeFromTrailer) {
     temp.write("file.bin", withTrailer(part, 1000000));
     ASSERT_EQ(net.openSource(str(url(vsftpd, "/files/"))), 1);
     EXPECT_EQ(net.fetchToFile("file.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag(), 0);
+    EXPECT_FALSE(net.errorFlag());
     EXPECT_EQ(readAll(temp.file("file.bin")), part + original.substr(300000));
     EXPECT_NE(protocolLog(vsftpd).find("\"REST 300000\""), std::string::npos);
 
@@ -209,7 +209,7 @@ TEST_F(FtpPeer, CutTransferIsResumed) {
     REQUIRE_PEER(scripted, "ftpscripted");
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "cut:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag(), 1);
+    EXPECT_TRUE(net.errorFlag());
     std::string part = readAll(temp.file("data.bin"));
     ASSERT_EQ(part.size(), 300u + resumeTrailerSize);
     std::uint32_t total = 0, received = 0;
@@ -221,7 +221,7 @@ TEST_F(FtpPeer, CutTransferIsResumed) {
     // The broken transfer's late reply does not answer the next command.
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "whole:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag(), 0);
+    EXPECT_FALSE(net.errorFlag());
     std::string whole = readAll(temp.file("data.bin"));
     ASSERT_EQ(whole.size(), 1000u);
     EXPECT_EQ(whole.substr(0, 300), part.substr(0, 300));
@@ -298,7 +298,7 @@ TEST_F(FtpPeer, StopTransferEndsATransfer) {
     ASSERT_EQ(net.openSource(str(url(scripted, "/", "slow:x"))), 1);
     EXPECT_EQ(net.fetchToFile("data.bin", nullptr), 1);
     stopper.join();
-    EXPECT_EQ(net.errorFlag(), 1); // a part kept for resume
+    EXPECT_TRUE(net.errorFlag()); // a part kept for resume
     EXPECT_TRUE(transfer.moving);
     std::string part = readAll(temp.file("data.bin"));
     EXPECT_LT(part.size(), 1000u + resumeTrailerSize);

@@ -24,7 +24,7 @@ class HttpPeer : public ::testing::Test {
     std::int64_t get(const std::string& url, std::string& body) {
         Str memory;
         http.transfer.resumeOffset = 0;
-        if (http.buildRequest(str(url), 0) < 0) return -100;
+        if (http.buildRequest(str(url), RequestKind::get) < 0) return -100;
         std::int32_t r = http.exchange();
         if (r != 0) return r;
         std::int32_t n = http.receiveBody(nullptr, &memory);
@@ -68,7 +68,7 @@ TEST_F(HttpPeer, DownloadsAFileByteExact) {
     http.settings.progress = &progress;
     http.pump.bufferSize = 4096;
     EXPECT_EQ(download(http, nginx.url("/files/file.bin"), path), 1000000);
-    EXPECT_EQ(http.errorFlag, 0);
+    EXPECT_FALSE(http.errorFlag);
     expectSameFile(readAll(path), expected);
     EXPECT_EQ(progress.done, 1000000u);
     EXPECT_EQ(progress.total, 1000000u);
@@ -99,7 +99,7 @@ TEST_F(HttpPeer, CutDownloadKeepsTrailerAndResumes) {
     REQUIRE_PEER(scripted, "scripted");
     std::string path = temp.file("cut.bin");
     EXPECT_EQ(download(http, scripted.url("/cut"), path), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_TRUE(http.errorFlag);
     EXPECT_FALSE(http.connection.socket().isOpen());
     std::string partial = readAll(path);
     ASSERT_EQ(partial.size(), 300u + resumeTrailerSize);
@@ -236,14 +236,14 @@ TEST_F(HttpPeer, ChunkedBodies) {
     REQUIRE_PEER(scripted, "scripted");
     std::string body;
     EXPECT_EQ(get(scripted.url("/chunked"), body), 11);
-    EXPECT_EQ(http.chunked, 1);
+    EXPECT_TRUE(http.chunked);
     EXPECT_EQ(body, "hello world");
 
     REQUIRE_PEER(nginx, "nginx");
     http.pump.bufferSize = 4096;
     std::string path = temp.file("chunked.bin");
     EXPECT_EQ(download(http, nginx.url("/chunked/file.bin"), path), 1000000);
-    EXPECT_EQ(http.chunked, 1);
+    EXPECT_TRUE(http.chunked);
     expectSameFile(readAll(path), nginxFile(nginx, "file.bin"));
 }
 
@@ -252,7 +252,7 @@ TEST_F(HttpPeer, KeptConnectionAnswersAgainAfterAChunkedBody) {
     http.keepAliveWanted = 1;
     std::string first, second;
     EXPECT_EQ(get(nginx.url("/chunked/small.txt"), first), 13);
-    ASSERT_EQ(http.chunked, 1);
+    ASSERT_TRUE(http.chunked);
     ASSERT_TRUE(http.connection.socket().isOpen());
     platform::SocketAddress before, after;
     ASSERT_TRUE(http.connection.socket().localAddress(before));
@@ -268,13 +268,13 @@ TEST_F(HttpPeer, StalledPeerFailsWithinTheReceiveLimit) {
     http.settings.receiveTimeout = 1000;
     std::string path = temp.file("stall.bin");
     EXPECT_EQ(download(http, scripted.url("/stall"), path), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_TRUE(http.errorFlag);
     EXPECT_FALSE(http.connection.socket().isOpen());
     EXPECT_EQ(readAll(path).size(), 10u + resumeTrailerSize); // resumable, not lost
 
     std::string body;
     EXPECT_EQ(get(scripted.url("/stallhead"), body), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_TRUE(http.errorFlag);
     EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
@@ -305,7 +305,7 @@ TEST_F(HttpPeer, BadRepliesFailCleanly) {
         EXPECT_EQ(r, c.result);
         EXPECT_FALSE(http.connection.socket().isOpen());
         if (c.result < 0) {
-            EXPECT_EQ(http.errorFlag, 1);
+            EXPECT_TRUE(http.errorFlag);
             // Nothing, or a part that carries its trailer.
             std::string left = exists(path) ? readAll(path) : std::string();
             if (!left.empty()) {

@@ -19,7 +19,7 @@ class RequestText : public ::testing::Test {
         http.settings.userAgent = str("Zolk-Test");
         http.keepAliveWanted = 0;
     }
-    std::string build(const std::string& url, int kind = 0) {
+    std::string build(const std::string& url, RequestKind kind = RequestKind::get) {
         EXPECT_GT(http.buildRequest(str(url), kind), 0) << url;
         return text(http.requestText);
     }
@@ -44,7 +44,7 @@ TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
     http.settings.proxyType = ProxyType::Http;
     http.keepAliveWanted = 1;
     http.transfer.resumeOffset = 1000;
-    EXPECT_EQ(build("http://u:secret@h:8080/a b?x=1", 1),
+    EXPECT_EQ(build("http://u:secret@h:8080/a b?x=1", RequestKind::head),
               "HEAD http://h:8080/a%20b?x%3D1 HTTP/1.1\r\n"
               "Accept: */*\r\n"
               "Host: h:8080\r\n"
@@ -57,7 +57,7 @@ TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
               "\r\n");
     EXPECT_EQ(text(http.serverUser), "u");
     EXPECT_EQ(text(http.serverPassword), "secret");
-    EXPECT_EQ(http.transfer.headRequest, 1);
+    EXPECT_TRUE(http.transfer.headRequest);
 }
 
 TEST_F(RequestText, FtpUrlThroughHttpProxyKeepsItsPort) {
@@ -77,12 +77,12 @@ TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
     EXPECT_NE(r.find("\r\nHost: h\r\n"), std::string::npos);
     EXPECT_NE(r.find("\r\nConnection: close\r\n"), std::string::npos);
     EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
-    EXPECT_EQ(http.connection.secureTarget, 1);
+    EXPECT_TRUE(http.connection.secureTarget);
     r = build("https://h:8443/a");
     EXPECT_NE(r.find("\r\nHost: h:8443\r\n"), std::string::npos);
     r = build("http://h:443/a");
     EXPECT_NE(r.find("\r\nHost: h:443\r\n"), std::string::npos);
-    EXPECT_EQ(http.connection.secureTarget, 0);
+    EXPECT_FALSE(http.connection.secureTarget);
 }
 
 TEST_F(RequestText, EmptyPathBecomesSlash) {
@@ -94,14 +94,14 @@ TEST_F(RequestText, EmptyPathBecomesSlash) {
 TEST_F(RequestText, RedirectToPathReplacesOnlyThePath) {
     build("http://h:81/old/x?y");
     http.setHeader("Authorization", str("Basic abc"));
-    ASSERT_GT(http.buildRequest(str("/new dir/f"), 0), 0);
+    ASSERT_GT(http.buildRequest(str("/new dir/f"), RequestKind::get), 0);
     std::string r = text(http.requestText);
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /new%20dir/f HTTP/1.1");
     EXPECT_NE(r.find("\r\nAuthorization: Basic abc\r\n"), std::string::npos);
 
     http.settings.proxyType = ProxyType::Http;
     build("http://h:81/old");
-    ASSERT_GT(http.buildRequest(str("/n"), 0), 0);
+    ASSERT_GT(http.buildRequest(str("/n"), RequestKind::get), 0);
     r = text(http.requestText);
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET http://h:81/n HTTP/1.1");
 }
@@ -109,17 +109,17 @@ TEST_F(RequestText, RedirectToPathReplacesOnlyThePath) {
 TEST_F(RequestText, ControlBytesNeverReachTheRequestLine) {
     std::string r = build("http://h/a%0D%0AX-Injected: 1");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a%0D%0AX-Injected%3A%201 HTTP/1.1");
-    EXPECT_EQ(http.buildRequest(str("http://h%0D%0AX:1/"), 0), -1);
-    EXPECT_EQ(http.errorFlag, 1);
+    EXPECT_EQ(http.buildRequest(str("http://h%0D%0AX:1/"), RequestKind::get), -1);
+    EXPECT_TRUE(http.errorFlag);
 }
 
 TEST_F(RequestText, RejectsBadInput) {
-    EXPECT_EQ(http.buildRequest(str("http://h/"), 2), -1);
-    EXPECT_EQ(http.errorFlag, 1);
-    EXPECT_EQ(http.buildRequest(str("gopher://h/"), 0), -1);
+    EXPECT_EQ(http.buildRequest(str("http://h/"), static_cast<RequestKind>(2)), -1);
+    EXPECT_TRUE(http.errorFlag);
+    EXPECT_EQ(http.buildRequest(str("gopher://h/"), RequestKind::get), -1);
     ConnectionSettings freshSettings;
     HttpClient fresh(freshSettings);
-    EXPECT_EQ(fresh.buildRequest(str("/path"), 0), -1); // no server yet
+    EXPECT_EQ(fresh.buildRequest(str("/path"), RequestKind::get), -1); // no server yet
 }
 
 TEST_F(RequestText, SetHeaderInsertsReplacesAndRemoves) {

@@ -56,10 +56,10 @@ TEST_F(HttpsPeer, VerifiedDownloadByAddressAndName) {
         SCOPED_TRACE(host);
         platform::deleteFile(temp.file("got.bin").c_str());
         EXPECT_EQ(fetch(https(tls, good, "/files/file.bin", host)), 1) << text(net.tlsFailure());
-        EXPECT_EQ(net.errorFlag(), 0);
+        EXPECT_FALSE(net.errorFlag());
         expectSameFile(readAll(temp.file("got.bin")), served(tls, "file.bin"));
         EXPECT_EQ(net.transport, TransportKind::Http);
-        EXPECT_EQ(net.http.connection.secureTarget, 1);
+        EXPECT_TRUE(net.http.connection.secureTarget);
         EXPECT_EQ(text(net.tlsFailure()), "");
     }
     // A kept part resumes over TLS with a byte range.
@@ -144,7 +144,7 @@ TEST_F(HttpsPeer, StopTransferEndsATransfer) {
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_TRUE(transfer.moving);
-    EXPECT_EQ(net.errorFlag(), 1); // a part kept for resume
+    EXPECT_TRUE(net.errorFlag()); // a part kept for resume
     EXPECT_LT(readAll(temp.file("got.bin")).size(), 1000000u);
     EXPECT_FALSE(net.connection().socket().isOpen());
 }

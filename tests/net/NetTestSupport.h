@@ -190,7 +190,7 @@ inline std::int64_t download(HttpClient& http, const std::string& url, const std
         }
     }
     for (;;) {
-        if (http.buildRequest(str(url), 0) < 0) return -1;
+        if (http.buildRequest(str(url), RequestKind::get) < 0) return -1;
         std::int32_t r = http.exchange();
         if (r != 0) return r;
         TransferState& t = http.transfer;

@@ -194,7 +194,7 @@ TEST_F(ProxyPeer, OpenSshSocks) {
     // SOCKS4a: "::1" has no IPv4 address here, so the name goes to the proxy,
     // which reaches nginx on its IPv6 loopback listener.
     useProxy(ProxyType::Socks4, ssh.port(1));
-    ASSERT_GT(http.buildRequest(str(nginx.url("/files/small.txt")), 0), 0);
+    ASSERT_GT(http.buildRequest(str(nginx.url("/files/small.txt")), RequestKind::get), 0);
     ASSERT_EQ(http.connection.openConnection(str("::1"), nginx.port()), 0);
     ASSERT_EQ(http.exchange(), 0);
     Str body;
@@ -223,7 +223,7 @@ TEST_F(ProxyPeer, MisbehavingSocksProxies) {
         SCOPED_TRACE(c.what);
         useProxy(c.type, c.port);
         EXPECT_LT(fetchFile(nginx), 0);
-        EXPECT_EQ(http.errorFlag, 1);
+        EXPECT_TRUE(http.errorFlag);
         EXPECT_FALSE(http.connection.socket().isOpen());
     }
     // Offered no authentication, told to use user/password: two empty fields.

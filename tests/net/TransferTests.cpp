@@ -192,7 +192,7 @@ TEST(Transfer, HttpResumeAndChangedTotal) {
     net.localFolder = str(folderOf(temp));
     ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server->port()) + "/d/")), 1);
     EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 1);
-    EXPECT_EQ(net.errorFlag(), 0);
+    EXPECT_FALSE(net.errorFlag());
     EXPECT_EQ(TempFolder::read(temp.file("f.bin")), fresh);
     net.closeAll();
     server.reset(); // the server's thread has ended: its record is complete
@@ -246,7 +246,7 @@ TEST(Transfer, HttpPartsOtherThanAskedFail) {
             ASSERT_EQ(
                 net.openSource(str("http://127.0.0.1:" + std::to_string(server.port()) + "/")), 1);
             EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 0);
-            EXPECT_EQ(net.errorFlag(), 1);
+            EXPECT_TRUE(net.errorFlag());
             net.closeAll();
         }
         EXPECT_EQ(requests, 1);
@@ -289,7 +289,7 @@ TEST(Transfer, HttpPartsOtherThanAskedFail) {
         ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server.port()) + "/")),
                   1);
         EXPECT_EQ(net.fetchToFile("f.bin", nullptr), 1);
-        EXPECT_EQ(net.errorFlag(), 1);
+        EXPECT_TRUE(net.errorFlag());
         EXPECT_EQ(TempFolder::read(temp.file("f.bin")), b.file);
         net.closeAll();
     }

@@ -130,7 +130,7 @@ bool fetchIndexFromFolder(const Settings& s, Str& index) {
     return !names.empty();
 }
 
-// Steps 2-6: the server's index and the changed archives into the cache.
+// Download phase: the server's index and the changed archives into the cache.
 // False when the run is over (its result in `result`).
 bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshIndex, Str& cache,
                    bool& result) {
@@ -180,7 +180,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     return true;
 }
 
-// Step 12: the work list and its installation; the work folder goes afterwards.
+// The work list and its installation; the work folder goes afterwards.
 bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
     buildArchiveUpdateList(s, lines);
     Str list = joinPath(work.chars, "drweb32.lst");
@@ -270,7 +270,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
         cache = fromText(s.Source, true);
     }
 
-    // 7. The archives of the cache, and the work folder.
+    // The archives of the cache, and the work folder.
     setSource(s, cache);
     Str localIndex;
     if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
@@ -278,7 +278,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     if (!platform::directoryExists(work.chars)) platform::createDirectory(work.chars);
     setSource(s, work);
 
-    // 8-9. Extraction, in index order.
+    // Extraction, in index order.
     Str lines;
     if (!cycle.unzip.load()) {
         cycle.log().event(LogKind::noUnzipLibrary, "", 0, nullptr);
@@ -299,7 +299,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
         }
     }
 
-    // 10-12.
+    // Installation of what was extracted; an empty work folder just goes.
     cycle.unzip.free();
     if (cycle.stopRequested) return true;
     if (lines.empty()) {

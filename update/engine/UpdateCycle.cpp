@@ -78,13 +78,13 @@ class CycleAttachment {
 };
 
 bool UpdateEngine::runCycle(bool startup) {
-    // 1. The cycle's own state.
+    // The cycle's own state.
     running_ = true;
     Cycle cycle(*this, startup);
     Settings& s = cycle.settings;
     CycleAttachment attachment(*this, cycle);
 
-    // 2-4. Settings, the delay, the log.
+    // Settings, the delay before the update, the log.
     loadSettings(s, 0, nullptr);
     if (!s.DelayBeforeUpdate.empty()) {
         // In short steps, so that a stop ends the wait.
@@ -97,7 +97,7 @@ bool UpdateEngine::runCycle(bool startup) {
     // this load already applies.
     log_.setEnabled(s.loggingEnabled != 0);
 
-    // 5-8. The anti-virus folder, the intact program-list entries, the source.
+    // The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);
     if (!s.IncludeList.empty() && s.Destination[0]) dropIncludeListForOwnFolder(s);
     Str intact;
@@ -113,10 +113,10 @@ bool UpdateEngine::runCycle(bool startup) {
     bool waiting = false;
     CycleOutcome outcome;
     if (s.Destination[0] == 0) {
-        // 10. Nothing to update: one line, no failure, the tray state stays.
+        // Nothing to update: one line, no failure, the tray state stays.
         log_.event(LogKind::text, messageText(message::noDestination), 0, nullptr);
     } else {
-        // 11-12. Prepare and run the method, unless the user has already
+        // Prepare and run the method, unless the user has already
         // stopped this cycle: then it ends as a stopped one does, and
         // nothing is logged after the stop's own line.
         fillNetContext(cycle.net, s);
@@ -126,14 +126,14 @@ bool UpdateEngine::runCycle(bool startup) {
         result = cycle.stopRequested || runMethod(cycle);
         waiting = trayState() != TrayState::busy;
 
-        // 13. Program list and distribution after success.
+        // Program list and distribution after success.
         events_.methodEnded();
         if (!waiting && !cycle.stopRequested && result)
             runProgramList(s, programs_, log_, cycle.listedFiles, cycle.updatedFiles, intact);
         if (result && !waiting) result = distributeUpdate(cycle, s);
         if (cycle.stopRequested) result = true;
 
-        // 14-16. Outcome.
+        // The outcome: tray state and the failure line.
         if (cycle.newVersionFound)
             cycle.setTrayState(TrayState::newVersion);
         else if (!waiting)
@@ -142,7 +142,7 @@ bool UpdateEngine::runCycle(bool startup) {
         outcome.methodRan = true;
     }
 
-    // 17-21. Timers, exit after the start-up update, clean-up.
+    // Result for the timers, exit after the start-up update, clean-up.
     lastResult_ = result;
     lastWaiting_ = waiting;
     outcome.success = result;

@@ -72,7 +72,7 @@ class FolderCopy : public ListedFileSource {
 } // namespace
 
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
-    // 1-2. Both folders must be there.
+    // Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
@@ -83,7 +83,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return false;
     }
 
-    // 3-4. Take the list and install it.
+    // Take the list and install it.
     Str sourceList = joinPath(s.Source, listName);
     Str list;
     platform::FileTime listTime = 0;
@@ -103,7 +103,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return false;
     }
 
-    // 5-7. The report and every accepted entry.
+    // The report and every accepted entry.
     FolderCopy copy(cycle, s, distribution);
     return installListedFiles(cycle, s, list, copy, distribution);
 }

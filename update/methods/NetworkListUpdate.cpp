@@ -132,7 +132,7 @@ Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const Updat
 
 bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     NetContext& c = cycle.net;
-    // 2. The anti-virus folder must be there.
+    // The anti-virus folder must be there.
     std::uint32_t attributes =
         folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
     if (attributes == platform::invalidFileAttributes ||
@@ -141,11 +141,11 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return false;
     }
 
-    // 3. The Internet; without it the cycle ends waiting for a retry.
+    // The Internet; without it the cycle ends waiting for a retry.
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
     if (!cycle.waitForInternet(available != 0)) return true;
 
-    // 4. Open the source.
+    // Open the source.
     Str target = fromText(s.Destination, true);
     addSeparator(target);
     Str sourceBase = fromText(s.Source, true);
@@ -160,7 +160,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return false;
     }
 
-    // 5-6. Take the list and install it.
+    // Take the list and install it.
     Str list;
     if (fetchListedFile(cycle, listName, &list) != Brought::done) {
         if (!moreSources) cycle.log().event(LogKind::fetchFailed, listName, 0, nullptr);
@@ -174,7 +174,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return false;
     }
 
-    // 7-9. The report and every accepted entry.
+    // The report and every accepted entry.
     NetworkFetch fetch(cycle);
     return installListedFiles(cycle, s, list, fetch, false);
 }
