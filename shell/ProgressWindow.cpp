@@ -17,8 +17,9 @@
 
 namespace {
 
-// wParam: the percentage of the current transfer.
-constexpr UINT MSG_PROGRESS = 1124;
+// wParam: the percentage of the current transfer. In the application's own
+// range, apart from the main window's numbered messages (MSG_TRAY and on).
+constexpr UINT MSG_PROGRESS = WM_APP + 40;
 
 // How long the destructor waits for the progress thread to end.
 constexpr DWORD endWaitMilliseconds = 2000;
