@@ -5,11 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "settings/LoadedSettings.h"
 #include "settings/Settings.h"
 #include "settings/SplashPosition.h"
 #include "shell/Handles.h"
 #include "shell/LanguageControls.h"
-#include "shell/LoadedSettings.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
