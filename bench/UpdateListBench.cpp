@@ -70,7 +70,6 @@ struct BenchSettings {
     Settings s;
     std::filesystem::path folder;
     BenchSettings() {
-        initSettings(s);
         loadSettings(s, 1, "zolk-bench-no-such-file.ini");
         folder = std::filesystem::temp_directory_path() / "zolk-update-list-bench";
         std::filesystem::create_directories(folder);
@@ -82,7 +81,6 @@ struct BenchSettings {
         s.IncludeList = fromText("module1*.dll", true);
     }
     ~BenchSettings() {
-        freeSettings(s);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }

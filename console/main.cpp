@@ -74,12 +74,10 @@ int main(int argc, char** argv) {
     UpdateEngine engine(host);
 
     Settings settings;
-    initSettings(settings);
     loadSettings(settings, 0, nullptr);
     bool autostart = settings.Autostart != 0;
     bool periodic = settings.AutoUpdate && settings.UpdateInterval > 0;
     long long interval = static_cast<long long>(settings.UpdateInterval) * 60;
-    freeSettings(settings);
 
     if (autostart) {
         runWithRetries(engine, host, true);

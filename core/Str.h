@@ -7,12 +7,17 @@
 // lines, URLs, protocol replies and whole files read into memory.
 //
 // Which type holds which text, once for the whole program:
-// - the program's texts, and everything one Part hands another, are Str;
-// - paths kept in fixed buffers are PathBuffer (core/Paths.h), written only by
+// - Str: what the engine and the layers below it keep and hand on (settings
+//   values, list files, URLs, protocol replies, log lines);
+// - PathBuffer (core/Paths.h): paths kept in fixed buffers, written only by
 //   the helpers that take one;
-// - std::string only for scratch text inside one function and at the
-//   boundary of platform/ and the standard library, never in a record or an
-//   interface between Parts.
+// - std::string: text that leaves the update thread for a front end (a
+//   cycle's events and their progress texts, which each carry their own copy),
+//   the texts of the settings dialog's rules (update/display), text that comes
+//   from the standard library or the system (a TLS failure, environment
+//   values), the indexed lines of the list merges (update/list), and scratch
+//   text inside one function;
+// - std::string_view: text a helper only reads (names, masks, patterns).
 //
 // A value either owns its bytes (`owned` 1, an exact-size zero-terminated heap
 // buffer) or borrows text that belongs to someone else (`owned` 0). There is no

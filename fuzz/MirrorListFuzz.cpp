@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeBytes(folder + (drweb ? "update.drl" : "Zolk.drl"), list);
 
     Settings settings;
-    initSettings(settings);
     settings.UpdateMethod = drweb ? 0 : 1;
     std::snprintf(settings.Destination, pathBufferSize, "%s", folder.c_str());
     run = Run();
@@ -68,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Cycle cycle(engine, false);
     bool result = mirrorListUpdate(cycle, settings, recordSource);
     if (result != run.succeeded) std::abort();
-    freeSettings(settings);
     return 0;
 }

@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = (fuzz::scratchFolder() / "settings.ini").string();
     text.writeFile(file.c_str());
     Settings settings;
-    initSettings(settings);
     loadSettings(settings, 0, file.c_str());
     settingsText(settings);
-    freeSettings(settings);
     return 0;
 }

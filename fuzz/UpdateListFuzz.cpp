@@ -234,7 +234,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> parts = fuzz::splitInput(rest, 4);
 
     Settings settings;
-    initSettings(settings);
     const bool targetIsUrl = (other & 0x80) != 0;
     std::string destination = targetIsUrl ? "http://mirror.example/bases" : folders.bases;
     std::snprintf(settings.Destination, pathBufferSize, "%s", destination.c_str());
@@ -307,6 +306,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Deleting masks and held-back bases delete only inside the folder.
     if (!targetIsUrl && !std::filesystem::exists(folders.outside)) std::abort();
     folders.restore();
-    freeSettings(settings);
     return 0;
 }

@@ -48,10 +48,8 @@ void copyPageKeys(SettingsPage page, const Settings& from, Settings& to) {
 
 bool savePageKeys(SettingsPage page, const Settings& edited, const char* fileName) {
     Settings current;
-    initSettings(current);
     loadSettings(current, 1, fileName);
     copyPageKeys(page, edited, current);
     bool saved = saveSettings(current, fileName);
-    freeSettings(current);
     return saved;
 }

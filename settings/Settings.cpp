@@ -157,34 +157,6 @@ void applySwitches(Settings& s) {
 
 } // namespace
 
-void initSettings(Settings& s) {
-    for (const Field& f : fields) {
-        switch (f.kind) {
-        case Kind::flag:
-        case Kind::number:
-            s.*f.number = 0;
-            break;
-        case Kind::path:
-            (s.*f.path)[0] = 0;
-            break;
-        case Kind::text:
-        case Kind::list:
-            (s.*f.text).release();
-            break;
-        }
-    }
-    s.loggingEnabled = 0;
-    s.setupRequested = 0;
-    s.quitRequested = 0;
-    s.fileRead = 0;
-}
-
-void freeSettings(Settings& s) {
-    for (const Field& f : fields) {
-        if (f.kind == Kind::text || f.kind == Kind::list) (s.*f.text).release();
-    }
-}
-
 void defaultSettingsFileName(PathBuffer& buffer) {
     programDirectory(buffer, pathBufferSize, true);
     addSeparator(buffer);

@@ -5,52 +5,54 @@
 #include "core/Str.h"
 
 // Every setting of the program. Each user of the settings (update thread, tray
-// start-up code, each dialog page, the progress window) has a private record:
-// initSettings, loadSettings, use, (saveSettings), freeSettings. The file is the
-// only shared copy. Flags and numbers are 32-bit integers; paths hold at most
-// 259 characters; lists are "|"-joined texts.
+// start-up code, each dialog page, the progress window) has a private record,
+// a value: made empty (every flag and number 0, every path and text empty),
+// filled by loadSettings, used, perhaps saved; copies are deep and each frees
+// its own texts. The file is the only shared copy. Flags and numbers are
+// 32-bit integers; paths hold at most 259 characters; lists are "|"-joined
+// texts.
 struct Settings {
     Str Language;
-    std::int32_t Boot;
-    std::int32_t AutoUpdate;
-    std::int32_t Autostart;
-    std::int32_t ExitAfterUpdate;
-    std::int32_t UseMethod;
-    std::int32_t UpdateMethod;
-    std::int32_t FTPPassive;
-    std::int32_t UpdateTXT;
-    std::int32_t EnableAdditionalPath;
-    std::int32_t UpdateInterval;
-    char Source[pathBufferSize];
-    std::int32_t UseProxy;
-    char Proxy[pathBufferSize];
-    char Destination[pathBufferSize];
+    std::int32_t Boot = 0;
+    std::int32_t AutoUpdate = 0;
+    std::int32_t Autostart = 0;
+    std::int32_t ExitAfterUpdate = 0;
+    std::int32_t UseMethod = 0;
+    std::int32_t UpdateMethod = 0;
+    std::int32_t FTPPassive = 0;
+    std::int32_t UpdateTXT = 0;
+    std::int32_t EnableAdditionalPath = 0;
+    std::int32_t UpdateInterval = 0;
+    char Source[pathBufferSize] = {};
+    std::int32_t UseProxy = 0;
+    char Proxy[pathBufferSize] = {};
+    char Destination[pathBufferSize] = {};
     Str Destinations;
-    std::int32_t LogLimited;
-    std::int32_t LogLimit;
-    std::int32_t ShowSplash;
-    std::int32_t HideIcon;
-    std::int32_t WaitInet;
-    std::int32_t SaveOldBases;
-    std::int32_t SkipMainBase;
-    std::int32_t SkipFirstBase;
-    std::int32_t SkipFirstBefore;
-    std::int32_t WarnNewVer;
-    std::int32_t LogEmptyUpdates;
-    std::int32_t UseZolkLst;
-    std::int32_t AutoDrWebVer;
+    std::int32_t LogLimited = 0;
+    std::int32_t LogLimit = 0;
+    std::int32_t ShowSplash = 0;
+    std::int32_t HideIcon = 0;
+    std::int32_t WaitInet = 0;
+    std::int32_t SaveOldBases = 0;
+    std::int32_t SkipMainBase = 0;
+    std::int32_t SkipFirstBase = 0;
+    std::int32_t SkipFirstBefore = 0;
+    std::int32_t WarnNewVer = 0;
+    std::int32_t LogEmptyUpdates = 0;
+    std::int32_t UseZolkLst = 0;
+    std::int32_t AutoDrWebVer = 0;
     Str DrWebVer;
-    std::int32_t EnableFilter;
+    std::int32_t EnableFilter = 0;
     Str InetCheckURL;
-    std::int32_t InetCheckTimeout;
-    std::int32_t ForceBinaryFTPUpload;
+    std::int32_t InetCheckTimeout = 0;
+    std::int32_t ForceBinaryFTPUpload = 0;
     Str Agent;
     Str IgnoreList;
     Str IncludeList;
     Str ShowPath;
     Str Sources;
-    std::int32_t SplashPosition;
-    std::int32_t ShareTimeout;
+    std::int32_t SplashPosition = 0;
+    std::int32_t ShareTimeout = 0;
     Str IgnoreScrollLock;
     Str FtpLogonScript;
     Str UseLocks;
@@ -58,16 +60,11 @@ struct Settings {
     Str DelayBeforeUpdate;
     Str ProxyOverride;
     Str AllowUnsignedUpd; // "1": an unsigned program may start an unsigned Zolk.upd
-    std::int32_t loggingEnabled;
-    std::int32_t setupRequested;
-    std::int32_t quitRequested;
-    std::int32_t fileRead;
+    std::int32_t loggingEnabled = 0;
+    std::int32_t setupRequested = 0;
+    std::int32_t quitRequested = 0;
+    std::int32_t fileRead = 0;
 };
-
-// Every flag and number 0, every path empty, every text the empty value; the
-// defaults are applied by loadSettings.
-void initSettings(Settings& settings);
-void freeSettings(Settings& settings);
 
 // The settings file: configDirectory (or the executable's folder) + "Zolk.ini".
 void defaultSettingsFileName(PathBuffer& buffer);

@@ -165,20 +165,21 @@ bool controlChannelExists() {
     return static_cast<bool>(current->block);
 }
 
-int readInstanceCommand() {
+InstanceCommand readInstanceCommand() {
     MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-    if (!view) return 0;
+    if (!view) return InstanceCommand::update;
     auto* control = static_cast<ControlBlock*>(view.get());
     // Another process wrote the text: read a bounded copy.
     char text[commandTextSize];
     std::memcpy(text, control->commandText, commandTextSize);
     text[commandTextSize - 1] = 0;
     control->commandText[0] = 0;
-    int code = 0;
-    if (findSwitchIn(text, "/setup", false, nullptr)) code = 1;
-    if (findSwitchIn(text, "/quit", false, nullptr)) code = 2;
-    if (findSwitchIn(text, "/config", false, nullptr)) code = 3;
-    return code;
+    // The last of these switches in this order wins.
+    InstanceCommand command = InstanceCommand::update;
+    if (findSwitchIn(text, "/setup", false, nullptr)) command = InstanceCommand::setup;
+    if (findSwitchIn(text, "/quit", false, nullptr)) command = InstanceCommand::quit;
+    if (findSwitchIn(text, "/config", false, nullptr)) command = InstanceCommand::applySettings;
+    return command;
 }
 
 void sendConfigCommand() {

@@ -34,9 +34,13 @@ void createControlChannel();
 void closeControlChannel();
 bool controlChannelExists();
 
+// What another instance asks of the running one: an update (no switch),
+// the settings ("/setup"), the end ("/quit"), or to apply the settings a
+// setup client saved ("/config").
+enum class InstanceCommand { update, setup, quit, applySettings };
+
 // On the window thread: reads and clears the command another instance wrote.
-// 0 update, 1 "/setup", 2 "/quit", 3 "/config".
-int readInstanceCommand();
+InstanceCommand readInstanceCommand();
 
 // A setup client after its settings were saved: asks the service to apply
 // them.

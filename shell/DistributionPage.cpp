@@ -8,10 +8,10 @@
 
 #include "core/Paths.h"
 #include "net/Scrambler.h"
+#include "settings/LoadedSettings.h"
 #include "settings/PageKeys.h"
 #include "shell/FolderBrowser.h"
 #include "shell/LanguageControls.h"
-#include "shell/LoadedSettings.h"
 #include "shell/LockButton.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"

@@ -13,8 +13,8 @@
 
 #include "core/Str.h"
 #include "platform/Files.h"
+#include "settings/LoadedSettings.h"
 #include "settings/PageKeys.h"
-#include "shell/LoadedSettings.h"
 #include "shell/SettingsPages.h"
 #include "shell/resources/resource.h"
 #include "update/display/SettingsEditing.h"

@@ -103,17 +103,17 @@ void trayMouse(LPARAM mouse) {
 }
 
 void instanceCommand(WPARAM code) {
-    switch (code) {
-    case 0:
+    switch (static_cast<InstanceCommand>(code)) {
+    case InstanceCommand::update:
         startUpdate(current->lastStartup);
         break;
-    case 1:
+    case InstanceCommand::setup:
         openSettingsDialog(mainWindow.get(), false);
         break;
-    case 2:
+    case InstanceCommand::quit:
         if (!serviceMode) sendQuit();
         break;
-    case 3:
+    case InstanceCommand::applySettings:
         applySettings(false, 0);
         break;
     default:

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/texts/Texts.h"
+#include "settings/LoadedSettings.h"
 #include "settings/PageKeys.h"
 #include "shell/LanguageControls.h"
-#include "shell/LoadedSettings.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsPages.h"
 #include "shell/SettingsSheet.h"

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "settings/LoadedSettings.h"
 #include "settings/Settings.h"
 #include "settings/SplashPosition.h"
 #include "shell/Handles.h"
 #include "shell/LanguageControls.h"
-#include "shell/LoadedSettings.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLooks.h"
 #include "shell/resources/resource.h"
@@ -17,8 +17,9 @@
 
 namespace {
 
-// wParam: the percentage of the current transfer.
-constexpr UINT MSG_PROGRESS = 1124;
+// wParam: the percentage of the current transfer. In the application's own
+// range, apart from the main window's numbered messages (MSG_TRAY and on).
+constexpr UINT MSG_PROGRESS = WM_APP + 40;
 
 // How long the destructor waits for the progress thread to end.
 constexpr DWORD endWaitMilliseconds = 2000;

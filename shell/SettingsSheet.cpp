@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/Lines.h"
+#include "settings/LoadedSettings.h"
 #include "settings/Settings.h"
 #include "shell/LanguageControls.h"
-#include "shell/LoadedSettings.h"
 #include "shell/LogPage.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"

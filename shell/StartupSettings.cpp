@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "settings/LoadedSettings.h"
 #include "settings/Settings.h"
-#include "shell/LoadedSettings.h"
 #include "shell/MainWindow.h"
 #include "shell/Scheduling.h"
 #include "shell/ShellState.h"

@@ -12,11 +12,7 @@ namespace {
 
 struct Record {
     Settings s;
-    explicit Record(const std::string& file) {
-        initSettings(s);
-        loadSettings(s, 1, file.c_str());
-    }
-    ~Record() { freeSettings(s); }
+    explicit Record(const std::string& file) { loadSettings(s, 1, file.c_str()); }
 };
 
 } // namespace

@@ -22,11 +22,9 @@ struct Loaded {
             dir.write("Zolk.ini", *fileText);
         else
             std::filesystem::remove(name);
-        initSettings(s);
         loadSettings(s, noSwitches, name.c_str());
         programArgumentsText = savedArgs;
     }
-    ~Loaded() { freeSettings(s); }
 };
 
 std::string ini(const std::string& body) {
@@ -116,7 +114,6 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     TempFolder dir;
     std::string name = dir.file("Zolk.ini");
     Settings s;
-    initSettings(s);
     Str savedArgs = programArgumentsText;
     programArgumentsText.assignText("");
     loadSettings(s, 1, name.c_str());
@@ -138,15 +135,12 @@ TEST(Settings, SaveWritesTheKeysInOrderAndOnlyOnChange) {
     current.readFile(name.c_str());
     current.writeFile(name.c_str(), &old);
     Settings again;
-    initSettings(again);
     loadSettings(again, 1, name.c_str());
     EXPECT_STREQ(again.Sources.chars, "a|b");
     ASSERT_TRUE(saveSettings(again, name.c_str()));
     platform::FileTime now = 0;
     ASSERT_TRUE(platform::fileLastWriteTime(name.c_str(), now));
     EXPECT_EQ(now / 10000000, old / 10000000);
-    freeSettings(again);
-    freeSettings(s);
     programArgumentsText = savedArgs;
 }
 

@@ -21,13 +21,11 @@ const char* const appPathsKey =
 struct Detected {
     Settings s;
     Detected(const char* source, const char* destination, int useMethod = 0) {
-        initSettings(s);
         std::strcpy(s.Source, source);
         std::strcpy(s.Destination, destination);
         s.UseMethod = useMethod;
         detectAntivirusFolder(s);
     }
-    ~Detected() { freeSettings(s); }
 };
 
 std::string exeFolder() {

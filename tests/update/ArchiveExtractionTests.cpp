@@ -191,7 +191,6 @@ TEST(ArchiveUpdateList, MergesTheCollectedLinesIntoTheInstalledList) {
                                 "+drw44402.vdb, 22222222\r\n[info]\r\nx=1\r\n[Zolk.lst]\r\n"
                                 "+zolk.exe, 1\r\n[DrWebUpdateListEnd]\r\n");
     Settings s;
-    initSettings(s);
     std::snprintf(s.Destination, pathBufferSize, "%s", folder.path().c_str());
     Str lines = str("+drw44402.vdb, 33333333\r\n+drwtoday.vdb, 44444444");
     buildArchiveUpdateList(s, lines);
@@ -205,7 +204,6 @@ TEST(ArchiveUpdateList, MergesTheCollectedLinesIntoTheInstalledList) {
     lines = str("+drw44402.vdb, 33333333");
     buildArchiveUpdateList(s, lines);
     EXPECT_EQ(text(lines), "[444]\r\n+drw44402.vdb, 33333333");
-    freeSettings(s);
 }
 
 } // namespace

@@ -138,13 +138,11 @@ TEST(FolderUpdate, ReportsListedAndReplacedFiles) {
     f.list(f.offer("drw44401.vdb", "new") + "\r\n" + f.offer("drw44402.vdb", "same") + "\r\n");
     f.root.write("bases/drw44402.vdb", "same");
     Settings s;
-    initSettings(s);
     loadSettings(s, 1, nullptr);
     Cycle cycle(f.engine, false);
     ASSERT_EQ(folderListUpdate(cycle, s, false, false), 1);
     EXPECT_STREQ(cycle.listedFiles.chars, "drweb32.lst\r\ndrw44401.vdb\r\ndrw44402.vdb");
     EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\ndrw44401.vdb");
-    freeSettings(s);
 }
 
 TEST(FolderUpdate, ADamagedSourceFileNeverReplacesTheInstalledBase) {
@@ -169,7 +167,6 @@ TEST(FolderUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
     f.root.write("source/readme.txt", "new readme");
     f.list("+readme.txt,\r\n");
     Settings s;
-    initSettings(s);
     loadSettings(s, 1, nullptr);
     Cycle cycle(f.engine, false);
     f.engine.log().setEnabled(true);
@@ -177,7 +174,6 @@ TEST(FolderUpdate, AnEntryWithoutACrcIsInstalledUnchecked) {
     EXPECT_EQ(f.installed("readme.txt"), "new readme");
     EXPECT_STREQ(cycle.updatedFiles.chars, "drweb32.lst\r\nreadme.txt");
     EXPECT_NE(f.log().find("readme.txt - OK"), std::string::npos) << f.log();
-    freeSettings(s);
 }
 
 TEST(FolderUpdate, MinusEntryDeletesMatchingFiles) {
@@ -220,7 +216,6 @@ TEST(FolderUpdate, UnsafeNamesAreNeverWritten) {
 TEST(FolderUpdate, Unreachable) {
     FolderUpdate f;
     Settings s;
-    initSettings(s);
     loadSettings(s, 1, nullptr);
     // Distribution to a folder that is not there: skipped silently.
     std::string savedDestination = s.Destination;
@@ -235,7 +230,6 @@ TEST(FolderUpdate, Unreachable) {
     EXPECT_EQ(folderListUpdate(cycle, s, false, false), 0);
     EXPECT_NE(f.log().find(cp1251(u8"ошибка соединения c ") + f.root.file("nowhere")),
               std::string::npos);
-    freeSettings(s);
 }
 
 TEST(FolderUpdate, AFileHeldOpenWithoutSharingCountsAsChanged) {

@@ -8,11 +8,9 @@
 struct ListTestSettings {
     Settings s;
     ListTestSettings() {
-        initSettings(s);
         loadSettings(s, 1, "zolk-list-tests-no-such-file.ini");
         s.Destination[0] = 0;
     }
-    ~ListTestSettings() { freeSettings(s); }
     ListTestSettings(const ListTestSettings&) = delete;
     ListTestSettings& operator=(const ListTestSettings&) = delete;
 

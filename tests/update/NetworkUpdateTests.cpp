@@ -186,7 +186,6 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
     REQUIRE_PEER(nginx, "nginx");
     settings(nginxUrl(nginx, "plain"), "LogEmptyUpdates=1\r\n");
     Settings s;
-    initSettings(s);
     loadSettings(s, 0, nullptr);
     engine.log().setEnabled(true);
     // In the order of the prepared list, which puts "drwtoday.vdb" last.
@@ -217,7 +216,6 @@ TEST_F(NetworkUpdate, ReportsListedAndUpdatedFiles) {
          at = text.find("drweb32.lst - OK\r\n", at + 1))
         ++count;
     EXPECT_EQ(count, 3u) << text;
-    freeSettings(s);
 }
 
 // The unpacking library lies beside this program, so the cycle loads it.

@@ -56,14 +56,12 @@ class ProgramListRun {
         installRecorder(bases);
         std::string config = root.path() + sep();
         configScope_.point(config);
-        initSettings(s);
         std::strcpy(s.Destination, bases.c_str());
         std::strcpy(s.Source, upd.c_str());
         s.UseZolkLst = 1;
         events.setEnabled(true);
         listed.assignText("drweb32.lst\r\ndrwebase.vdb");
     }
-    ~ProgramListRun() { freeSettings(s); }
 
     void program(const std::string& lines) { root.write("Zolk.lst", lines); }
     static void write(const std::string& path, const std::string& bytes, platform::FileTime time) {

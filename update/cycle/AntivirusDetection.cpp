@@ -59,7 +59,6 @@ void detectAntivirusFolder(Settings& s) {
 
 bool detectAntivirusVersion(Str& version) {
     Settings s;
-    initSettings(s);
     bool found = false;
     detectAntivirusFolder(s);
     if (s.Destination[0]) {
@@ -75,7 +74,6 @@ bool detectAntivirusVersion(Str& version) {
             }
         }
     }
-    freeSettings(s);
     return found;
 }
 

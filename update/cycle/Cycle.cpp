@@ -3,13 +3,10 @@
 #include "update/log/LogLine.h"
 
 Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
-    initSettings(settings);
     net.settings.progress = &transferProgress;
 }
 
-Cycle::~Cycle() {
-    freeSettings(settings);
-}
+Cycle::~Cycle() = default;
 
 CycleEvents& Cycle::events() {
     return engine.events();

@@ -29,11 +29,9 @@ namespace {
 // anti-virus's own folder: drop it when `Destination` is that folder.
 void dropIncludeListForOwnFolder(Settings& s) {
     Settings registryOnly;
-    initSettings(registryOnly);
     detectAntivirusFolder(registryOnly);
     if (registryOnly.Destination[0] && sameFolder(registryOnly.Destination, s.Destination))
         s.IncludeList.release();
-    freeSettings(registryOnly);
 }
 
 bool runMethod(Cycle& cycle) {
