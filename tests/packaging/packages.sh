@@ -40,24 +40,7 @@ run() { # PROGRAM ARGS...: exit code in $code
 . "$build/version.env"
 
 # A test CA certifies two code signers; "a" signs the packages.
-cat > "$work/keys/ext" <<'X'
-[signer]
-basicConstraints=CA:false
-keyUsage=critical,digitalSignature
-extendedKeyUsage=codeSigning
-X
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/keys/ca.key" -out "$work/keys/ca.pem" \
-    -days 2 -subj "/CN=Zolk package test CA" -addext basicConstraints=critical,CA:true \
-    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
-for n in a b; do
-    openssl req -newkey rsa:2048 -nodes -keyout "$work/keys/$n.key" -out "$work/keys/$n.csr" \
-        -subj "/CN=Zolk package test signer $n" 2>/dev/null
-    openssl x509 -req -in "$work/keys/$n.csr" -CA "$work/keys/ca.pem" -CAkey "$work/keys/ca.key" \
-        -set_serial "0x$(openssl rand -hex 8)" -days 2 -extfile "$work/keys/ext" -extensions signer \
-        -out "$work/keys/$n.pem" 2>/dev/null
-    openssl pkcs12 -export -inkey "$work/keys/$n.key" -in "$work/keys/$n.pem" \
-        -certfile "$work/keys/ca.pem" -passout pass:"test $n" -out "$work/keys/$n.p12"
-done
+sh "$root/tests/support/make-signing-keys.sh" "$work/keys" "Zolk package test"
 
 # The packages: signed by "a", and two unsigned older ones for the upgrades.
 say=$(ZOLK_SIGN_PKCS12="$work/keys/a.p12" ZOLK_SIGN_PASSWORD="test a" \

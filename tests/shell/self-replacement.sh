@@ -155,22 +155,7 @@ expect no "an update without version information"
 
 # Signed programs: a test CA, trusted by the prefix, certifies two signers. The
 # consent above stays: it does not apply to a signed program.
-cat > "$dir/keys/ext" <<'X'
-[signer]
-basicConstraints=CA:false
-keyUsage=critical,digitalSignature
-extendedKeyUsage=codeSigning
-X
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/keys/ca.key" -out "$dir/keys/ca.pem" \
-    -days 2 -subj "/CN=Zolk test CA" -addext basicConstraints=critical,CA:true \
-    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
-for n in a b; do
-    openssl req -newkey rsa:2048 -nodes -keyout "$dir/keys/$n.key" -out "$dir/keys/$n.csr" \
-        -subj "/CN=Zolk test signer $n" 2>/dev/null
-    openssl x509 -req -in "$dir/keys/$n.csr" -CA "$dir/keys/ca.pem" -CAkey "$dir/keys/ca.key" \
-        -set_serial "0x$(openssl rand -hex 8)" -days 2 -extfile "$dir/keys/ext" -extensions signer \
-        -out "$dir/keys/$n.pem" 2>/dev/null
-done
+sh "$(dirname "$0")/../support/make-signing-keys.sh" "$dir/keys" "Zolk test"
 wine_wait "$trust_root" "$(winepath -w "$dir/keys/ca.pem")"
 [ "$code" = 0 ] || fail "the test CA could not be trusted"
 sign() {
