@@ -4,6 +4,8 @@
 #include "core/Str.h"
 #include "net/TransferProgress.h"
 
+class OriginWaits;
+
 // How a connection reaches its target. Kept in memory only.
 enum class ProxyType : std::int32_t {
     None = 0,         // directly to the target
@@ -31,4 +33,7 @@ struct ConnectionSettings {
     std::int32_t receiveTimeout = 20000; // ms; every receive is bounded by it
     // Told about every block of a file body that moves; none by default.
     TransferProgress* progress = nullptr;
+    // The waits servers asked for, kept beyond this cycle by its owner; none
+    // by default (then a Retry-After is reported but not kept).
+    OriginWaits* waits = nullptr;
 };

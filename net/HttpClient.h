@@ -33,6 +33,11 @@ class HttpClient {
     std::int32_t keepAliveGranted = 0;
     bool chunked = false;
     bool errorFlag = false;
+    // After an exchange: the seconds the server asked to wait (a 429 or 503
+    // with a usable Retry-After, bounded as settings.waits keeps it), or the
+    // rest of a wait still running that kept the request from going out;
+    // -1 when neither.
+    std::int64_t retryAfter = -1;
     TransferState transfer;
     BodyPump pump{settings, transfer};
 
@@ -63,7 +68,8 @@ class HttpClient {
     std::int32_t handleStatus(std::int32_t status);
     // Sends the request and follows redirects and challenges (at most
     // maxFollowUps of them): 0 when a final success status arrived and its body
-    // waits on the connection, else negative.
+    // waits on the connection, else negative. A server still in a wait it
+    // asked for (settings.waits) gets no request: -2 with retryAfter set.
     std::int32_t exchange();
 
     // The body of the latest response into a file, memory, or nowhere (both
@@ -73,7 +79,12 @@ class HttpClient {
     // Redirects and challenge answers followed within one exchange.
     static constexpr int maxFollowUps = 10;
 
+    // The origin the current request goes to (see OriginWaits.h).
+    Str origin() const;
+
   private:
+    // Keeps the wait that a 429 or 503 answer asks for with Retry-After.
+    void noteRetryAfter();
     std::int32_t replaceRequestPath(const Str& path);
     std::int32_t receiveChunk(BodyFile* file, Str* memory);
     // Up to `count` bytes of the body (below 0: up to the end of the

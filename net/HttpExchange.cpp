@@ -1,6 +1,8 @@
 // Sending a request and acting on the status: redirects, Basic challenges,
 // and the retry of a dropped kept-alive connection.
 #include "net/HttpClient.h"
+#include "net/OriginWaits.h"
+#include "net/RetryAfter.h"
 #include "net/Url.h"
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
@@ -66,13 +68,38 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
     }
 }
 
+Str HttpClient::origin() const {
+    return originOf(settings.urlScheme, serverHost, serverPort);
+}
+
+void HttpClient::noteRetryAfter() {
+    // Through an HTTP proxy the answer may be the proxy's own, but it is its
+    // answer for this origin (it could not or would not reach it now), and
+    // the wait is kept for this origin alone. A tunnel's refusal never comes
+    // here: it fails the connection.
+    std::int64_t seconds = 0;
+    if (!parseRetryAfter(getHeader("Retry-After", false), platform::currentFileTime(), seconds))
+        return;
+    retryAfter = settings.waits ? settings.waits->record(origin(), seconds) : seconds;
+}
+
 std::int32_t HttpClient::exchange() {
     std::int32_t savedKeepAlive = keepAliveWanted;
     bool reconnected = false;
     int followUps = 0;
     std::int32_t r;
+    retryAfter = -1;
     for (;;) {
+        // Not even a redirect reaches a server before the time it asked for.
+        if (settings.waits) {
+            if (std::int64_t wait = settings.waits->remaining(origin()); wait > 0) {
+                retryAfter = wait;
+                r = -2;
+                break;
+            }
+        }
         r = sendRequest(false);
+        if (r == 429 || r == 503) noteRetryAfter();
         if (r >= 0 || !connection.stream().isOpen()) {
             keepAliveWanted = keepAliveGranted;
             r = handleStatus(r);

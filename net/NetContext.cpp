@@ -2,6 +2,7 @@
 #include "net/NetContext.h"
 
 #include "core/Paths.h"
+#include "net/OriginWaits.h"
 #include "net/ProxySelection.h"
 #include "net/Url.h"
 #include "platform/Files.h"
@@ -22,8 +23,18 @@ void NetContext::stopTransfer() {
     http.connection.shutDown();
 }
 
+std::int64_t NetContext::serverWait(const Str& url) const {
+    if (!settings.waits) return 0;
+    UrlParts parts;
+    if (!parseUrl(url, parts)) return 0;
+    // FTP knows no Retry-After, but an HTTP proxy fetching an ftp URL may
+    // have answered for it.
+    return settings.waits->remaining(originOf(parts.scheme, parts.host, parts.port));
+}
+
 std::int32_t NetContext::openSource(const Str& source) {
     Str text = fromStr(source, true); // zero-terminated
+    http.retryAfter = -1;
     if (!looksLikeUrl(text.text())) {
         if (!platform::pathExists(text.text())) return 0;
         baseUrl = std::move(text);
@@ -53,6 +64,12 @@ std::int32_t NetContext::openSource(const Str& source) {
     // An HTTP proxy fetches ftp URLs itself, as HTTP requests.
     if (transport == TransportKind::Ftp && settings.proxyType == ProxyType::Http)
         transport = TransportKind::Http;
+    if (transport == TransportKind::Http) {
+        if (std::int64_t wait = serverWait(text); wait > 0) {
+            http.retryAfter = wait;
+            return 0;
+        }
+    }
     bool ftpClient = transport == TransportKind::Ftp;
     Str& serverHost = ftpClient ? ftp.serverHost : http.serverHost;
     std::int32_t& serverPort = ftpClient ? ftp.serverPort : http.serverPort;

@@ -55,7 +55,12 @@ class NetContext {
     // 1 when the URL or path is usable as the source or destination (a URL
     // parsed, its proxy chosen, and connected or logged on where that is done
     // at once), 0 otherwise.
+    // A server still in a wait it asked for (see OriginWaits) is not
+    // connected to: 0 with http.retryAfter set.
     std::int32_t openSource(const Str& source);
+    // Seconds before the server of `url` may be asked again (a wait it asked
+    // for); 0 when it may be now, and for a folder.
+    std::int64_t serverWait(const Str& url) const;
     // Closes every connection of both clients.
     void closeAll();
     // From another thread: shuts every socket down, which ends a blocked

@@ -7,6 +7,8 @@
 
 #include "NetTestSupport.h"
 #include "net/HttpClient.h"
+#include "net/NetContext.h"
+#include "net/OriginWaits.h"
 #include "tests/support/TempFolder.h"
 
 using namespace nettest;
@@ -318,6 +320,50 @@ TEST_F(HttpPeer, BadRepliesFailCleanly) {
         }
         platform::deleteFile(path.c_str());
     }
+}
+
+} // namespace
+
+namespace {
+
+// How many requests the scripted server's /patience/NAME/ files have had.
+int askedOf(const Peer& scripted, const std::string& name) {
+    NetContext c;
+    Str body;
+    if (!c.fetchUrlToMemory(str(scripted.url("/patience-count/" + name)), body)) return -1;
+    return std::stoi(text(body));
+}
+
+// A 429 or 503 with Retry-After leaves a wait for its server: until it ends
+// nothing goes there, not a fetch on the opened source, not a new opening.
+// Without a keeper of waits the answer is told and nothing is held back.
+TEST(HttpPatience, AServerThatAskedToWaitGetsNoRequestBeforeItsTime) {
+    REQUIRE_PEER(scripted, "scripted");
+    const std::string name =
+        "net-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const Str base = str(scripted.url("/patience/" + name + "/429/120/"));
+    OriginWaits waits;
+    NetContext c;
+    c.settings.waits = &waits;
+    Str out;
+    ASSERT_EQ(c.openSource(base), 1);
+    EXPECT_EQ(c.fetchToMemory("a", out), 0);
+    EXPECT_EQ(c.http.retryAfter, 120);
+    EXPECT_EQ(c.fetchToMemory("b", out), 0);
+    EXPECT_GT(c.http.retryAfter, 100);
+    EXPECT_LE(c.http.retryAfter, 120);
+    EXPECT_EQ(c.openSource(base), 0);
+    EXPECT_GT(c.http.retryAfter, 100);
+    EXPECT_EQ(askedOf(scripted, name), 1);
+    // Another server, and the same one by another scheme, are not held back.
+    EXPECT_EQ(c.serverWait(str(scripted.url("/", 1))), 0);
+    EXPECT_EQ(c.serverWait(str("https://127.0.0.1:" + std::to_string(scripted.port()) + "/")), 0);
+
+    NetContext unkept;
+    EXPECT_EQ(unkept.fetchUrlToMemory(concat(base, str("a")), out), 0);
+    EXPECT_EQ(unkept.http.retryAfter, 120);
+    EXPECT_EQ(unkept.fetchUrlToMemory(concat(base, str("a")), out), 0);
+    EXPECT_EQ(askedOf(scripted, name), 3);
 }
 
 } // namespace

@@ -23,6 +23,11 @@ HTTP paths (one request per connection unless noted):
   /cl-smaller         Content-Length 5, 11 bytes
   /cl-huge            Content-Length of 5 GB
   /echo               the request head as the body
+  /patience/NAME/STATUS/VALUE/...   STATUS (503, 429) with "Retry-After: VALUE"
+                      for any file below; VALUE "none" sends no Retry-After,
+                      "date+N" an HTTP-date N seconds ahead. Requests are
+                      counted per NAME.
+  /patience-count/NAME  the number of requests NAME has had, as the body
 SOCKS ports: a reply with a wrong version (SOCKS4 and SOCKS5); a SOCKS5 reply
 with a domain-name bound address; a SOCKS5 proxy that insists on user/password
 authentication, checks for two empty fields, and then answers HTTP itself.
@@ -33,10 +38,12 @@ import sys
 import threading
 import time
 import urllib.parse
+from email.utils import formatdate
 
 STALL_SECONDS = 60
 connections = 0
 lock = threading.Lock()
+patience_counts = {}
 
 
 def pattern(start, end):
@@ -158,6 +165,22 @@ class HttpHandler(socketserver.BaseRequestHandler):
             send(b"HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\nabc")
         elif path == "/echo":
             send(http_reply("200 OK", ["Connection: close"], head.encode("latin-1")))
+        elif path.startswith("/patience/") and path.count("/") >= 5:
+            name, status, value = path.split("/")[2:5]
+            with lock:
+                patience_counts[name] = patience_counts.get(name, 0) + 1
+            headers = ["Connection: close"]
+            if value.startswith("date+"):
+                headers.append("Retry-After: " +
+                               formatdate(time.time() + int(value[5:]), usegmt=True))
+            elif value != "none":
+                headers.append("Retry-After: " + value)
+            reason = "Too Many Requests" if status == "429" else "Service Unavailable"
+            send(http_reply(status + " " + reason, headers, b"busy"))
+        elif path.startswith("/patience-count/"):
+            with lock:
+                count = patience_counts.get(path.split("/")[2], 0)
+            send(http_reply("200 OK", ["Connection: close"], b"%d" % count))
         else:
             send(http_reply("404 Not Found", ["Connection: close"], b"no such path"))
 
