@@ -4,6 +4,8 @@
 // tests/peers/make_mirror.py.
 #include "tests/update/NetworkUpdateFixture.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <set>
 
 #include "net/NetContext.h"
@@ -383,6 +385,92 @@ TEST_F(NetworkUpdate, OwnMirrorListTriesEachSourceUntilOneWorks) {
         } else {
             EXPECT_FALSE(has("drw44401.vdb"));
         }
+    }
+}
+
+// How many requests the scripted peer's /patience/NAME/ files have had.
+int askedOf(const nettest::Peer& scripted, const std::string& name) {
+    NetContext c;
+    Str body;
+    if (!c.fetchUrlToMemory(fromText(scripted.url("/patience-count/" + name).c_str(), true), body))
+        return -1;
+    return std::atoi(std::string(body.chars, static_cast<std::size_t>(body.length)).c_str());
+}
+
+// A server that answers 429 or 503 with Retry-After gets no request before
+// that time from this cycle or a later one of the same engine: a mirror list
+// goes on to the next mirror at once, a single source fails with the wait
+// logged. The wait is bounded by the update interval; a Retry-After that
+// makes no sense, or none, changes nothing.
+TEST_F(NetworkUpdate, AServerAskingForPatienceIsNotAskedAgainBeforeItsTime) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    REQUIRE_PEER(scripted, "scripted");
+    const std::string waitLine = cp1251(u8"сервер просит повторить не раньше чем через ");
+    const std::string run =
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    struct Case {
+        const char* status;
+        const char* value;
+        long least, most; // the wait logged; 0: none
+    } cases[] = {
+        {"503", "120", 100, 120},      {"429", "date+120", 100, 120},
+        {"503", "999999", 1800, 1800}, // UpdateInterval=30
+        {"503", "soon", 0, 0},         {"503", "none", 0, 0},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " Retry-After: " + c.value);
+        const std::string name = "case" + std::to_string(index++) + "-" + run;
+        const std::string busy =
+            scripted.url("/patience/" + name + "/" + c.status + "/" + c.value + "/");
+        // The seconds of the wait line naming the busy mirror, or -1.
+        auto waitLogged = [&] {
+            std::string text = log();
+            std::size_t at = text.find(waitLine);
+            if (at == std::string::npos) return -1L;
+            std::size_t end = text.find("\r\n", at);
+            std::string line = text.substr(at, end - at);
+            if (line.find(cp1251(u8" с: ") + busy) == std::string::npos) return -2L;
+            return std::atol(line.c_str() + waitLine.size());
+        };
+        UpdateEngine fresh{host}; // waits of its own
+        root.write("Zolk.drl", busy + "\r\n" + nginxUrl(nginx, "plain") + "\r\n");
+        settings("", "UseMethod=1\r\nUpdateMethod=1\r\nAutoUpdate=1\r\nUpdateInterval=30\r\n");
+        int asked[2] = {0, 0};
+        long shown[2] = {0, 0};
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            std::filesystem::remove(root.file("Zolk.log"));
+            EXPECT_EQ(fresh.runCycle(false), 1) << log();
+            expectInstalled("plain");
+            asked[cycle] = askedOf(scripted, name);
+            shown[cycle] = waitLogged();
+        }
+        if (c.most == 0) {
+            // As without Retry-After: asked each cycle (the packed list, then the plain one).
+            EXPECT_EQ(asked[0], 2);
+            EXPECT_EQ(asked[1], 4);
+            EXPECT_EQ(shown[0], -1) << log();
+            EXPECT_EQ(shown[1], -1) << log();
+            continue;
+        }
+        // Asked once: the plain list after the packed one was held back, and
+        // the next cycle passed the mirror over.
+        EXPECT_EQ(asked[0], 1);
+        EXPECT_EQ(asked[1], 1);
+        EXPECT_GE(shown[0], c.least);
+        EXPECT_LE(shown[0], c.most);
+        EXPECT_GE(shown[1], c.least);
+        EXPECT_LE(shown[1], shown[0]);
+
+        // The same server as the only source: the cycle fails at once, saying why.
+        std::filesystem::remove(root.file("Zolk.log"));
+        settings(busy);
+        EXPECT_EQ(fresh.runCycle(false), 0);
+        EXPECT_EQ(askedOf(scripted, name), 1);
+        EXPECT_GE(waitLogged(), c.least) << log();
+        EXPECT_TRUE(logs(failedLine)) << log();
+        EXPECT_FALSE(logs(connectFailed)) << log();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "update/archive/ArchiveUpdateList.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/FollowedAddress.h"
+#include "update/cycle/ServerWaitLine.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListFilterMasks.h"
 #include "update/list/UpdateListVersions.h"
@@ -138,6 +139,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
     if (!cycle.waitForInternet(available != 0)) return result = true, false;
     if (!fetchArchiveIndex(c, s, freshIndex, &composedUrls)) {
+        if (c.http.retryAfter > 0) logServerWait(cycle.log(), c.http.retryAfter, s.Source);
         cycle.log().event(LogKind::fetchFailed, indexName, 0, nullptr);
         return result = false, false;
     }

@@ -4,6 +4,7 @@
 
 Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
     net.settings.progress = &transferProgress;
+    net.settings.waits = &owner.originWaits();
 }
 
 Cycle::~Cycle() = default;

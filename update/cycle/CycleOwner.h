@@ -1,6 +1,7 @@
 #pragma once
 #include "update/cycle/CycleEvents.h"
 
+class OriginWaits;
 class UpdateLog;
 class UpdateMethods;
 namespace platform {
@@ -21,6 +22,8 @@ class CycleOwner {
     virtual void setTrayState(TrayState state) = 0;
     // The delay of the retry announced now, in seconds.
     virtual int takeRetryDelay(bool startup) = 0;
+    // The waits servers asked for, kept from one cycle to the next.
+    virtual OriginWaits& originWaits() = 0;
 
   protected:
     ~CycleOwner() = default;

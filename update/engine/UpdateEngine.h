@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "net/OriginWaits.h"
 #include "platform/ProgramRun.h"
 
 #include "update/cycle/CycleEvents.h"
@@ -67,6 +68,9 @@ class UpdateEngine : public CycleOwner {
     // 5 s for the first start-up retry in the life of the engine, 15 s for
     // every other.
     int takeRetryDelay(bool startup) override;
+    // Kept for the life of the engine: a later cycle honours the waits an
+    // earlier one was asked for.
+    OriginWaits& originWaits() override { return originWaits_; }
 
   private:
     // Lets stop() reach the running cycle; the cycle withdraws itself under
@@ -102,4 +106,5 @@ class UpdateEngine : public CycleOwner {
     std::atomic<TrayState> trayState_{TrayState::none};
     std::atomic<int> firstRetryDelay_{5};
     std::atomic<bool> service_{false};
+    OriginWaits originWaits_;
 };

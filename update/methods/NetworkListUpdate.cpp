@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/FolderReachable.h"
+#include "update/cycle/ServerWaitLine.h"
 #include "update/list/ListEntryFilter.h"
 #include "update/log/Log.h"
 #include "update/methods/ListInstall.h"
@@ -95,11 +96,19 @@ class NetworkFetch : public ListedFileSource {
 
     Brought bring(const UpdateListEntry& entry, const Str& /*target*/) override {
         Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
-        return cycle_.stopRequested ? Brought::stopped : fetched;
+        if (cycle_.stopRequested) return Brought::stopped;
+        // The files after it are not asked for before the server's time (each
+        // fails at once); the wait is told once.
+        if (fetched == Brought::failed && cycle_.net.http.retryAfter > 0 && !waitLogged_) {
+            logServerWait(cycle_.log(), cycle_.net.http.retryAfter, cycle_.net.baseUrl.chars);
+            waitLogged_ = true;
+        }
+        return fetched;
     }
 
   private:
     Cycle& cycle_;
+    bool waitLogged_ = false;
 };
 
 } // namespace
@@ -141,6 +150,15 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         return false;
     }
 
+    // A server that asked for patience is passed over until its time: a
+    // mirror list goes on to the next mirror at once.
+    Str sourceBase = fromText(s.Source, true);
+    addSeparator(sourceBase);
+    if (std::int64_t wait = c.serverWait(sourceBase); wait > 0) {
+        logServerWait(cycle.log(), wait, sourceBase.chars);
+        return false;
+    }
+
     // The Internet; without it the cycle ends waiting for a retry.
     int available = c.checkInternetWithLimit(s.WaitInet) || cycle.stopRequested;
     if (!cycle.waitForInternet(available != 0)) return true;
@@ -148,8 +166,6 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     // Open the source.
     Str target = fromText(s.Destination, true);
     addSeparator(target);
-    Str sourceBase = fromText(s.Source, true);
-    addSeparator(sourceBase);
     c.localFolder = fromStr(target, true);
     if (!c.openSource(sourceBase)) {
         cycle.log().event(LogKind::connectFailed, "", 0, sourceBase.chars);
@@ -163,6 +179,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     // Take the list and install it.
     Str list;
     if (fetchListedFile(cycle, listName, &list) != Brought::done) {
+        if (c.http.retryAfter > 0) logServerWait(cycle.log(), c.http.retryAfter, sourceBase.chars);
         if (!moreSources) cycle.log().event(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }
