@@ -5,9 +5,10 @@
 // whose message table (resources/events.mc) has one message, 1, that is the
 // text passed (so the Event Viewer shows it clean).
 
-// Registers `source` (HKLM\SYSTEM\CurrentControlSet\Services\EventLog\
-// Application\SOURCE: EventMessageFile = this program, TypesSupported);
-// true when the key was written.
+// Registers `source` under the Application log's key
+// HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\SOURCE (its
+// EventMessageFile is this program; TypesSupported error, warning and
+// information). True when the key was written.
 bool registerEventSource(const char* source);
 // Removes the registration; true when it is gone (or was never there).
 bool removeEventSource(const char* source);
