@@ -12,9 +12,11 @@
 #include "console/ConsoleHost.h"
 #include "console/Usage.h"
 #include "core/CommandLine.h"
+#include "platform/FileTime.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "settings/Settings.h"
+#include "update/engine/BasesWatch.h"
 #include "update/engine/UpdateEngine.h"
 
 namespace {
@@ -42,11 +44,23 @@ bool sleepInterruptibly(long long seconds) {
     return true;
 }
 
+// After a cycle: the age of the bases against "StaleBasesDays" (the warning
+// line goes to the log once a day, to stderr every time).
+void watchBasesAge() {
+    Settings settings;
+    loadSettings(settings, 0, nullptr);
+    BasesWatch watch = watchBases(settings, platform::currentFileTime());
+    if (watch.age.stale)
+        std::fprintf(stderr, "zolk: warning: the bases are %lld days old (StaleBasesDays=%d)\n",
+                     static_cast<long long>(watch.age.days), staleBasesLimit(settings));
+}
+
 // Runs one cycle and its retries while it ends waiting for the Internet.
 void runWithRetries(UpdateEngine& engine, ConsoleHost& host, bool startup) {
     for (;;) {
         engine.start(startup);
         waitForCycle(engine);
+        watchBasesAge();
         if (!engine.lastWaiting() || platform::interruptRequested()) return;
         int delay = host.retryDelaySeconds();
         if (delay <= 0) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileTime.h"
+
 namespace platform {
 
 // A moment in local time, as the calendar shows it.
@@ -13,6 +15,10 @@ struct LocalTime {
 };
 
 LocalTime localTimeNow();
+
+// How far the local clock was ahead of UTC at the moment `utc`, in minutes
+// (negative west of Greenwich), daylight saving included.
+int utcOffsetMinutes(FileTime utc);
 
 // Formats the date or the time part of `time` by a picture in the Windows
 // style ("dd.MM.yyyy", "HH:mm:ss": d/dd day, M/MM month, yy/yyyy year, h/hh and

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the tray icons of zolk.exe (resources 108-112) as .ico files.
+"""Draws the tray icons of zolk.exe (resources 108-113) as .ico files.
 
     make-icons.py OUTPUT_FOLDER
 
@@ -23,6 +23,7 @@ ICONS = [
     ("busy", (30, 110, 210), "arrow"),        # 110: the frame that alternates with 108
     ("newversion", (235, 150, 20), "star"),   # 111
     ("waiting", (120, 120, 130), "clock"),    # 112
+    ("stale", (140, 60, 170), "hourglass"),   # 113: idle, but the bases are too old
 ]
 
 
@@ -47,6 +48,9 @@ def sign(draw, kind, n):
             a = -math.pi / 2 + i * math.pi / 5
             points.append((n / 2 + r * math.cos(a), n * 0.52 + r * math.sin(a)))
         draw.polygon(points, fill=white)
+    elif kind == "hourglass":
+        draw.polygon([(n * 0.30, n * 0.24), (n * 0.70, n * 0.24), (n * 0.50, n * 0.50)], fill=white)
+        draw.polygon([(n * 0.50, n * 0.50), (n * 0.70, n * 0.76), (n * 0.30, n * 0.76)], fill=white)
     elif kind == "clock":
         draw.ellipse([n * 0.22, n * 0.22, n * 0.78, n * 0.78], outline=white, width=w)
         draw.line([(n * 0.5, n * 0.30), (n * 0.5, n * 0.52), (n * 0.66, n * 0.60)],

@@ -34,6 +34,7 @@ void copyPageKeys(SettingsPage page, const Settings& from, Settings& to) {
         to.DrWebVer.assign(from.DrWebVer);
         to.SkipFirstBefore = from.SkipFirstBefore;
         to.Language.assign(from.Language);
+        to.StaleBasesDays.assign(from.StaleBasesDays);
         break;
     case SettingsPage::distribution:
         to.EnableAdditionalPath = from.EnableAdditionalPath;

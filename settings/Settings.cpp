@@ -91,6 +91,7 @@ const Field fields[] = {
     text("DelayBeforeUpdate", &Settings::DelayBeforeUpdate, false),
     text("ProxyOverride", &Settings::ProxyOverride, false),
     text("AllowUnsignedUpd", &Settings::AllowUnsignedUpd, false),
+    text("StaleBasesDays", &Settings::StaleBasesDays, false),
 };
 
 void readField(Settings& s, const Str& file, const Field& f) {
@@ -180,6 +181,18 @@ void loadSettings(Settings& s, int noSwitches, const char* fileName) {
         if (f.text == &Settings::Language) selectLanguage(s.Language.chars);
     }
     if (!noSwitches) applySwitches(s);
+}
+
+int staleBasesLimit(const Settings& s) {
+    const char* value = s.StaleBasesDays.text();
+    if (!value || value[0] < '0' || value[0] > '9') return 7;
+    // A limit beyond a century is as good as none; keeps the day arithmetic small.
+    long days = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p) {
+        days = days * 10 + (*p - '0');
+        if (days > 36500) return 36500;
+    }
+    return static_cast<int>(days);
 }
 
 Str settingsText(const Settings& s) {

@@ -60,6 +60,9 @@ struct Settings {
     Str DelayBeforeUpdate;
     Str ProxyOverride;
     Str AllowUnsignedUpd; // "1": an unsigned program may start an unsigned Zolk.upd
+    // The largest acceptable age of the bases in days; empty: 7, "0": no watch
+    // (see staleBasesLimit).
+    Str StaleBasesDays;
     std::int32_t loggingEnabled = 0;
     std::int32_t setupRequested = 0;
     std::int32_t quitRequested = 0;
@@ -77,6 +80,10 @@ void loadSettings(Settings& settings, int noSwitches, const char* fileName);
 // Writes the settings file (null: the default file), only when its text changes.
 // True when the file holds the settings afterwards.
 bool saveSettings(const Settings& settings, const char* fileName = nullptr);
+
+// The "StaleBasesDays" limit in days: its leading digits; 7 when it is empty
+// or has none, so a typing error never switches the watch off; 0: off.
+int staleBasesLimit(const Settings& settings);
 
 // The whole text saveSettings writes.
 Str settingsText(const Settings& settings);

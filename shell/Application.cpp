@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "shell/BasesAgeWatch.h"
 #include "shell/ControlChannel.h"
 #include "shell/LogPage.h"
 #include "shell/MainWindow.h"
@@ -50,6 +51,7 @@ int runApplication() {
     loadIconLibrary();
     if (firstRunWithoutSettings()) mainWindow.post(WM_COMMAND, IDM_SETTINGS, 1);
     applySettings(true, -1);
+    startBasesAgeWatch(engine);
     hideMainWindow();
 
     MSG message;

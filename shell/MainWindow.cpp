@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "shell/BasesAgeWatch.h"
 #include "shell/ControlChannel.h"
 #include "shell/LogPage.h"
 #include "shell/Scheduling.h"
@@ -50,6 +51,7 @@ void cycleEnded(const CycleOutcome& outcome) {
     if (outcome.methodRan) restartUpdateTimer();
     if (!outcome.waiting) hideMainWindow();
     if (outcome.methodRan) checkSelfReplacement();
+    lookAtBasesAge(*current->engine);
     if (outcome.exitCode >= 0) PostQuitMessage(outcome.exitCode);
 }
 
@@ -134,6 +136,9 @@ void timer(WPARAM id) {
         break;
     case TIMER_RETRY:
         startUpdate(false);
+        break;
+    case TIMER_BASES_WATCH:
+        lookAtBasesAge(*current->engine);
         break;
     default:
         break;

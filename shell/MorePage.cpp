@@ -24,7 +24,7 @@ const int translated[] = {IDC_SHOW_SPLASH,       IDC_HIDE_ICON,         IDC_EXIT
                           IDC_WAIT_INET,         IDC_NEW_VERSION_GROUP, IDC_SAVE_OLD_BASES,
                           IDC_SKIP_MAIN_BASE,    IDC_SKIP_FIRST_BASE,   IDC_WARN_NEW_VER,
                           IDC_LOG_EMPTY_UPDATES, IDC_USE_ZOLK_LST,      IDC_AUTO_DRWEB_VER,
-                          IDC_ENABLE_FILTER,     IDC_LANGUAGE_LABEL};
+                          IDC_ENABLE_FILTER,     IDC_LANGUAGE_LABEL,    IDC_STALE_BASES_LABEL};
 
 const BoxSetting boxes[] = {
     {IDC_SHOW_SPLASH, &Settings::ShowSplash, false},
@@ -70,6 +70,8 @@ void init(HWND page, const Settings& s) {
     SetDlgItemTextA(page, IDC_SKIP_FIRST_BEFORE, std::to_string(s.SkipFirstBefore).c_str());
     newVersionRules(page);
     fillLanguageList(page, IDC_LANGUAGE, s.Language.chars);
+    SendDlgItemMessageA(page, IDC_STALE_BASES_DAYS, EM_LIMITTEXT, 4, 0);
+    SetDlgItemTextA(page, IDC_STALE_BASES_DAYS, std::to_string(staleBasesLimit(s)).c_str());
 }
 
 void command(HWND page, int id, int code) {
@@ -119,6 +121,10 @@ void apply(HWND page) {
     controlText(page, IDC_DRWEB_VER, version, sizeof version);
     s.DrWebVer.assignText(version);
     s.SkipFirstBefore = controlNumber(page, IDC_SKIP_FIRST_BEFORE);
+    // The default (and an empty field) stays unwritten, so the file keeps its form.
+    char days[8];
+    controlText(page, IDC_STALE_BASES_DAYS, days, sizeof days);
+    s.StaleBasesDays.assignText(std::string(days) == "7" ? "" : days);
     char language[128] = "";
     HWND list = GetDlgItem(page, IDC_LANGUAGE);
     LRESULT chosen = SendMessageA(list, CB_GETCURSEL, 0, 0);

@@ -9,6 +9,7 @@
 #include "core/CommandLine.h"
 #include "core/Str.h"
 #include "shell/Application.h"
+#include "shell/EventLog.h"
 #include "shell/Handles.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellState.h"
@@ -113,6 +114,8 @@ bool installService(const char* name, const char* description, bool start) {
                                          SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                          SERVICE_ERROR_IGNORE, commandLine.text(), nullptr, nullptr,
                                          nullptr, nullptr, nullptr));
+    // The service's warnings (old bases) go to the Application log under its name.
+    registerEventSource(name);
     if (service) {
         setDescription(service.get(), description);
         if (start) StartServiceA(service.get(), 0, nullptr);
@@ -144,7 +147,9 @@ bool removeService(const char* name) {
         }
         if (status.dwCurrentState != SERVICE_STOPPED) return false;
     }
-    return DeleteService(service.get()) != 0;
+    if (!DeleteService(service.get())) return false;
+    removeEventSource(name);
+    return true;
 }
 
 bool runAsService(const char* name) {

@@ -10,6 +10,7 @@
 #include "core/texts/Texts.h"
 #include "shell/ShellState.h"
 #include "shell/resources/resource.h"
+#include "update/engine/BasesWatch.h"
 
 namespace {
 
@@ -48,6 +49,18 @@ StateLook lookOf(int state) {
     default:
         return {IDI_TRAY_IDLE, 1112};
     }
+}
+
+void notify(DWORD operation, int icon, int tipNumber, const char* tip);
+
+// The idle state, in the stale look while the bases are too old.
+void notifyIdle(DWORD operation, const char* tip) {
+    if (current->staleDays < 0) {
+        notify(operation, IDI_TRAY_IDLE, 1112, tip);
+        return;
+    }
+    Str text = staleBasesText(current->staleDays);
+    notify(operation, IDI_TRAY_STALE, 0, tip ? tip : text.text());
 }
 
 void notify(DWORD operation, int icon, int tipNumber, const char* tip) {
@@ -94,9 +107,12 @@ void setTrayState(int s, const char* tip) {
             current->record.uCallbackMessage = MSG_TRAY;
             current->shown = true;
             current->remembered = TRAY_IDLE;
-            notify(NIM_ADD, IDI_TRAY_IDLE, 1112, tip);
+            notifyIdle(NIM_ADD, tip);
             return;
         case TRAY_IDLE:
+            stopAnimation();
+            notifyIdle(NIM_MODIFY, tip);
+            return;
         case TRAY_WAITING:
         case TRAY_ERROR:
         case TRAY_NEW_VERSION: {
@@ -132,6 +148,13 @@ void setTrayState(int s, const char* tip) {
             return;
         }
     }
+}
+
+void setTrayStale(long long days) {
+    if (days < 0) days = -1;
+    if (days == current->staleDays) return;
+    current->staleDays = days;
+    if (current->remembered == TRAY_IDLE) setTrayState(TRAY_IDLE);
 }
 
 int rememberedTrayState() {

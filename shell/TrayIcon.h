@@ -38,6 +38,8 @@ struct TrayIconState {
     int frame = 0;
     UINT_PTR animationTimer = 0;
     NOTIFYICONDATAA record{};
+    // Whole days the bases are past their age (see setTrayStale); -1 fresh.
+    long long staleDays = -1;
     HMODULE iconLibrary = nullptr;
     char iconLibraryFile[pathBufferSize] = "";
 };
@@ -45,6 +47,11 @@ struct TrayIconState {
 // Shows `state` in the icon (states 1-5 are remembered even while no icon is
 // shown); `tip` replaces the state's own tip text.
 void setTrayState(int state, const char* tip = nullptr);
+// The bases are `days` old, past their limit (-1: within it). While the
+// remembered state is idle, the icon then shows the stale look (icon 113) and
+// its tip tells the age; every other state keeps its own look, since it says
+// more (a failure, a wait, a running cycle, a new version).
+void setTrayStale(long long days);
 // The remembered state, 1-5.
 int rememberedTrayState();
 // True while the icon is in the notification area.

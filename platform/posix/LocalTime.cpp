@@ -80,6 +80,16 @@ LocalTime localTimeNow() {
     return t;
 }
 
+int utcOffsetMinutes(FileTime utc) {
+    // FileTime ticks from 1601; time_t seconds from 1970.
+    constexpr FileTime unixEpoch = 116444736000000000ull;
+    if (utc < unixEpoch) return 0;
+    time_t seconds = static_cast<time_t>((utc - unixEpoch) / 10000000ull);
+    struct tm parts {};
+    if (!::localtime_r(&seconds, &parts)) return 0;
+    return static_cast<int>(parts.tm_gmtoff / 60);
+}
+
 int formatDate(const LocalTime& time, const char* picture, char* buffer, int size) {
     return format(time, picture, "dMy", buffer, size);
 }

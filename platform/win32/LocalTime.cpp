@@ -41,6 +41,21 @@ LocalTime localTimeNow() {
     return t;
 }
 
+int utcOffsetMinutes(FileTime utc) {
+    // The zone's rule for that moment, so a time in summer gets the summer offset.
+    FILETIME ft{static_cast<DWORD>(utc & 0xFFFFFFFFu), static_cast<DWORD>(utc >> 32)};
+    SYSTEMTIME universal{}, local{};
+    if (!FileTimeToSystemTime(&ft, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return 0;
+    FILETIME back{};
+    if (!SystemTimeToFileTime(&local, &back)) return 0;
+    auto localTicks = static_cast<long long>(
+        (static_cast<unsigned long long>(back.dwHighDateTime) << 32) | back.dwLowDateTime);
+    // Whole minutes: the milliseconds the conversion keeps cancel out.
+    return static_cast<int>((localTicks - static_cast<long long>(utc)) / 600000000LL);
+}
+
 int formatDate(const LocalTime& time, const char* picture, char* buffer, int size) {
     if (size <= 0) return 0;
     SYSTEMTIME st = toSystemTime(time);

@@ -16,6 +16,8 @@
 #define IDI_TRAY_BUSY 110
 #define IDI_TRAY_NEW_VERSION 111
 #define IDI_TRAY_WAITING 112
+// Idle, but the bases are older than "StaleBasesDays".
+#define IDI_TRAY_STALE 113
 
 // Dialogs and their controls (dialogs.rc).
 #define IDD_PAGE_MAIN 118
@@ -69,6 +71,8 @@
 #define IDC_LANGUAGE 1062
 #define IDC_LANGUAGE_LABEL 1063
 #define IDC_SKIP_FIRST_BEFORE 1064
+#define IDC_STALE_BASES_DAYS 1065
+#define IDC_STALE_BASES_LABEL 1066
 
 // Page "Рассылка" (1002 is its "Править" button there).
 #define IDC_DESTINATION_EDIT 1002

@@ -2,7 +2,10 @@
 # icons.sh PREFIX ZOLK_EXE DRIVER_EXE ICON_LIBRARY
 # The tray icon: the error icon after a failed cycle; after Explorer's restart
 # (TaskbarCreated) the icon comes back unless the settings now hide it; a
-# ZolkIcon.dll beside the program supplies the icons.
+# ZolkIcon.dll beside the program supplies the icons. The stale look: with
+# Zolk.status telling of a last success 30 days ago the idle icon shows it from
+# the start, a failed cycle shows the error icon over it and a successful one
+# clears it by itself.
 set -eu
 icon_library=$4
 . "$(dirname "$0")/gui-run.sh"
@@ -27,6 +30,25 @@ expect_tray error
 driver command 40007 >/dev/null
 wait "$zolk_pid"
 
+# Bases last brought 30 days ago (older than StaleBasesDays' default 7).
+month_ago=$(date -d '30 days ago' +%Y-%m-%dT%H:%M:%S%:z)
+printf 'format=1\nlast_attempt=%s\nlast_success=%s\nresult=failure\n' "$month_ago" "$month_ago" >"$dir/Zolk.status"
+cp -r "$(dirname "$0")/../../examples/sample/mirror" "$dir/mirror"
+ini "Source=$winedir\\missing" "Destination=$winedir\\bases" "Autostart=0" "AutoDrWebVer=0" "DrWebVer=444"
+zolk "/dir:$winedir"
+driver wait-zolk >/dev/null || fail "no main window"
+expect_tray stale
+log_has "Базы устарели: 30 дн." || fail "no warning line"
+driver command 40004 >/dev/null
+expect_tray error
+grep -qx stale=1 "$dir/Zolk.status" || fail "status: not stale after the failure"
+ini "Source=$winedir\\mirror\\" "Destination=$winedir\\bases" "Autostart=0" "AutoDrWebVer=0" "DrWebVer=444"
+driver command 40004 >/dev/null
+expect_tray idle
+grep -qx stale=0 "$dir/Zolk.status" && grep -qx result=success "$dir/Zolk.status" || fail "status after the success"
+driver command 40007 >/dev/null
+wait "$zolk_pid"
+
 # The icon library: its first icon (here the waiting one) stands for idle.
 mkdir "$dir/prog"
 cp "$program" "$dir/prog/zolk.exe"
@@ -37,4 +59,4 @@ driver wait-zolk >/dev/null || fail "no main window"
 expect_tray waiting
 driver command 40007 >/dev/null
 wait "$zolk_pid"
-echo "ok: error icon, TaskbarCreated, icon library"
+echo "ok: error icon, TaskbarCreated, stale look and its end, icon library"

@@ -17,6 +17,8 @@ extra_cleanup() {
     wine "$program" /remove:ZolkTest >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkHidden >/dev/null 2>&1 </dev/null
     wine "$program" /remove:ZolkOld >/dev/null 2>&1 </dev/null
+    wine "$program" /remove:ZolkStale >/dev/null 2>&1 </dev/null
+    wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v WINEDEBUG /f >/dev/null 2>&1 </dev/null
 }
 printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=1\r\n' > "$dir/Zolk.ini"
 program_win=$(winepath -w "$program")
@@ -40,6 +42,10 @@ got=$(driver service ZolkTest | head -2)
 interactive: 0" ] || fail "service configuration: $got"
 state_is ZolkTest 4
 wait_lines 1
+# Its event source, for the warnings it writes to the Application log.
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\ZolkTest'
+wine reg query "$source_key" /v EventMessageFile 2>/dev/null </dev/null | grep -qF "$program_win" ||
+    fail "no event source for the service"
 
 # A second start makes the service update; "/quit" does not end it.
 zolk_wait "/dir:$winedir"
@@ -65,6 +71,7 @@ zolk_wait /remove:ZolkTest
 driver service ZolkTest | grep -qx "no service" || fail "the service is still there"
 zolk_wait /remove:ZolkTest
 [ "$code" = 1 ] || fail "/remove of a missing service: exit code $code, expected 1"
+! wine reg query "$source_key" >/dev/null 2>&1 </dev/null || fail "the event source outlived the service"
 
 # A service installed with desktop interaction, as older versions did, shows
 # no window either: "/setup" beside it opens the settings in the calling
@@ -159,4 +166,29 @@ if [ -n "${ZOLK_PEER_SLOWHTTP:-}" ] && [ -f "${ZOLK_PEERS_DIR:-}/slowhttp/ready"
 else
     echo "skipped: a stop during a cycle (the slow mirror is not running)"
 fi
-echo "ok: service install, start-up update, second starts, setup client, stop, remove"
+# A service whose bases were last brought 30 days ago writes the warning to
+# the Application event log. Wine keeps no event log: its ReportEvent traces
+# the text on the "eventlog" debug channel. So the wine session starts again
+# with that channel on for the service (through the system environment the
+# service manager gives it) and the trace goes to a file.
+mkdir -p "$dir/stale"
+month_ago=$(date -d '30 days ago' +%Y-%m-%dT%H:%M:%S%:z)
+printf 'format=1\nlast_attempt=%s\nlast_success=%s\nresult=failure\n' "$month_ago" "$month_ago" >"$dir/stale/Zolk.status"
+printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\n' >"$dir/stale/Zolk.ini"
+environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+wine reg add "$environment_key" /v WINEDEBUG /d warn+eventlog /f >/dev/null 2>&1 </dev/null
+wineserver -k; wineserver -w
+wine cmd.exe /c exit 0 >/dev/null 2>"$dir/wine.err" </dev/null
+zolk_wait /service:ZolkStale "/dir:$winedir\\stale"
+[ "$code" = 0 ] || fail "/service:ZolkStale: exit code $code"
+state_is ZolkStale 4
+for i in $(seq 100); do grep -q 'warn:eventlog' "$dir/wine.err" && break; sleep 0.1; done
+wine reg delete "$environment_key" /v WINEDEBUG /f >/dev/null 2>&1 </dev/null
+# The trace shows the Cyrillic letters of "Базы устарели: 30 дн." mangled;
+# the rest of the text is as written.
+grep 'warn:eventlog:ReportEventW' "$dir/wine.err" | grep -q ': 30 .*\."$' ||
+    fail "no warning in the event log: $(grep eventlog "$dir/wine.err" | head -5)"
+grep -qx stale=1 "$dir/stale/Zolk.status" || fail "the service's status is not stale"
+zolk_wait /remove:ZolkStale
+[ "$code" = 0 ] || fail "/remove:ZolkStale: exit code $code"
+echo "ok: service install, start-up update, second starts, setup client, stop, remove, event log warning"

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Names the tray icon shown in a screenshot of the notification area (PNG on
-stdin) by the colour of its badge: idle, error, busy, newversion, waiting, or
+stdin) by the colour of its badge: idle, error, busy, newversion, waiting, stale, or
 none when no icon's colour is there. The colours are those the icons are
 drawn in (scripts/make-icons.py)."""
 
@@ -14,6 +14,7 @@ COLOURS = {
     "busy": (30, 110, 210),
     "newversion": (235, 150, 20),
     "waiting": (120, 120, 130),
+    "stale": (140, 60, 170),
 }
 
 image = Image.open(sys.stdin.buffer).convert("RGB")

@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
+#include "update/engine/StatusFile.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/log/Log.h"
 #include "update/methods/NetworkListUpdate.h"
@@ -142,7 +143,7 @@ TEST_F(NetworkUpdate, AHostileMirrorPlantsNothingAndWritesOnlyIntoTheFolder) {
         std::set<std::string> beside;
         for (const auto& file : std::filesystem::directory_iterator(root.path()))
             beside.insert(file.path().filename().string());
-        EXPECT_EQ(beside, (std::set<std::string>{"bases", "Zolk.ini", "Zolk.log"}));
+        EXPECT_EQ(beside, (std::set<std::string>{"bases", "Zolk.ini", "Zolk.log", "Zolk.status"}));
         // The installed list keeps only what the walk may take from the program section.
         std::string list = installed("drweb32.lst");
         EXPECT_EQ(list.find("evil"), std::string::npos) << list;
@@ -513,6 +514,82 @@ TEST_F(NetworkUpdate, AntivirusMirrorListAddsWindowsToEachAddress) {
 // after the method, no exit, and a retry armed (5 s for the first start-up
 // retry in the life of the process, 15 s after). The only test here that lets
 // a start-up cycle wait.
+// Zolk.status after each cycle: success, failure, a failure after a success
+// long ago (the bases' age then counts from that success), and a success
+// again, which clears the warning.
+TEST_F(NetworkUpdate, TheStatusFileTellsHowEachCycleWent) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    const std::string statusFile = root.file("Zolk.status");
+    auto statusText = [&] { return TempFolder::read(statusFile); };
+    auto line = [&](const std::string& key) {
+        std::string text = "\n" + statusText();
+        std::size_t at = text.find("\n" + key + "=");
+        if (at == std::string::npos) return std::string("(none)");
+        at += key.size() + 2;
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    // Through a user name and password that must not reach the file.
+    std::string source = nginxUrl(nginx, "plain");
+    source.insert(source.find("//") + 2, "user:secret@");
+    settings(source);
+
+    EXPECT_TRUE(engine.runCycle(false)) << log();
+    expectInstalled("plain");
+    CycleStatus ok = readStatusFile();
+    EXPECT_EQ(ok.result, CycleResult::success);
+    ASSERT_TRUE(ok.lastSuccess);
+    EXPECT_EQ(ok.lastSuccess, ok.lastAttempt);
+    EXPECT_EQ(line("source"), nginxUrl(nginx, "plain"));
+    EXPECT_EQ(statusText().find("secret"), std::string::npos);
+    std::uint64_t bytes = 0;
+    for (const std::string& name : mirrorFiles)
+        bytes += installed(name).size();
+    EXPECT_EQ(ok.files, mirrorFiles.size());
+    EXPECT_EQ(ok.bytes, bytes);
+    EXPECT_EQ(line("bases_age_days"), "0");
+    EXPECT_EQ(line("stale"), "0");
+    EXPECT_EQ(line("last_error"), "");
+    EXPECT_FALSE(ok.version.empty());
+
+    // Nothing changed: a success that brought nothing.
+    EXPECT_TRUE(engine.runCycle(false));
+    ok = readStatusFile();
+    EXPECT_EQ(ok.result, CycleResult::success);
+    EXPECT_EQ(ok.files, 0u);
+    EXPECT_EQ(ok.bytes, 0u);
+
+    // A source without a list: a failure, the last success kept.
+    settings(nginxUrl(nginx, "nonexistent"));
+    EXPECT_FALSE(engine.runCycle(false));
+    CycleStatus failed = readStatusFile();
+    EXPECT_EQ(line("result"), "failure");
+    EXPECT_EQ(failed.lastSuccess, ok.lastSuccess);
+    EXPECT_GE(*failed.lastAttempt, *ok.lastAttempt);
+    EXPECT_NE(failed.lastError.find(std::string("drweb32.lst - ") +
+                                    reinterpret_cast<const char*>(u8"ошибка загрузки")),
+              std::string::npos)
+        << failed.lastError;
+    EXPECT_EQ(line("stale"), "0");
+
+    // The last success 30 days back, as a machine that has failed for a month.
+    CycleStatus month = failed;
+    month.lastSuccess = *failed.lastAttempt - 30ull * 864000000000ull;
+    ASSERT_TRUE(writeStatusFile(month));
+    EXPECT_FALSE(engine.runCycle(false));
+    EXPECT_EQ(line("stale"), "1");
+    EXPECT_EQ(line("bases_age_days"), "30");
+    EXPECT_EQ(readStatusFile().lastSuccess, month.lastSuccess);
+
+    // A working source again: fresh.
+    settings(nginxUrl(nginx, "plain"));
+    EXPECT_TRUE(engine.runCycle(false));
+    EXPECT_EQ(line("result"), "success");
+    EXPECT_EQ(line("stale"), "0");
+    EXPECT_EQ(line("bases_age_days"), "0");
+    EXPECT_EQ(line("last_error"), "");
+}
+
 TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
     REQUIRE_PEER(mirrors, "mirrors");
     REQUIRE_PEER(nginx, "nginx");
@@ -543,6 +620,7 @@ TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
         EXPECT_EQ(host.retries[0], std::make_pair(run.kind, run.seconds));
         EXPECT_FALSE(has("drweb32.lst"));
         EXPECT_FALSE(logs(failedLine)) << log();
+        EXPECT_EQ(readStatusFile().result, CycleResult::waiting);
     }
 }
 

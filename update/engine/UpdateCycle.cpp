@@ -9,6 +9,7 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "net/NetContext.h"
+#include "platform/FileTime.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
 #include "update/cycle/AntivirusDetection.h"
@@ -18,6 +19,7 @@
 #include "update/cycle/CycleNetContext.h"
 #include "update/cycle/FolderIdentity.h"
 #include "update/cycle/UpdateMethods.h"
+#include "update/engine/BasesWatch.h"
 #include "update/engine/Distribution.h"
 #include "update/engine/UpdateEngine.h"
 #include "update/log/Log.h"
@@ -94,6 +96,7 @@ bool UpdateEngine::runCycle(bool startup) {
     // Every log line loads the message table afresh, so a language chosen by
     // this load already applies.
     log_.setEnabled(s.loggingEnabled != 0);
+    log_.clearFailure();
 
     // The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);
@@ -110,9 +113,14 @@ bool UpdateEngine::runCycle(bool startup) {
     bool result = true;
     bool waiting = false;
     CycleOutcome outcome;
+    // For the status file: the anti-virus folder and the source the method
+    // used (the distribution puts each destination into the settings).
+    CycleRecord record;
+    record.folder = s.Destination;
     if (s.Destination[0] == 0) {
         // Nothing to update: one line, no failure, the tray state stays.
-        log_.event(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        log_.failure(messageText(message::noDestination), false);
+        record.result = CycleResult::noDestination;
     } else {
         // Prepare and run the method, unless the user has already
         // stopped this cycle: then it ends as a stopped one does, and
@@ -123,6 +131,7 @@ bool UpdateEngine::runCycle(bool startup) {
         cycle.setTrayState(TrayState::busy);
         result = cycle.stopRequested || runMethod(cycle);
         waiting = trayState() != TrayState::busy;
+        record.source = stripCredentials(s.Source).text();
 
         // Program list and distribution after success.
         events_.methodEnded();
@@ -136,9 +145,16 @@ bool UpdateEngine::runCycle(bool startup) {
             cycle.setTrayState(TrayState::newVersion);
         else if (!waiting)
             cycle.setTrayState(result ? TrayState::idle : TrayState::error);
-        if (!result) log_.event(LogKind::text, messageText(message::updateFailed), 0, nullptr);
+        if (!result) log_.failure(messageText(message::updateFailed), true);
         outcome.methodRan = true;
+        record.result = waiting               ? CycleResult::waiting
+                        : cycle.stopRequested ? CycleResult::stopped
+                        : result              ? CycleResult::success
+                                              : CycleResult::failure;
     }
+    record.updatedFiles = std::string(cycle.updatedFiles.text() ? cycle.updatedFiles.text() : "");
+    record.lastError = log_.lastFailure();
+    recordCycleStatus(record, s, platform::currentFileTime());
 
     // Result for the timers, exit after the start-up update, clean-up.
     lastResult_ = result;

@@ -109,10 +109,59 @@ void logEventNow(LogKind kind, const char* text, std::uint32_t number, const cha
     appendLogLine(line, limit, false);
 }
 
+namespace {
+
+bool failureKind(LogKind kind) {
+    switch (kind) {
+    case LogKind::fetchFailed:
+    case LogKind::crcError:
+    case LogKind::connectFailed:
+    case LogKind::notFound:
+    case LogKind::deliveryFailed:
+    case LogKind::noUnzipLibrary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void UpdateLog::write(LogKind kind, const char* text, std::uint32_t number, const char* location,
+                      bool failed, bool keepEarlier) {
+    // Nothing after a stop counts: its lines are not written either.
+    if (stopped_) return;
+    bool append = enabled_;
+    if (!append && !failed) return;
+    MessageTable messages;
+    loadMessageTable(messages);
+    char line[logLineSize];
+    buildLogLine(line, kind, text, number, location, messages, platform::localTimeNow());
+    if (failed) {
+        std::lock_guard<std::mutex> guard(failureLock_);
+        if (!keepEarlier || failure_.empty()) failure_ = line;
+    }
+    if (append) appendLogLine(line, lineLimit_, false);
+}
+
 void UpdateLog::event(LogKind kind, const char* text, std::uint32_t number, const char* location) {
-    if (!stopped_ && enabled_) logEventNow(kind, text, number, location, lineLimit_);
+    write(kind, text, number, location, failureKind(kind), false);
 }
 
 void UpdateLog::event(LogKind kind, const Str& text, std::uint32_t number, const char* location) {
     event(kind, text.chars, number, location);
+}
+
+void UpdateLog::failure(const Str& text, bool keepEarlier) {
+    write(LogKind::text, text.chars, 0, nullptr, true, keepEarlier);
+}
+
+std::string UpdateLog::lastFailure() const {
+    std::lock_guard<std::mutex> guard(failureLock_);
+    return failure_;
+}
+
+void UpdateLog::clearFailure() {
+    std::lock_guard<std::mutex> guard(failureLock_);
+    failure_.clear();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "core/Paths.h"
 #include "core/Str.h"
@@ -27,6 +29,18 @@ class UpdateLog {
     void event(LogKind kind, const char* text, std::uint32_t number, const char* location);
     void event(LogKind kind, const Str& text, std::uint32_t number, const char* location);
 
+    // A text line that tells of a failure: logged as `event` does and kept as
+    // the cycle's failure line. With `keepEarlier` an earlier failure line of
+    // the cycle stays (it says more than a closing summary does).
+    void failure(const Str& text, bool keepEarlier);
+
+    // The last line of a failure kind (cannot fetch, wrong CRC, cannot
+    // connect, missing, cannot deliver, no unzip library) or a `failure` line
+    // since the last clearFailure, as the log has it or would have it with
+    // logging on; "" when none.
+    std::string lastFailure() const;
+    void clearFailure();
+
     void setEnabled(bool enabled) { enabled_ = enabled; }
     void setLineLimit(int limit) { lineLimit_ = limit; }
     // Set by a stop right after its own line; cleared when the next cycle's
@@ -34,9 +48,17 @@ class UpdateLog {
     void setStopped(bool stopped) { stopped_ = stopped; }
 
   private:
+    // Builds the line; keeps it as the failure line when `failed` (unless
+    // `keepEarlier` and one is kept); appends it when the switches allow.
+    void write(LogKind kind, const char* text, std::uint32_t number, const char* location,
+               bool failed, bool keepEarlier);
+
     std::atomic<bool> enabled_{false};
     std::atomic<int> lineLimit_{0};
     std::atomic<bool> stopped_{false};
+    // The update thread keeps it; a front end may read it (lastFailure).
+    mutable std::mutex failureLock_;
+    std::string failure_;
 };
 
 // Builds a line as UpdateLog::event does and appends it with `limit`, whatever

@@ -79,7 +79,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
     }
     if (!reachableFolder(s.Destination, s)) {
         if (distribution) return true;
-        cycle.log().event(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        cycle.log().failure(messageText(message::noDestination), false);
         return false;
     }
 

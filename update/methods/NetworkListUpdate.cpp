@@ -146,7 +146,7 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
         folderReachable(s.Destination, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
     if (attributes == platform::invalidFileAttributes ||
         !(attributes & platform::attributeDirectory)) {
-        cycle.log().event(LogKind::text, messageText(message::noDestination), 0, nullptr);
+        cycle.log().failure(messageText(message::noDestination), false);
         return false;
     }
 
