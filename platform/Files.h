@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileState.h"
 #include "platform/FileTime.h"
 
 namespace platform {
@@ -42,6 +43,8 @@ class File {
     bool truncate(std::uint64_t size);
     bool size(std::uint64_t& out) const;
     bool lastWriteTime(FileTime& out) const;
+    // The file's size, times and identity, taken from the open handle.
+    bool state(FileState& out) const;
     // Sets creation (where the system keeps it), last-access and last-write times.
     bool setTimes(FileTime creation, FileTime access, FileTime write);
     // Writes what the system still holds of the file through to the disk.
