@@ -91,6 +91,7 @@ const Field fields[] = {
     text("DelayBeforeUpdate", &Settings::DelayBeforeUpdate, false),
     text("ProxyOverride", &Settings::ProxyOverride, false),
     text("AllowUnsignedUpd", &Settings::AllowUnsignedUpd, false),
+    text("StateCache", &Settings::StateCache, false),
 };
 
 void readField(Settings& s, const Str& file, const Field& f) {
@@ -156,6 +157,10 @@ void applySwitches(Settings& s) {
 }
 
 } // namespace
+
+bool stateCacheEnabled(const Settings& s) {
+    return toBool(s.StateCache);
+}
 
 void defaultSettingsFileName(PathBuffer& buffer) {
     programDirectory(buffer, pathBufferSize, true);

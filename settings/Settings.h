@@ -60,11 +60,16 @@ struct Settings {
     Str DelayBeforeUpdate;
     Str ProxyOverride;
     Str AllowUnsignedUpd; // "1": an unsigned program may start an unsigned Zolk.upd
+    Str StateCache;       // "0": every cycle reads every installed file (see stateCacheEnabled)
     std::int32_t loggingEnabled = 0;
     std::int32_t setupRequested = 0;
     std::int32_t quitRequested = 0;
     std::int32_t fileRead = 0;
 };
+
+// Whether a cycle may answer the checksums of unchanged files from the cache
+// file "Zolk.cache": unless "StateCache" begins with '0'.
+bool stateCacheEnabled(const Settings& settings);
 
 // The settings file: configDirectory (or the executable's folder) + "Zolk.ini".
 void defaultSettingsFileName(PathBuffer& buffer);
