@@ -62,7 +62,8 @@ std::string withSeparator(const char* folder) {
 void FileStateCache::open(const char* fileName, const char* folder) {
     fileName_ = fileName;
     folder_ = folder;
-    slots_.clear();
+    for (Slots& slots : slots_)
+        slots.clear();
     changed_ = false;
     trustFolder(folder);
 
@@ -77,8 +78,11 @@ void FileStateCache::open(const char* fileName, const char* folder) {
         return;
     }
     for (FileStateRecord& r : records) {
-        std::string k = key(r.kind, r.path.c_str());
-        slots_[std::move(k)] = Slot{std::move(r), false};
+        Slots& slots = slotsOf(r.kind);
+        if (slots.empty()) slots.reserve(records.size());
+        std::string path = std::move(r.path);
+        r.path.clear();
+        slots.insert_or_assign(std::move(path), Slot{std::move(r), false});
     }
 }
 
@@ -101,12 +105,6 @@ bool FileStateCache::trusted(const char* path) const {
     return false;
 }
 
-std::string FileStateCache::key(ChecksumKind kind, const char* path) {
-    std::string k(1, kind == ChecksumKind::crc32 ? 'c' : 'm');
-    k.append(path);
-    return k;
-}
-
 bool FileStateCache::racy(const FileStateRecord& r) {
     // Unsigned: a time after the record's moment is racy as well.
     return r.state.lastWrite + racyMargin > r.recordedAt ||
@@ -116,24 +114,30 @@ bool FileStateCache::racy(const FileStateRecord& r) {
 int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) {
     if (!trusted(path)) return fileChecksum(kind, path, digest, nullptr, nullptr);
 
-    std::string k = key(kind, path);
-    platform::File file;
-    if (!file.openRead(path, platform::Share::none)) {
-        // As fileChecksum leaves it: the begun register.
-        if (kind == ChecksumKind::crc32) *static_cast<std::uint32_t*>(digest) = 0xFFFFFFFFu;
-        if (slots_.erase(k)) changed_ = true;
-        return 0;
-    }
+    Slots& slots = slotsOf(kind);
+    std::string k(path);
+    auto slot = slots.find(k);
     platform::FileState before;
-    const bool known = file.state(before);
-    auto slot = slots_.find(k);
-    if (known && slot != slots_.end() && slot->second.record.state == before &&
-        !racy(slot->second.record)) {
+    // One look at the file, without reading it, when its record may answer.
+    if (slot != slots.end() && !racy(slot->second.record) && platform::fileState(path, before) &&
+        slot->second.record.state == before) {
         slot->second.used = true;
         loadDigest(kind, slot->second.record.digest, digest);
         ++answered_;
         return 1;
     }
+
+    platform::File file;
+    if (!file.openRead(path, platform::Share::none)) {
+        // As fileChecksum leaves it: the begun register.
+        if (kind == ChecksumKind::crc32) *static_cast<std::uint32_t*>(digest) = 0xFFFFFFFFu;
+        if (slot != slots.end()) {
+            slots.erase(slot);
+            changed_ = true;
+        }
+        return 0;
+    }
+    const bool known = file.state(before);
 
     const platform::FileTime recordedAt = clock_();
     ++read_;
@@ -141,15 +145,14 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
     platform::FileState after;
     // A file that changed while it was read is not recorded.
     if (!result || !known || !file.state(after) || !(after == before)) {
-        if (slot != slots_.end()) {
-            slots_.erase(slot);
+        if (slot != slots.end()) {
+            slots.erase(slot);
             changed_ = true;
         }
         return result;
     }
-    Slot& s = slot != slots_.end() ? slot->second : slots_[k];
+    Slot& s = slot != slots.end() ? slot->second : slots[k];
     s.record.kind = kind;
-    s.record.path = path;
     s.record.state = after;
     s.record.recordedAt = recordedAt;
     storeDigest(kind, digest, s.record.digest);
@@ -161,15 +164,19 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
 bool FileStateCache::save() {
     if (fileName_.empty()) return true;
     std::vector<FileStateRecord> records;
-    records.reserve(slots_.size());
-    for (auto& [k, slot] : slots_) {
-        // A record this cycle did not look at stays while its file does, so a
-        // cycle that ended early does not cost the next one a full read.
-        if (!slot.used && !platform::fileExists(slot.record.path.c_str())) {
-            changed_ = true;
-            continue;
+    records.reserve(slots_[0].size() + slots_[1].size());
+    for (const Slots& slots : slots_) {
+        for (const auto& [path, slot] : slots) {
+            // A record this cycle did not look at stays while its file does, so a
+            // cycle that ended early does not cost the next one a full read.
+            if (!slot.used && !platform::fileExists(path.c_str())) {
+                changed_ = true;
+                continue;
+            }
+            if (records.size() >= maxFileStateRecords) break;
+            records.push_back(slot.record);
+            records.back().path = path;
         }
-        if (records.size() < maxFileStateRecords) records.push_back(slot.record);
     }
     if (!changed_) return true;
 

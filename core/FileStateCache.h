@@ -17,8 +17,10 @@
 // does, a record whose file was written too close to the moment the record was
 // taken is not trusted: a write in the same tick of the file system's clock
 // would leave the same times behind, so such a file is read again (and then
-// recorded afresh). A file is still opened exactly as a full read opens it, so
-// a file that another process holds without sharing fails as before.
+// recorded afresh). On Windows the look at a file opens it as a full read
+// does, so a file that another process holds without sharing fails as before;
+// natively the look is a stat: a file whose state did not move is as readable
+// as when it was read (a change of its mode or owner moves its change time).
 //
 // Belongs to the update thread: the cycle opens it at its start and saves it at
 // its end. A cache never opened answers nothing and reads every file.
@@ -58,19 +60,21 @@ class FileStateCache {
     std::uint32_t read() const { return read_; }
 
   private:
+    // A record by its path (kept as the key only, not in the record).
     struct Slot {
         FileStateRecord record;
         bool used = false;
     };
+    using Slots = std::unordered_map<std::string, Slot>;
     bool trusted(const char* path) const;
-    static std::string key(ChecksumKind kind, const char* path);
+    Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
     static bool racy(const FileStateRecord& record);
 
     platform::FileTime (*clock_)();
     std::string fileName_;
     std::string folder_;
     std::vector<std::string> trustedFolders_;
-    std::unordered_map<std::string, Slot> slots_;
+    Slots slots_[2];
     bool changed_ = false;
     std::uint32_t answered_ = 0;
     std::uint32_t read_ = 0;

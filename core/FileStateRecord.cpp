@@ -1,5 +1,6 @@
 #include "core/FileStateRecord.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Crc32.h"
@@ -120,6 +121,8 @@ bool decodeFileStates(std::string_view bytes, std::string& folder,
         return false;
     }
     std::vector<FileStateRecord> read;
+    // No more than the bytes could hold, whatever the count claims.
+    read.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, body.size() / 50)));
     for (std::uint64_t i = 0; i < count; ++i) {
         FileStateRecord r;
         if (!readRecord(in, r)) {

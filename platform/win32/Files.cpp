@@ -158,6 +158,11 @@ bool File::state(FileState& out) const {
     return true;
 }
 
+bool fileState(const char* path, FileState& out) {
+    File file;
+    return file.openRead(path, Share::none) && file.state(out);
+}
+
 bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
     FILETIME c = toFiletime(creation), a = toFiletime(access), w = toFiletime(write);
     return SetFileTime(handle_, &c, &a, &w) != 0;
