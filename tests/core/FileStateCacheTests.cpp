@@ -198,7 +198,8 @@ TEST(FileStateCache, AnswersOnlyForReadableFilesOfItsFolders) {
     std::string outside = f.root.write("outside.vdb", "outside");
     std::string zip = f.root.file("zip");
     std::filesystem::create_directory(zip);
-    std::string archive = f.root.write("zip/drw44401.zip", "archive");
+    f.root.write("zip/drw44401.zip", "archive");
+    std::string archive = zip + Folder::sep() + "drw44401.zip";
     {
         FileStateCache cache(anHourOn);
         cache.open(f.cacheFile.c_str(), f.bases.c_str());
