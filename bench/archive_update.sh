@@ -7,7 +7,10 @@
 #      against curl fetching the same archives (one curl process walking a URL
 #      list) plus Info-ZIP's unzip extracting them; the ratio of the times;
 #   2. the rerun with nothing changed (no archive fetched), against reading the
-#      cache once; the ratio of the times;
+#      cache once; the ratio of the times. The rerun right after the first
+#      update reads every archive and base and records them in "Zolk.cache";
+#      the timed rerun comes after that one, as on a workstation whose next
+#      cycle comes an interval later;
 #   3. the peak memory (max RSS) of both runs.
 #   bench/archive_update.sh [BUILD_DIR] [ROUNDS] [COUNT] [MEGABYTES]
 # BUILD_DIR (default build/native) is a native build; its console program
@@ -68,13 +71,17 @@ for ((i = 1; i <= rounds; i++)); do
     for file in $(ls "$work/unzipped" | head -40); do
         cmp -s "$work/unzipped/$file" "$work/bases/$file" || { echo "zolk's $file differs" >&2; exit 1; }
     done
-    # 2. Nothing changed, and reading the cache once.
+    # 2. Nothing changed, and reading the cache once. Records are trusted only
+    # for files written safely before them.
+    sleep 4
+    read -r recording rss2 < <(run_zolk)
     read -r again rss2 < <(run_zolk)
     start=$(date +%s.%N)
     cat "$work/bases/zip"/*.zip >/dev/null
     read_s=$(seconds_since "$start")
     echo "round $i: first update zolk ${first}s (max RSS ${rss1} KB), curl + unzip ${ref}s;" \
-        "no change zolk ${again}s (max RSS ${rss2} KB), reading the cache ${read_s}s"
+        "no change zolk ${again}s (max RSS ${rss2} KB; the recording rerun ${recording}s)," \
+        "reading the cache ${read_s}s"
     best_first=$(fastest "$best_first" "$first")
     best_ref=$(fastest "$best_ref" "$ref")
     best_again=$(fastest "$best_again" "$again")

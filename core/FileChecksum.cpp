@@ -64,24 +64,13 @@ class PooledBlock {
 
 } // namespace
 
-int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
-                 platform::FileTime* lastWrite, std::uint64_t* size) {
+int openFileChecksum(ChecksumKind kind, platform::File& file, void* digest) {
     std::uint32_t crc = 0;
     Md5State md5;
-    if (kind == ChecksumKind::crc32) {
+    if (kind == ChecksumKind::crc32)
         crc32Begin(crc);
-        *static_cast<std::uint32_t*>(digest) = crc;
-    } else {
+    else
         md5Begin(md5);
-    }
-
-    platform::File file;
-    if (!file.openRead(fileName, platform::Share::none)) return 0;
-    if (size) {
-        std::uint64_t bytes = 0;
-        file.size(bytes);
-        *size = bytes;
-    }
 
     PooledBlock block;
     unsigned char* buffer = block.get();
@@ -95,13 +84,6 @@ int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
             md5Update(md5, buffer, static_cast<std::size_t>(got));
     } while (got == static_cast<long long>(blockSize));
 
-    if (lastWrite) {
-        platform::FileTime time = 0;
-        file.lastWriteTime(time);
-        *lastWrite = time;
-    }
-    file.close();
-
     const bool readToEnd = got >= 0;
     if (kind == ChecksumKind::crc32) {
         crc32End(crc);
@@ -111,6 +93,30 @@ int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
     md5End(static_cast<unsigned char*>(digest), md5);
     // A digest the service could not give is no digest, however well the file read.
     return readToEnd && md5.finished ? 1 : 0;
+}
+
+int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
+                 platform::FileTime* lastWrite, std::uint64_t* size) {
+    if (kind == ChecksumKind::crc32) {
+        std::uint32_t begun = 0;
+        crc32Begin(begun);
+        *static_cast<std::uint32_t*>(digest) = begun;
+    }
+
+    platform::File file;
+    if (!file.openRead(fileName, platform::Share::none)) return 0;
+    if (size) {
+        std::uint64_t bytes = 0;
+        file.size(bytes);
+        *size = bytes;
+    }
+    int result = openFileChecksum(kind, file, digest);
+    if (lastWrite) {
+        platform::FileTime time = 0;
+        file.lastWriteTime(time);
+        *lastWrite = time;
+    }
+    return result;
 }
 
 int fileCrc32(const char* fileName, std::uint32_t& crc, platform::FileTime* lastWrite,

@@ -3,6 +3,10 @@
 
 #include "platform/FileTime.h"
 
+namespace platform {
+class File;
+}
+
 // Checksums of whole files. The file is opened without sharing, so a file that
 // another process holds open (a base being written) fails rather than giving
 // the digest of a half-written copy.
@@ -16,6 +20,8 @@ enum class ChecksumKind { crc32 = 0, md5 = 1 };
 // unfinished register.
 int fileChecksum(ChecksumKind kind, const char* fileName, void* digest,
                  platform::FileTime* lastWrite, std::uint64_t* size);
+// The digest of what is left of an open file, read to its end; as fileChecksum.
+int openFileChecksum(ChecksumKind kind, platform::File& file, void* digest);
 int fileCrc32(const char* fileName, std::uint32_t& crc, platform::FileTime* lastWrite,
               std::uint64_t* size);
 int fileMd5(const char* fileName, unsigned char digest[16], platform::FileTime* lastWrite,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileState.h"
 #include "platform/FileTime.h"
 
 namespace platform {
@@ -42,6 +43,8 @@ class File {
     bool truncate(std::uint64_t size);
     bool size(std::uint64_t& out) const;
     bool lastWriteTime(FileTime& out) const;
+    // The file's size, times and identity, taken from the open handle.
+    bool state(FileState& out) const;
     // Sets creation (where the system keeps it), last-access and last-write times.
     bool setTimes(FileTime creation, FileTime access, FileTime write);
     // Writes what the system still holds of the file through to the disk.
@@ -77,6 +80,11 @@ bool replaceFile(const char* from, const char* to);
 bool isReadOnly(const char* path);
 bool setReadOnly(const char* path, bool readOnly);
 bool fileLastWriteTime(const char* path, FileTime& out);
+// The state of the file at `path`, where a checksum's read could open it: on
+// Windows the file is opened for reading without sharing (so a file another
+// process holds open fails, as the read would), natively it is looked up
+// without opening. False for a folder.
+bool fileState(const char* path, FileState& out);
 
 // File attributes as Windows numbers them; natively read-only and folder are
 // derived from the file's mode. invalidFileAttributes when the path is absent.

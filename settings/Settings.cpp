@@ -92,6 +92,7 @@ const Field fields[] = {
     text("ProxyOverride", &Settings::ProxyOverride, false),
     text("AllowUnsignedUpd", &Settings::AllowUnsignedUpd, false),
     text("StaleBasesDays", &Settings::StaleBasesDays, false),
+    text("StateCache", &Settings::StateCache, false),
 };
 
 void readField(Settings& s, const Str& file, const Field& f) {
@@ -157,6 +158,10 @@ void applySwitches(Settings& s) {
 }
 
 } // namespace
+
+bool stateCacheEnabled(const Settings& s) {
+    return toBool(s.StateCache);
+}
 
 void defaultSettingsFileName(PathBuffer& buffer) {
     programDirectory(buffer, pathBufferSize, true);

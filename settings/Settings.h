@@ -63,11 +63,16 @@ struct Settings {
     // The largest acceptable age of the bases in days; empty: 7, "0": no watch
     // (see staleBasesLimit).
     Str StaleBasesDays;
+    Str StateCache;       // "0": every cycle reads every installed file (see stateCacheEnabled)
     std::int32_t loggingEnabled = 0;
     std::int32_t setupRequested = 0;
     std::int32_t quitRequested = 0;
     std::int32_t fileRead = 0;
 };
+
+// Whether a cycle may answer the checksums of unchanged files from the cache
+// file "Zolk.cache": unless "StateCache" begins with '0'.
+bool stateCacheEnabled(const Settings& settings);
 
 // The settings file: configDirectory (or the executable's folder) + "Zolk.ini".
 void defaultSettingsFileName(PathBuffer& buffer);

@@ -140,6 +140,32 @@ bool File::lastWriteTime(FileTime& out) const {
     return true;
 }
 
+namespace {
+
+void fillState(const struct stat& st, FileState& out) {
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.lastWrite = fromTimespec(st.st_mtim);
+    out.change = fromTimespec(st.st_ctim);
+    out.volume = static_cast<std::uint64_t>(st.st_dev);
+    out.index = static_cast<std::uint64_t>(st.st_ino);
+}
+
+} // namespace
+
+bool File::state(FileState& out) const {
+    struct stat st {};
+    if (fstat(handle_, &st) != 0) return false;
+    fillState(st, out);
+    return true;
+}
+
+bool fileState(const char* path, FileState& out) {
+    struct stat st {};
+    if (!statPath(path, st) || S_ISDIR(st.st_mode)) return false;
+    fillState(st, out);
+    return true;
+}
+
 bool File::setTimes(FileTime, FileTime access, FileTime write) {
     // POSIX keeps no creation time.
     timespec times[2] = {toTimespec(access), toTimespec(write)};

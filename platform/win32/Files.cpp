@@ -142,6 +142,27 @@ bool File::lastWriteTime(FileTime& out) const {
     return true;
 }
 
+bool File::state(FileState& out) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_, &info)) return false;
+    out.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    out.lastWrite = fromFiletime(info.ftLastWriteTime);
+    out.volume = info.dwVolumeSerialNumber;
+    out.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    // The change time moves with every write, rename and attribute change; a
+    // file system that keeps none (FAT) leaves it 0 and the other parts decide.
+    FILE_BASIC_INFO basic{};
+    out.change = GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)
+                     ? static_cast<FileTime>(basic.ChangeTime.QuadPart)
+                     : 0;
+    return true;
+}
+
+bool fileState(const char* path, FileState& out) {
+    File file;
+    return file.openRead(path, Share::none) && file.state(out);
+}
+
 bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
     FILETIME c = toFiletime(creation), a = toFiletime(access), w = toFiletime(write);
     return SetFileTime(handle_, &c, &a, &w) != 0;

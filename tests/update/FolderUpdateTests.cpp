@@ -13,6 +13,7 @@
 #include "tests/support/ConfigDirectoryScope.h"
 #include "tests/support/Cp1251.h"
 #include "tests/support/CycleFixture.h"
+#include "tests/support/FileStateAging.h"
 #include "tests/support/TempFolder.h"
 #include "update/cycle/Cycle.h"
 #include "update/engine/UpdateCycle.h"
@@ -259,4 +260,97 @@ TEST(FolderUpdate, AListThatWouldBalloonWhenMergedIsNotInstalled) {
     EXPECT_EQ(f.engine.runCycle(false), 0);
     EXPECT_TRUE(f.installed("drweb32.lst") == installed);
     EXPECT_NE(f.log().find("drweb32.lst - "), std::string::npos);
+}
+
+namespace {
+
+// The log without its time stamps and with the test's folder named alike.
+std::string comparableLog(const FolderUpdate& f) {
+    std::string log = f.log(), out;
+    for (std::size_t at = 0; at < log.size();) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        out += line.size() > 22 ? line.substr(22) : line;
+        out += '\n';
+        at = end + 1;
+    }
+    for (std::size_t p; (p = out.find(f.root.path())) != std::string::npos;)
+        out.replace(p, f.root.path().size(), "ROOT");
+    return out;
+}
+
+} // namespace
+
+// The same cycles, with the state cache and without it ("StateCache=0"), leave
+// the same log and the same installed files: a first install, a cycle in which
+// nothing changed, a base rewritten behind the same size and last-write time, a
+// base deleted, and a cache file torn in between.
+TEST(FolderUpdate, TheStateCacheChangesNothingACycleDoes) {
+    std::map<std::string, std::string> logs, files;
+    for (const char* setting : {"", "StateCache=0\r\n"}) {
+        SCOPED_TRACE(setting);
+        FolderUpdate f;
+        std::string cacheFile = f.root.file("Zolk.cache");
+        std::string a = FolderUpdate::base("base one", 512);
+        f.list(f.offer("drwebase.vdb", a) + "\r\n" + f.offer("drw44401.vdb", "second") + "\r\n" +
+               f.offer("news.txt", "text") + "\r\n");
+        f.settings(std::string("SkipMainBase=0\r\nLogEmptyUpdates=1\r\n") + setting);
+        auto cycle = [&] {
+            ASSERT_EQ(f.engine.runCycle(false), 1);
+            // Trusted at once, as if an interval had passed.
+            if (!*setting && platform::fileExists(cacheFile.c_str())) {
+                EXPECT_TRUE(ageFileStates(cacheFile));
+            }
+        };
+        cycle(); // installs
+        cycle(); // records what it found
+        cycle(); // nothing changed
+        std::string second = f.bases + FolderUpdate::sep() + "drw44401.vdb";
+        platform::FileTime was = 0;
+        ASSERT_TRUE(platform::fileLastWriteTime(second.c_str(), was));
+        {
+            platform::File file;
+            ASSERT_TRUE(file.openReadWrite(second.c_str(), false, platform::Share::none));
+            ASSERT_TRUE(file.writeAt(0, "SECOND", 6));
+            ASSERT_TRUE(file.setTimes(was, was, was));
+        }
+        cycle();
+        platform::deleteFile((f.bases + FolderUpdate::sep() + "news.txt").c_str());
+        cycle();
+        if (!*setting) f.root.write("Zolk.cache", TempFolder::read(cacheFile).substr(0, 40));
+        cycle();
+        EXPECT_EQ(platform::fileExists(cacheFile.c_str()), *setting == 0);
+
+        logs[setting] = comparableLog(f);
+        for (const char* name : {"drwebase.vdb", "drw44401.vdb", "news.txt", "drweb32.lst"})
+            files[setting] += std::string(name) + "=" + f.installed(name) + "\n";
+    }
+    EXPECT_EQ(logs[""], logs["StateCache=0\r\n"]);
+    EXPECT_EQ(files[""], files["StateCache=0\r\n"]);
+    // What happened: the install, the rewritten base and the deleted one.
+    EXPECT_NE(logs[""].find("drw44401.vdb - OK"), logs[""].rfind("drw44401.vdb - OK")) << logs[""];
+    EXPECT_NE(logs[""].find("news.txt - OK\r\n"), logs[""].rfind("news.txt - OK\r\n"));
+}
+
+// A cycle takes the recorded CRC of a file whose state did not move: a record
+// that says an installed file is not the listed one brings it again. The
+// record is keyed on the file's whole state, so it only ever speaks for the
+// file as it was recorded.
+TEST(FolderUpdate, ACycleTakesTheRecordedCrcOfAnUnchangedFile) {
+    FolderUpdate f;
+    std::string cacheFile = f.root.file("Zolk.cache");
+    f.list(f.offer("drw44401.vdb", "second") + "\r\n");
+    f.settings("SkipMainBase=0\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    ASSERT_TRUE(ageFileStates(cacheFile, "drw44401.vdb", 0x12345678));
+    std::size_t before = f.log().size();
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    EXPECT_NE(f.log().find("drw44401.vdb - OK", before), std::string::npos) << f.log();
+    // The fresh copy is another file: its own CRC is read and recorded.
+    before = f.log().size();
+    ASSERT_TRUE(ageFileStates(cacheFile));
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    EXPECT_EQ(f.log().size(), before);
 }

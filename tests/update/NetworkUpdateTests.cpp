@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "net/NetContext.h"
 #include "settings/Settings.h"
+#include "tests/support/FileStateAging.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
 #include "update/engine/StatusFile.h"
@@ -622,6 +625,61 @@ TEST_F(NetworkUpdate, WithoutTheInternetTheCycleWaitsForARetry) {
         EXPECT_FALSE(logs(failedLine)) << log();
         EXPECT_EQ(readStatusFile().result, CycleResult::waiting);
     }
+}
+
+// The same network cycles with the state cache and without it leave the same
+// log and the same installed files: a first install, a cycle that records, one
+// in which nothing changed, and a base rewritten behind its size and
+// last-write time. Between cycles the records are made trustworthy, as an
+// interval would make them.
+TEST_F(NetworkUpdate, TheStateCacheChangesNothingACycleDoes) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    const std::string cacheFile = root.file("Zolk.cache");
+    std::map<std::string, std::string> logs, files;
+    for (const char* setting : {"", "StateCache=0\r\n"}) {
+        SCOPED_TRACE(setting);
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        std::filesystem::remove(root.file("Zolk.log"));
+        std::filesystem::remove(cacheFile);
+        settings(nginxUrl(nginx, "plain"), std::string("LogEmptyUpdates=1\r\n") + setting);
+        auto cycle = [&] {
+            EXPECT_EQ(engine.runCycle(false), 1) << log();
+            if (!*setting && platform::fileExists(cacheFile.c_str())) {
+                EXPECT_TRUE(ageFileStates(cacheFile));
+            }
+        };
+        cycle();
+        cycle();
+        cycle();
+        platform::FileTime was = 0;
+        ASSERT_TRUE(platform::fileLastWriteTime(baseFile("drw44402.vdb").c_str(), was));
+        {
+            platform::File file;
+            ASSERT_TRUE(
+                file.openReadWrite(baseFile("drw44402.vdb").c_str(), false, platform::Share::none));
+            ASSERT_TRUE(file.writeAt(0, "XX", 2));
+            ASSERT_TRUE(file.setTimes(was, was, was));
+        }
+        cycle();
+        expectInstalled("plain");
+        EXPECT_EQ(platform::fileExists(cacheFile.c_str()), *setting == 0);
+
+        std::string text = log(), &out = logs[setting];
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            // Without the time stamp "dd.MM.yyyy, HH:mm:ss  ".
+            out += text.substr(std::min(at + 22, end), end - std::min(at + 22, end)) + "\n";
+        }
+        for (const std::string& name : mirrorFiles)
+            files[setting] += name + "=" + installed(name) + "\n";
+        files[setting] += installed("drweb32.lst");
+    }
+    EXPECT_EQ(logs[""], logs["StateCache=0\r\n"]);
+    EXPECT_EQ(files[""], files["StateCache=0\r\n"]);
+    EXPECT_NE(logs[""].find("drw44402.vdb - OK"), logs[""].rfind("drw44402.vdb - OK")) << logs[""];
 }
 
 } // namespace

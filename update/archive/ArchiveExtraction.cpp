@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/FileChecksum.h"
+#include "core/FileStateCache.h"
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "core/SafeName.h"
@@ -21,9 +21,9 @@ void deleteClearing(const char* path) {
     platform::deleteFile(path);
 }
 
-bool carriesCrc(const char* path, std::uint32_t expected) {
+bool carriesCrc(const char* path, std::uint32_t expected, FileStateCache* states = nullptr) {
     std::uint32_t crc = 0;
-    return fileCrc32(path, crc, nullptr, nullptr) && crc == expected;
+    return crc32Through(states, path, crc) && crc == expected;
 }
 
 } // namespace
@@ -38,7 +38,8 @@ void discardExtraction(const char* archivePath, const Str& extracted, Str& colle
 }
 
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
-                           const char* targetFolder, Str& collected, const char* installedFolder) {
+                           const char* targetFolder, Str& collected, const char* installedFolder,
+                           FileStateCache* states) {
     StdFile archive;
     if (!archive.open(archivePath, "rb")) return false;
     if (!unzip.loaded()) return true;
@@ -68,7 +69,8 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
         if (carriesCrc(output.chars, header.crc)) continue;
 
         appendLineUnlessPresent(added, entryLineFor(name, header.crc));
-        if (installedFolder && carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc))
+        if (installedFolder &&
+            carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc, states))
             continue;
         appendLineUnlessPresent(extracted, output);
         if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;

@@ -12,11 +12,13 @@
 // library is not loaded; false when the archive cannot be read (nothing deleted) or is damaged or
 // fails to extract (then discardExtraction has run). With `installedFolder`, an entry whose file
 // there already carries the header's CRC-32 is listed without being extracted: the installation
-// will not need it, so a run in which nothing changed extracts nothing.
+// will not need it, so a run in which nothing changed extracts nothing; those CRCs come through
+// `states` when given.
+class FileStateCache;
 class UnzipLibrary;
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
                            const char* targetFolder, Str& collected,
-                           const char* installedFolder = nullptr);
+                           const char* installedFolder = nullptr, FileStateCache* states = nullptr);
 
 // Undoes an archive: deletes the files in `extracted` (CR LF separated paths,
 // read-only cleared first) and the archive itself, and removes the lines

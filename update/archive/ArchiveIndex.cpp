@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "core/FileChecksum.h"
+#include "core/FileStateCache.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
 #include "update/methods/ListInstall.h"
@@ -75,7 +75,8 @@ std::string_view itemTextAt(std::string_view index, std::size_t start, std::size
 } // namespace
 
 std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
-                           const Str* oldIndex, const char* cacheFolder, int* sizeCheck) {
+                           const Str* oldIndex, const char* cacheFolder, int* sizeCheck,
+                           FileStateCache* states) {
     std::string_view text = view(index);
     // The search stops at a zero byte, as the text is read as a string.
     text = text.substr(0, std::string_view(index.chars).size());
@@ -99,7 +100,7 @@ std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
 
         if (oldIndex && cacheFolder) {
             Str local = joinPath(cacheFolder, item.name.chars);
-            int r = compareIndexItem(local.chars, item.name, item.text, *oldIndex);
+            int r = compareIndexItem(local.chars, item.name, item.text, *oldIndex, states);
             if (platform::fileExists(local.chars) && r == 1) continue;
             if (sizeCheck) *sizeCheck = oldIndex->empty() || r == 3 ? 1 : 0;
         }
@@ -109,7 +110,7 @@ std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
 }
 
 int compareIndexItem(const char* localPath, const Str& name, const Str& itemText,
-                     const Str& oldIndex) {
+                     const Str& oldIndex, FileStateCache* states) {
     std::string_view item = view(itemText);
     const char* md5 = findTextNoCase(itemText.chars, "MD5:");
     if (md5) {
@@ -120,7 +121,7 @@ int compareIndexItem(const char* localPath, const Str& name, const Str& itemText
         for (char& c : listed)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         unsigned char digest[16];
-        if (!fileMd5(localPath, digest, nullptr, nullptr)) return 3;
+        if (!md5Through(states, localPath, digest)) return 3;
         return hexDigits(digest, 16) == listed ? 1 : 2;
     }
     std::string_view old = view(oldIndex);

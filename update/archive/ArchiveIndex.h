@@ -3,6 +3,8 @@
 
 #include "core/Str.h"
 
+class FileStateCache;
+
 // The archive index: "info.txt" on a server, a server's folder listing, or the
 // index the archive method builds for a local folder. It is a text of items;
 // an item begins with "<li><a href=" (any case), its href stands in double
@@ -20,17 +22,19 @@ struct IndexItem {
 // `cacheFolder` an item whose archive lies in the cache and is unchanged
 // against the old index is passed over; `sizeCheck` (when given) is then set
 // for an item that cannot be compared (no old index, or result 3) and cleared
-// otherwise. Returns the position after the item, or -1 at the end.
+// otherwise. The archives' digests come through `states` when given. Returns
+// the position after the item, or -1 at the end.
 std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
                            const Str* oldIndex = nullptr, const char* cacheFolder = nullptr,
-                           int* sizeCheck = nullptr);
+                           int* sizeCheck = nullptr, FileStateCache* states = nullptr);
 
 // Compares the archive at `localPath` with its index item: by the item's MD5
 // digest when it gives one, else by the item against the old index (the whole
 // item text, or its date and size descriptors against those of the old line
-// naming the archive). 1 unchanged, 2 changed, 3 cannot tell.
+// naming the archive). 1 unchanged, 2 changed, 3 cannot tell. The archive's
+// MD5 comes through `states` when given.
 int compareIndexItem(const char* localPath, const Str& name, const Str& itemText,
-                     const Str& oldIndex);
+                     const Str& oldIndex, FileStateCache* states = nullptr);
 
 // The index line for one archive of a local folder: "<li><a href=", the path
 // in double quotes, "></li>".

@@ -144,6 +144,7 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
         return result = false, false;
     }
     if (!chooseCacheFolder(s, cache)) return result = false, false;
+    cycle.fileStates.trustFolder(cache.chars);
     Str indexCopy = joinPath(cache.chars, indexName);
     Str oldIndex;
     oldIndex.readFile(indexCopy.chars);
@@ -152,8 +153,8 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     bool downloaded = true;
     IndexItem item;
     int sizeCheck = 0;
-    for (std::int32_t at = 0;
-         (at = nextIndexItem(freshIndex, at, item, &oldIndex, cache.chars, &sizeCheck)) >= 0;) {
+    for (std::int32_t at = 0; (at = nextIndexItem(freshIndex, at, item, &oldIndex, cache.chars,
+                                                  &sizeCheck, &cycle.fileStates)) >= 0;) {
         if (cycle.stopRequested) break;
         if (filter.skips(item.name)) continue;
         cycle.progress(ProgressKind::searching);
@@ -293,11 +294,11 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
             if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
-                                      s.Destination))
+                                      s.Destination, &cycle.fileStates))
                 continue;
             if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
                 extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
-                                      s.Destination);
+                                      s.Destination, &cycle.fileStates);
         }
     }
 

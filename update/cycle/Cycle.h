@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "core/FileStateCache.h"
 #include "core/Str.h"
 #include "net/NetContext.h"
 #include "settings/Settings.h"
@@ -55,6 +56,9 @@ class Cycle {
     // every replaced name (empty when nothing changed).
     Str listedFiles;
     Str updatedFiles;
+    // The checksums of the installed files (and cached archives) that did not
+    // change: opened once the anti-virus folder is known, saved at the end.
+    FileStateCache fileStates;
     // The user asked the cycle to stop; it ends at its next check.
     std::atomic<bool> stopRequested{false};
     // The installed list announced a new anti-virus version.

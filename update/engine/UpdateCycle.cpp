@@ -16,6 +16,7 @@
 #include "update/cycle/ArchivePrefix.h"
 #include "update/cycle/BuiltinSources.h"
 #include "update/cycle/Cycle.h"
+#include "update/cycle/CycleFileStates.h"
 #include "update/cycle/CycleNetContext.h"
 #include "update/cycle/FolderIdentity.h"
 #include "update/cycle/UpdateMethods.h"
@@ -101,8 +102,9 @@ bool UpdateEngine::runCycle(bool startup) {
     // The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);
     if (!s.IncludeList.empty() && s.Destination[0]) dropIncludeListForOwnFolder(s);
+    openFileStates(cycle.fileStates, s);
     Str intact;
-    readIntactEntries(s, intact);
+    readIntactEntries(s, intact, &cycle.fileStates);
     if (startup && !s.fileRead && s.Source[0] == 0) {
         Str first;
         listItem(first, 0, builtinSources, "|");
@@ -155,6 +157,8 @@ bool UpdateEngine::runCycle(bool startup) {
     record.updatedFiles = std::string(cycle.updatedFiles.text() ? cycle.updatedFiles.text() : "");
     record.lastError = log_.lastFailure();
     recordCycleStatus(record, s, platform::currentFileTime());
+
+    cycle.fileStates.save();
 
     // Result for the timers, exit after the start-up update, clean-up.
     lastResult_ = result;

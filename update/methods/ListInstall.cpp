@@ -2,6 +2,7 @@
 
 #include "core/FileChecksum.h"
 #include "core/FileReplace.h"
+#include "core/FileStateCache.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
 #include "settings/Settings.h"
@@ -10,11 +11,10 @@
 #include "update/list/ListFilter.h"
 #include "update/log/Log.h"
 
-const ListServices& engineListServices() {
-    static const ListServices services{
-        [](const char* path, std::uint32_t& crc) { return fileCrc32(path, crc, nullptr, nullptr); },
+ListServices engineListServices(FileStateCache* states) {
+    return ListServices{
+        [states](const char* path, std::uint32_t& crc) { return crc32Through(states, path, crc); },
         [](Str& version) { return detectAntivirusVersion(version); }};
-    return services;
 }
 
 Str joinPath(const char* folder, const char* name) {
@@ -28,8 +28,8 @@ bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime*
     Str fetched = fromStr(list, true);
     Str installedPath = joinPath(s.Destination, "drweb32.lst");
     Str newVersions;
-    ListPrepared prepared =
-        prepareList(s, installedPath.chars, list, newVersions, engineListServices());
+    ListPrepared prepared = prepareList(s, installedPath.chars, list, newVersions,
+                                        engineListServices(&cycle.fileStates));
     if (prepared == ListPrepared::tooLarge) return false;
     if (prepared == ListPrepared::newBases) {
         Str line = messageText(message::newBases);
@@ -48,7 +48,7 @@ bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime*
     return writeFileReplacing(list, installedPath.chars, listTime);
 }
 
-bool isFileNeeded(const char* localPath, const UpdateListEntry& entry) {
+bool isFileNeeded(const char* localPath, const UpdateListEntry& entry, FileStateCache* states) {
     std::uint32_t crc = 0;
-    return !fileCrc32(localPath, crc, nullptr, nullptr) || crc != entry.crc;
+    return !crc32Through(states, localPath, crc) || crc != entry.crc;
 }

@@ -66,7 +66,7 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
         }
         Str target = joinPath(s.Destination, entry.name.chars);
         if (!distribution) appendLine(cycle.listedFiles, entry.name);
-        if (!isFileNeeded(target.chars, entry)) continue;
+        if (!isFileNeeded(target.chars, entry, &cycle.fileStates)) continue;
 
         Brought brought = source.bring(entry, target);
         if (brought == Brought::stopped) break;

@@ -4,6 +4,7 @@
 
 #include "core/FileChecksum.h"
 #include "core/FileReplace.h"
+#include "core/FileStateCache.h"
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "platform/Environment.h"
@@ -100,7 +101,7 @@ Str recordBlock(const Settings& s, Str installed, const Str& blockSection) {
 
 } // namespace
 
-void readIntactEntries(const Settings& s, Str& intact) {
+void readIntactEntries(const Settings& s, Str& intact, FileStateCache* states) {
     intact.release();
     Str list;
     if (!list.readFile(joinPath(s.Destination, listName).chars)) return;
@@ -111,7 +112,7 @@ void readIntactEntries(const Settings& s, Str& intact) {
         if (!parseEntryLine(line, entry)) continue;
         std::uint32_t crc = 0;
         Str path = joinPath(s.Destination, entry.name.chars);
-        if (!fileCrc32(path.chars, crc, nullptr, nullptr) || crc != entry.crc) continue;
+        if (!crc32Through(states, path.chars, crc) || crc != entry.crc) continue;
         intact.appendStr(line);
         intact.appendText("\r\n");
     }

@@ -4,14 +4,16 @@
 #include "core/Str.h"
 
 struct Settings;
+class FileStateCache;
 class UpdateLog;
 namespace platform {
 class ProgramRunner;
 }
 
 // The "[Zolk.lst]" lines of the installed update list whose files are already
-// in place with the listed CRC-32, each followed by CR LF.
-void readIntactEntries(const Settings& settings, Str& intact);
+// in place with the listed CRC-32, each followed by CR LF. The CRCs come
+// through `states` when given.
+void readIntactEntries(const Settings& settings, Str& intact, FileStateCache* states = nullptr);
 
 // Runs the program list "Zolk.lst" of the configuration folder after a
 // successful update, block by block, recording each block's copies and

@@ -1,0 +1,202 @@
+#include "core/FileStateCache.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/Paths.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+
+namespace {
+
+// A cache file larger than this was not written by the program.
+constexpr std::uint64_t maxCacheFileBytes = 256ull << 20;
+
+void storeDigest(ChecksumKind kind, const void* digest, unsigned char out[16]) {
+    std::memset(out, 0, 16);
+    if (kind == ChecksumKind::md5) {
+        std::memcpy(out, digest, 16);
+        return;
+    }
+    std::uint32_t crc = *static_cast<const std::uint32_t*>(digest);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(crc >> (8 * i) & 0xFF);
+}
+
+void loadDigest(ChecksumKind kind, const unsigned char stored[16], void* digest) {
+    if (kind == ChecksumKind::md5) {
+        std::memcpy(digest, stored, 16);
+        return;
+    }
+    std::uint32_t crc = 0;
+    for (int i = 0; i < 4; ++i)
+        crc |= std::uint32_t{stored[i]} << (8 * i);
+    *static_cast<std::uint32_t*>(digest) = crc;
+}
+
+bool readWhole(const char* fileName, std::string& out) {
+    platform::File file;
+    std::uint64_t size = 0;
+    if (!file.openRead(fileName, platform::Share::read) || !file.size(size) ||
+        size > maxCacheFileBytes)
+        return false;
+    out.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        long long got = file.read(out.data() + done, out.size() - done);
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::string withSeparator(const char* folder) {
+    std::string s(folder);
+    const char separator = platform::pathSeparator();
+    if (!s.empty() && s.back() != separator) s.push_back(separator);
+    return s;
+}
+
+} // namespace
+
+void FileStateCache::open(const char* fileName, const char* folder) {
+    fileName_ = fileName;
+    folder_ = folder;
+    for (Slots& slots : slots_)
+        slots.clear();
+    changed_ = false;
+    trustFolder(folder);
+
+    std::string bytes;
+    std::string described;
+    std::vector<FileStateRecord> records;
+    if (!readWhole(fileName, bytes) || !decodeFileStates(bytes, described, records) ||
+        described != folder_) {
+        // Missing, torn or of another folder: the records are rebuilt as the
+        // files are read. A file that is there but unusable is replaced.
+        changed_ = !bytes.empty() || platform::fileExists(fileName);
+        return;
+    }
+    for (FileStateRecord& r : records) {
+        Slots& slots = slotsOf(r.kind);
+        if (slots.empty()) slots.reserve(records.size());
+        std::string path = std::move(r.path);
+        r.path.clear();
+        slots.insert_or_assign(std::move(path), Slot{std::move(r), false});
+    }
+}
+
+void FileStateCache::trustFolder(const char* folder) {
+    if (!folder || !*folder) return;
+    trustedFolders_.push_back(withSeparator(folder));
+}
+
+bool FileStateCache::trusted(const char* path) const {
+    std::string_view p(path);
+    const char separator = platform::pathSeparator();
+    for (const std::string& folder : trustedFolders_) {
+        if (p.size() <= folder.size() || p.compare(0, folder.size(), folder) != 0) continue;
+        std::string_view name = p.substr(folder.size());
+        if (name.find(separator) != std::string_view::npos ||
+            name.find('/') != std::string_view::npos || name == "." || name == "..")
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool FileStateCache::racy(const FileStateRecord& r) {
+    // Unsigned: a time after the record's moment is racy as well.
+    return r.state.lastWrite + racyMargin > r.recordedAt ||
+           r.state.change + racyMargin > r.recordedAt;
+}
+
+int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) {
+    if (!trusted(path)) return fileChecksum(kind, path, digest, nullptr, nullptr);
+
+    Slots& slots = slotsOf(kind);
+    std::string k(path);
+    auto slot = slots.find(k);
+    platform::FileState before;
+    // One look at the file, without reading it, when its record may answer.
+    if (slot != slots.end() && !racy(slot->second.record) && platform::fileState(path, before) &&
+        slot->second.record.state == before) {
+        slot->second.used = true;
+        loadDigest(kind, slot->second.record.digest, digest);
+        ++answered_;
+        return 1;
+    }
+
+    platform::File file;
+    if (!file.openRead(path, platform::Share::none)) {
+        // As fileChecksum leaves it: the begun register.
+        if (kind == ChecksumKind::crc32) *static_cast<std::uint32_t*>(digest) = 0xFFFFFFFFu;
+        if (slot != slots.end()) {
+            slots.erase(slot);
+            changed_ = true;
+        }
+        return 0;
+    }
+    const bool known = file.state(before);
+
+    const platform::FileTime recordedAt = clock_();
+    ++read_;
+    int result = openFileChecksum(kind, file, digest);
+    platform::FileState after;
+    // A file that changed while it was read is not recorded.
+    if (!result || !known || !file.state(after) || !(after == before)) {
+        if (slot != slots.end()) {
+            slots.erase(slot);
+            changed_ = true;
+        }
+        return result;
+    }
+    Slot& s = slot != slots.end() ? slot->second : slots[k];
+    s.record.kind = kind;
+    s.record.state = after;
+    s.record.recordedAt = recordedAt;
+    storeDigest(kind, digest, s.record.digest);
+    s.used = true;
+    changed_ = true;
+    return result;
+}
+
+bool FileStateCache::save() {
+    if (fileName_.empty()) return true;
+    std::vector<FileStateRecord> records;
+    records.reserve(slots_[0].size() + slots_[1].size());
+    for (const Slots& slots : slots_) {
+        for (const auto& [path, slot] : slots) {
+            // A record this cycle did not look at stays while its file does, so a
+            // cycle that ended early does not cost the next one a full read.
+            if (!slot.used && !platform::fileExists(path.c_str())) {
+                changed_ = true;
+                continue;
+            }
+            if (records.size() >= maxFileStateRecords) break;
+            records.push_back(slot.record);
+            records.back().path = path;
+        }
+    }
+    if (!changed_) return true;
+
+    std::string bytes = encodeFileStates(folder_, records);
+    std::string temp = fileName_ + tempSuffix;
+    bool ok;
+    {
+        platform::File file;
+        ok = file.create(temp.c_str()) && file.write(bytes.data(), bytes.size());
+    }
+    if (ok) ok = platform::replaceFile(temp.c_str(), fileName_.c_str());
+    if (!ok) platform::deleteFile(temp.c_str());
+    if (ok) changed_ = false;
+    return ok;
+}
+
+int crc32Through(FileStateCache* cache, const char* path, std::uint32_t& crc) {
+    return cache ? cache->crc32(path, crc) : fileCrc32(path, crc, nullptr, nullptr);
+}
+
+int md5Through(FileStateCache* cache, const char* path, unsigned char digest[16]) {
+    return cache ? cache->md5(path, digest) : fileMd5(path, digest, nullptr, nullptr);
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/FileChecksum.h"
+#include "core/FileStateRecord.h"
+
+// Checksums of files that did not change since they were last read, answered
+// without reading them again: a no-change cycle would otherwise read every
+// installed base (and every cached archive) in full.
+//
+// A file is answered from the cache only when it lies directly in a trusted
+// folder and its whole state (size, last-write and change times, volume and
+// file index) equals the state recorded with the checksum. As git's index
+// does, a record whose file was written too close to the moment the record was
+// taken is not trusted: a write in the same tick of the file system's clock
+// would leave the same times behind, so such a file is read again (and then
+// recorded afresh). On Windows the look at a file opens it as a full read
+// does, so a file that another process holds without sharing fails as before;
+// natively the look is a stat: a file whose state did not move is as readable
+// as when it was read (a change of its mode or owner moves its change time).
+//
+// Belongs to the update thread: the cycle opens it at its start and saves it at
+// its end. A cache never opened answers nothing and reads every file.
+class FileStateCache {
+  public:
+    // The margin: the coarsest file times in use are FAT's two seconds, and a
+    // file system's clock may run a tick behind the system's own.
+    static constexpr platform::FileTime racyMargin = 3 * 10000000ULL;
+
+    // `clock` gives the moment a record is taken (tests move it on).
+    explicit FileStateCache(platform::FileTime (*clock)() = platform::currentFileTime)
+        : clock_(clock) {}
+
+    // Takes the records of the cache file `fileName` when it is whole, of this
+    // version and describes `folder`; otherwise starts empty, silently. Files
+    // directly in `folder` are answered from now on; save writes `fileName`.
+    void open(const char* fileName, const char* folder);
+    // Files directly in `folder` are answered too (the archive method's cache).
+    void trustFolder(const char* folder);
+
+    // As fileChecksum without the time and size outs.
+    int checksum(ChecksumKind kind, const char* path, void* digest);
+    int crc32(const char* path, std::uint32_t& crc) {
+        return checksum(ChecksumKind::crc32, path, &crc);
+    }
+    int md5(const char* path, unsigned char digest[16]) {
+        return checksum(ChecksumKind::md5, path, digest);
+    }
+
+    // Writes the cache file whole (a temporary file moved over it) when a record
+    // changed. Records not used in this cycle stay while their file exists.
+    // True when there was nothing to write or it was written.
+    bool save();
+
+    // How many checksums were answered without reading, and how many read.
+    std::uint32_t answered() const { return answered_; }
+    std::uint32_t read() const { return read_; }
+
+  private:
+    // A record by its path (kept as the key only, not in the record).
+    struct Slot {
+        FileStateRecord record;
+        bool used = false;
+    };
+    using Slots = std::unordered_map<std::string, Slot>;
+    bool trusted(const char* path) const;
+    Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
+    static bool racy(const FileStateRecord& record);
+
+    platform::FileTime (*clock_)();
+    std::string fileName_;
+    std::string folder_;
+    std::vector<std::string> trustedFolders_;
+    Slots slots_[2];
+    bool changed_ = false;
+    std::uint32_t answered_ = 0;
+    std::uint32_t read_ = 0;
+};
+
+// The checksum through `cache` when there is one, else read in full.
+int crc32Through(FileStateCache* cache, const char* path, std::uint32_t& crc);
+int md5Through(FileStateCache* cache, const char* path, unsigned char digest[16]);

@@ -1,0 +1,140 @@
+#include "core/FileStateRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Crc32.h"
+
+namespace {
+
+constexpr char magic[8] = {'Z', 'o', 'l', 'k', 'S', 't', 'a', 't'};
+constexpr std::uint32_t version = 1;
+// Paths longer than any the system can open are not paths.
+constexpr std::size_t maxPathBytes = 32768;
+
+std::size_t digestBytes(ChecksumKind kind) {
+    return kind == ChecksumKind::crc32 ? 4 : 16;
+}
+
+class Writer {
+  public:
+    void bytes(const void* data, std::size_t count) {
+        out_.append(static_cast<const char*>(data), count);
+    }
+    void number(std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            out_.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    }
+    void text(std::string_view text) {
+        number(text.size(), 4);
+        bytes(text.data(), text.size());
+    }
+    std::string& out() { return out_; }
+
+  private:
+    std::string out_;
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    bool bytes(void* data, std::size_t count) {
+        if (count > in_.size() - at_) return false;
+        std::memcpy(data, in_.data() + at_, count);
+        at_ += count;
+        return true;
+    }
+    bool number(std::uint64_t& value, int width) {
+        if (static_cast<std::size_t>(width) > in_.size() - at_) return false;
+        value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= std::uint64_t{static_cast<unsigned char>(in_[at_ + i])} << (8 * i);
+        at_ += static_cast<std::size_t>(width);
+        return true;
+    }
+    bool text(std::string& out) {
+        std::uint64_t length = 0;
+        if (!number(length, 4) || length > maxPathBytes || length > in_.size() - at_) return false;
+        out.assign(in_.data() + at_, static_cast<std::size_t>(length));
+        at_ += static_cast<std::size_t>(length);
+        return out.find('\0') == std::string::npos;
+    }
+    bool atEnd() const { return at_ == in_.size(); }
+
+  private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+};
+
+bool readRecord(Reader& in, FileStateRecord& r) {
+    std::uint64_t kind = 0;
+    if (!in.number(kind, 1) || kind > 1) return false;
+    r.kind = kind == 0 ? ChecksumKind::crc32 : ChecksumKind::md5;
+    if (!in.text(r.path) || r.path.empty()) return false;
+    platform::FileState& s = r.state;
+    return in.number(s.size, 8) && in.number(s.lastWrite, 8) && in.number(s.change, 8) &&
+           in.number(s.volume, 8) && in.number(s.index, 8) && in.number(r.recordedAt, 8) &&
+           in.bytes(r.digest, digestBytes(r.kind));
+}
+
+} // namespace
+
+std::string encodeFileStates(std::string_view folder, const std::vector<FileStateRecord>& records) {
+    Writer out;
+    out.bytes(magic, sizeof magic);
+    out.number(version, 4);
+    out.text(folder);
+    out.number(records.size(), 4);
+    for (const FileStateRecord& r : records) {
+        out.number(r.kind == ChecksumKind::crc32 ? 0 : 1, 1);
+        out.text(r.path);
+        out.number(r.state.size, 8);
+        out.number(r.state.lastWrite, 8);
+        out.number(r.state.change, 8);
+        out.number(r.state.volume, 8);
+        out.number(r.state.index, 8);
+        out.number(r.recordedAt, 8);
+        out.bytes(r.digest, digestBytes(r.kind));
+    }
+    out.number(crc32Of(out.out().data(), out.out().size()), 4);
+    return std::move(out.out());
+}
+
+bool decodeFileStates(std::string_view bytes, std::string& folder,
+                      std::vector<FileStateRecord>& records) {
+    records.clear();
+    folder.clear();
+    if (bytes.size() < sizeof magic + 4) return false;
+    std::string_view body = bytes.substr(0, bytes.size() - 4);
+    std::uint64_t sum = 0;
+    Reader trailer(bytes.substr(body.size()));
+    if (!trailer.number(sum, 4) || sum != crc32Of(body.data(), body.size())) return false;
+
+    Reader in(body);
+    char head[sizeof magic];
+    std::uint64_t fileVersion = 0;
+    std::uint64_t count = 0;
+    if (!in.bytes(head, sizeof head) || std::memcmp(head, magic, sizeof magic) != 0 ||
+        !in.number(fileVersion, 4) || fileVersion != version || !in.text(folder) ||
+        !in.number(count, 4) || count > maxFileStateRecords) {
+        folder.clear();
+        return false;
+    }
+    std::vector<FileStateRecord> read;
+    // No more than the bytes could hold, whatever the count claims.
+    read.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, body.size() / 50)));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        FileStateRecord r;
+        if (!readRecord(in, r)) {
+            folder.clear();
+            return false;
+        }
+        read.push_back(std::move(r));
+    }
+    if (!in.atEnd()) {
+        folder.clear();
+        return false;
+    }
+    records = std::move(read);
+    return true;
+}

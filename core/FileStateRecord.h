@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FileChecksum.h"
+#include "platform/FileState.h"
+#include "platform/FileTime.h"
+
+// One remembered checksum: the digest of `kind` of the file at `path` while it
+// had `state`, as taken at `recordedAt` (the moment before its bytes were read).
+struct FileStateRecord {
+    ChecksumKind kind = ChecksumKind::crc32;
+    std::string path;
+    platform::FileState state;
+    platform::FileTime recordedAt = 0;
+    // CRC-32: the first four bytes, least significant first. MD5: all sixteen.
+    unsigned char digest[16] = {};
+};
+
+// The most records one cache file may hold; a file that claims more is foreign.
+inline constexpr std::uint32_t maxFileStateRecords = 1u << 20;
+
+// The cache file "Zolk.cache", whole: the magic "ZolkStat", the format version,
+// the folder it describes, the records, and the CRC-32 of everything before it
+// (all numbers little-endian).
+std::string encodeFileStates(std::string_view folder, const std::vector<FileStateRecord>& records);
+
+// Reads a cache file back. A user could plant or damage it, so every length is
+// held to what is left and the trailing CRC-32 to the bytes: false, with
+// nothing in `records`, for a file that is torn, of another version or not one
+// at all.
+bool decodeFileStates(std::string_view bytes, std::string& folder,
+                      std::vector<FileStateRecord>& records);

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Crc32.h"
+#include "core/FileStateCache.h"
+#include "core/FileStateRecord.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// Records taken an hour after now: every file written by the test is safely
+// older than its record.
+platform::FileTime anHourOn() {
+    return platform::currentFileTime() + 3600ULL * 10000000ULL;
+}
+
+// An anti-virus folder "bases" and the cache file beside it.
+struct Folder {
+    TempFolder root;
+    std::string bases = root.file("bases");
+    std::string cacheFile = root.file("Zolk.cache");
+    Folder() { std::filesystem::create_directory(bases); }
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        return root.write("bases/" + name, bytes);
+    }
+    // The CRC of `name` through a cache opened on the file, then saved.
+    std::uint32_t crcOf(FileStateCache& cache, const std::string& name) const {
+        std::uint32_t crc = 0;
+        EXPECT_EQ(cache.crc32((bases + sep() + name).c_str(), crc), 1);
+        return crc;
+    }
+    static std::string sep() { return std::string(1, platform::pathSeparator()); }
+};
+
+std::uint32_t crcOfText(const std::string& s) {
+    return crc32Of(s.data(), s.size());
+}
+
+void setLastWrite(const std::string& path, platform::FileTime time) {
+    platform::File f;
+    ASSERT_TRUE(f.openReadWrite(path.c_str(), false, platform::Share::readWrite));
+    ASSERT_TRUE(f.setTimes(time, time, time));
+}
+
+} // namespace
+
+TEST(FileStateCache, AnUnchangedFileIsAnsweredWithoutReadingOnTheNextCycle) {
+    Folder f;
+    f.write("drw44401.vdb", "first base");
+    f.write("drw44402.vdb", "second base");
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("first base"));
+        EXPECT_EQ(f.crcOf(cache, "drw44402.vdb"), crcOfText("second base"));
+        EXPECT_EQ(cache.read(), 2u);
+        ASSERT_TRUE(cache.save());
+    }
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("first base"));
+    EXPECT_EQ(f.crcOf(cache, "drw44402.vdb"), crcOfText("second base"));
+    EXPECT_EQ(cache.answered(), 2u);
+    EXPECT_EQ(cache.read(), 0u);
+    // MD5 is remembered apart from the CRC of the same file.
+    unsigned char cached[16], plain[16];
+    std::string path = f.bases + Folder::sep() + "drw44401.vdb";
+    ASSERT_EQ(cache.md5(path.c_str(), cached), 1);
+    ASSERT_EQ(fileMd5(path.c_str(), plain, nullptr, nullptr), 1);
+    EXPECT_EQ(std::string(cached, cached + 16), std::string(plain, plain + 16));
+    EXPECT_EQ(cache.read(), 1u);
+}
+
+// The ways a base changes without its size: rewritten in place with its old
+// last-write time put back (the change time moves), and replaced by another
+// file of the same size and times (the identity moves).
+TEST(FileStateCache, AFileChangedBehindTheSameSizeAndTimeIsReadAgain) {
+    Folder f;
+    const platform::FileTime old = 130000000000000000ULL;
+    std::string inPlace = f.write("inplace.vdb", "AAAA");
+    std::string replaced = f.write("replaced.vdb", "BBBB");
+    setLastWrite(inPlace, old);
+    setLastWrite(replaced, old);
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        f.crcOf(cache, "inplace.vdb");
+        f.crcOf(cache, "replaced.vdb");
+        ASSERT_TRUE(cache.save());
+    }
+    // The records are taken an hour on, so only the change itself can tell:
+    // let the file system's clock pass a tick first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        platform::File file;
+        ASSERT_TRUE(file.openReadWrite(inPlace.c_str(), false, platform::Share::none));
+        ASSERT_TRUE(file.writeAt(0, "CCCC", 4));
+        ASSERT_TRUE(file.setTimes(old, old, old));
+    }
+    std::string other = f.root.write("other.vdb", "DDDD");
+    setLastWrite(other, old);
+    ASSERT_TRUE(platform::replaceFile(other.c_str(), replaced.c_str()));
+
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    EXPECT_EQ(f.crcOf(cache, "inplace.vdb"), crcOfText("CCCC"));
+    EXPECT_EQ(f.crcOf(cache, "replaced.vdb"), crcOfText("DDDD"));
+    EXPECT_EQ(cache.answered(), 0u);
+}
+
+// A record taken while the file's times were not yet safely in the past is
+// read again, and the fresh record is trusted afterwards.
+TEST(FileStateCache, ARacyRecordIsReadAgain) {
+    Folder f;
+    f.write("drw44401.vdb", "base");
+    for (platform::FileTime (*clock)() : {platform::currentFileTime, anHourOn}) {
+        FileStateCache cache(clock);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        f.crcOf(cache, "drw44401.vdb");
+        EXPECT_EQ(cache.read(), 1u);
+        ASSERT_TRUE(cache.save());
+    }
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    f.crcOf(cache, "drw44401.vdb");
+    EXPECT_EQ(cache.answered(), 1u);
+}
+
+// A cache file that is missing, torn, planted or of another folder is
+// rebuilt without a word: the checksums are read and come out right, and the
+// next save leaves a whole file.
+TEST(FileStateCache, AnUnusableCacheFileIsRebuiltSilently) {
+    Folder f;
+    f.write("drw44401.vdb", "base");
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        f.crcOf(cache, "drw44401.vdb");
+        ASSERT_TRUE(cache.save());
+    }
+    const std::string whole = TempFolder::read(f.cacheFile);
+    std::string otherFolder;
+    {
+        std::string folder;
+        std::vector<FileStateRecord> records;
+        ASSERT_TRUE(decodeFileStates(whole, folder, records));
+        otherFolder = encodeFileStates(folder + "x", records);
+    }
+    std::string flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x20;
+    std::string badVersion = whole;
+    badVersion[8] = 2;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool present;
+    } cases[] = {
+        {"missing", "", false},
+        {"empty", "", true},
+        {"torn", whole.substr(0, whole.size() - 7), true},
+        {"a byte flipped", flipped, true},
+        {"another version", badVersion, true},
+        {"another folder", otherFolder, true},
+        {"not a cache", "[Zolk]\r\nSource=x\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(f.cacheFile);
+        if (c.present) f.root.write("Zolk.cache", c.bytes);
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("base"));
+        EXPECT_EQ(cache.read(), 1u);
+        ASSERT_TRUE(cache.save());
+        std::string folder;
+        std::vector<FileStateRecord> records;
+        EXPECT_TRUE(decodeFileStates(TempFolder::read(f.cacheFile), folder, records));
+        EXPECT_EQ(records.size(), 1u);
+    }
+}
+
+// Only files directly in a trusted folder are remembered; a file that cannot
+// be opened gives what fileChecksum gives and loses its record.
+TEST(FileStateCache, AnswersOnlyForReadableFilesOfItsFolders) {
+    Folder f;
+    f.write("drw44401.vdb", "base");
+    std::filesystem::create_directory(f.bases + Folder::sep() + "sub");
+    f.write("sub/inner.vdb", "inner");
+    std::string outside = f.root.write("outside.vdb", "outside");
+    std::string zip = f.root.file("zip");
+    std::filesystem::create_directory(zip);
+    f.root.write("zip/drw44401.zip", "archive");
+    std::string archive = zip + Folder::sep() + "drw44401.zip";
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        cache.trustFolder(zip.c_str());
+        std::uint32_t crc = 0;
+        for (const std::string& path :
+             {f.bases + Folder::sep() + "drw44401.vdb",
+              f.bases + Folder::sep() + "sub" + Folder::sep() + "inner.vdb", outside, archive})
+            ASSERT_EQ(cache.crc32(path.c_str(), crc), 1) << path;
+        ASSERT_TRUE(cache.save());
+    }
+    std::string folder;
+    std::vector<FileStateRecord> records;
+    ASSERT_TRUE(decodeFileStates(TempFolder::read(f.cacheFile), folder, records));
+    ASSERT_EQ(records.size(), 2u);
+
+    std::filesystem::remove(f.bases + Folder::sep() + "drw44401.vdb");
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    std::uint32_t crc = 0;
+    EXPECT_EQ(cache.crc32((f.bases + Folder::sep() + "drw44401.vdb").c_str(), crc), 0);
+    EXPECT_EQ(crc, 0xFFFFFFFFu);
+    ASSERT_TRUE(cache.save());
+    ASSERT_TRUE(decodeFileStates(TempFolder::read(f.cacheFile), folder, records));
+    // The archive's record stays although this cycle did not look at it.
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, archive);
+}
+
+// A cycle that changed nothing leaves the cache file as it was.
+TEST(FileStateCache, NothingNewIsNotWritten) {
+    Folder f;
+    f.write("drw44401.vdb", "base");
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        f.crcOf(cache, "drw44401.vdb");
+        ASSERT_TRUE(cache.save());
+    }
+    const platform::FileTime old = 130000000000000000ULL;
+    setLastWrite(f.cacheFile, old);
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    f.crcOf(cache, "drw44401.vdb");
+    ASSERT_TRUE(cache.save());
+    platform::FileTime now = 0;
+    ASSERT_TRUE(platform::fileLastWriteTime(f.cacheFile.c_str(), now));
+    EXPECT_EQ(now, old);
+}
