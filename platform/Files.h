@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/FileTime.h"
 
@@ -77,6 +78,14 @@ bool replaceFile(const char* from, const char* to);
 bool isReadOnly(const char* path);
 bool setReadOnly(const char* path, bool readOnly);
 bool fileLastWriteTime(const char* path, FileTime& out);
+
+// The bytes this process may still write on the volume that holds `folder`.
+bool freeSpace(const char* folder, std::uint64_t& bytes);
+// Writes `files` (full paths) and the folder entries that name them through to
+// the disk, so a power cut after it finds them whole. Natively one sync of the
+// folder's file system serves them all (cheaper than one per file); Windows
+// flushes each file.
+bool flushToDisk(const char* folder, const std::vector<std::string>& files);
 
 // File attributes as Windows numbers them; natively read-only and folder are
 // derived from the file's mode. invalidFileAttributes when the path is absent.
