@@ -71,9 +71,9 @@ printf 'old base' >"$dir/small/drw44402.vdb"
 printf 'old readme' >"$dir/small/readme.txt"
 printf '[DrWebUpdateList]\r\n[444]\r\n+readme.txt\r\n[DrWebUpdateListEnd]\r\n' >"$dir/small/drweb32.lst"
 cp "$dir/small/drweb32.lst" "$dir/list.before"
-small=$(echo "$bases" | sed 's/bases$/small/')
-sed "s|^Destination=.*|Destination=$small\r|" "$dir/Zolk.ini" >"$dir/Zolk.ini.new"
-mv "$dir/Zolk.ini.new" "$dir/Zolk.ini"
+small=$(printf '%s\n' "$bases" | sed 's/bases$/small/')
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+    "$port" "$small" >"$dir/Zolk.ini"
 run /GO
 [ "$code" -eq 1 ] || { echo "full volume: exit code $code, expected 1"; cat "$dir/Zolk.log"; exit 1; }
 [ "$(cat "$dir/small/drw44402.vdb")" = "old base" ] || { echo "a base was replaced"; exit 1; }
