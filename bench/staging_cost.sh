@@ -78,7 +78,7 @@ for i in 1 2 3; do
     reset reference; full_old=$(min "$(run "$old_zolk" reference)" "$full_old")
 done
 cmp -s "$work/new/base00000.vdb" "$work/staged/bases/base00000.vdb" || { echo "not installed" >&2; exit 1; }
-cat "$work"/staged/bases/* "$work"/reference/bases/* "$work"/new/* >/dev/null # warm cache
+find "$work/staged/bases" "$work/reference/bases" "$work/new" -type f -exec cat {} + >/dev/null # warm cache
 same_new=999; same_old=999
 for i in 1 2 3 4 5; do
     same_new=$(min "$(run "$zolk" staged)" "$same_new")
