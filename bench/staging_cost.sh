@@ -5,9 +5,9 @@
 # Generates FILES files (default 300) of KIB-PER-FILE KiB (default 100) in an
 # old and a new version with their lists, then times `zolk /GO`:
 #   full update  the anti-virus folder holds the old set, the source the new
-#                one: every file is copied, checked and installed (best of 3,
+#                one: every file is copied, checked and installed (best of 5,
 #                each from the old set again);
-#   no change    everything already matches (best of 5, warm cache).
+#   no change    everything already matches (best of 9, warm cache).
 # The reference is built from REFERENCE-COMMIT (default 530eabe, the last
 # commit before staging) into build/bench-staging-ref, with ccache where set up.
 # Prints both programs' times and their ratios (goals: no measurable cost on a
@@ -73,20 +73,20 @@ for name in staged reference; do
 done
 
 full_new=999; full_old=999
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
     reset staged; full_new=$(min "$(run "$zolk" staged)" "$full_new")
     reset reference; full_old=$(min "$(run "$old_zolk" reference)" "$full_old")
 done
 cmp -s "$work/new/base00000.vdb" "$work/staged/bases/base00000.vdb" || { echo "not installed" >&2; exit 1; }
 find "$work/staged/bases" "$work/reference/bases" "$work/new" -type f -exec cat {} + >/dev/null # warm cache
 same_new=999; same_old=999
-for i in 1 2 3 4 5; do
+for i in 1 2 3 4 5 6 7 8 9; do
     same_new=$(min "$(run "$zolk" staged)" "$same_new")
     same_old=$(min "$(run "$old_zolk" reference)" "$same_old")
 done
 
 printf 'files: %d, %d KiB each; reference: %s\n' "$files" "$kib" "$reference"
-printf 'full update:  staged %.3f s, reference %.3f s, ratio %.3f (best of 3)\n' \
+printf 'full update:  staged %.3f s, reference %.3f s, ratio %.3f (best of 5)\n' \
     "$full_new" "$full_old" "$(echo "$full_new / $full_old" | bc -l)"
-printf 'no change:    staged %.3f s, reference %.3f s, ratio %.3f (best of 5)\n' \
+printf 'no change:    staged %.3f s, reference %.3f s, ratio %.3f (best of 9)\n' \
     "$same_new" "$same_old" "$(echo "$same_new / $same_old" | bc -l)"
