@@ -4,6 +4,8 @@
 //   zolk [/dir:FOLDER]           the start-up update when "Autostart" is set, then
 //                                a cycle every "UpdateInterval" minutes while
 //                                "AutoUpdate" is set, until SIGINT or SIGTERM.
+//   zolk /rollback [/dir:FOLDER] puts the previous set of bases back and holds
+//                                automatic updates; exit code 0 when rolled back
 //   zolk --help | /?             the usage text, exit code 0
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "settings/Settings.h"
 #include "update/engine/BasesWatch.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/engine/UpdateHold.h"
 
 namespace {
 
@@ -86,20 +89,26 @@ int main(int argc, char** argv) {
 
     ConsoleHost host(platform::errorStreamIsTerminal());
     UpdateEngine engine(host);
+    // An install a cut left half done is finished before anything else.
+    engine.recoverInstall();
+    if (findSwitch("/ROLLBACK", false, nullptr))
+        return engine.rollback() == RollbackResult::done ? 0 : 1;
 
     Settings settings;
     loadSettings(settings, 0, nullptr);
     bool autostart = settings.Autostart != 0;
     bool periodic = settings.AutoUpdate && settings.UpdateInterval > 0;
     long long interval = static_cast<long long>(settings.UpdateInterval) * 60;
+    // /GO is an update the user asked for: it ends a rollback's hold.
+    if (findSwitch("/GO", false, nullptr)) releaseUpdateHold();
 
-    if (autostart) {
+    if (autostart && !updatesHeld()) {
         runWithRetries(engine, host, true);
         if (host.exitCode() >= 0) return host.exitCode();
     }
     while (periodic && !platform::interruptRequested()) {
         if (!sleepInterruptibly(interval)) break;
-        runWithRetries(engine, host, false);
+        if (!updatesHeld()) runWithRetries(engine, host, false);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/FileState.h"
 #include "platform/FileTime.h"
@@ -85,6 +86,14 @@ bool fileLastWriteTime(const char* path, FileTime& out);
 // process holds open fails, as the read would), natively it is looked up
 // without opening. False for a folder.
 bool fileState(const char* path, FileState& out);
+
+// The bytes this process may still write on the volume that holds `folder`.
+bool freeSpace(const char* folder, std::uint64_t& bytes);
+// Writes `files` (full paths) and the folder entries that name them through to
+// the disk, so a power cut after it finds them whole. Natively one sync of the
+// folder's file system serves them all (cheaper than one per file); Windows
+// flushes each file.
+bool flushToDisk(const char* folder, const std::vector<std::string>& files);
 
 // File attributes as Windows numbers them; natively read-only and folder are
 // derived from the file's mode. invalidFileAttributes when the path is absent.

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "shell/BasesAgeWatch.h"
+#include "core/CommandLine.h"
 #include "shell/ControlChannel.h"
 #include "shell/LogPage.h"
 #include "shell/MainWindow.h"
@@ -19,6 +20,7 @@
 #include "shell/resources/resource.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/engine/UpdateHold.h"
 
 int runApplication() {
     // The command goes to the instance that runs; that one hands over to a
@@ -45,6 +47,14 @@ int runApplication() {
     if (!runningAsService()) events.setProgressView(startupProgressView());
     UpdateEngine engine(events);
     engine.setRunningAsService(serviceMode);
+    // The anti-virus folder is this instance's now: an install a cut left
+    // half done is finished before anything else.
+    engine.recoverInstall();
+    // "/rollback" with no instance running: this start does it and ends.
+    if (findSwitch("/rollback", false, nullptr))
+        return engine.rollback() == RollbackResult::done ? 0 : 1;
+    // "/GO" is an update asked for by hand: it ends a rollback's hold.
+    if (findSwitch("/GO", false, nullptr)) releaseUpdateHold();
     if (!createMainWindow(engine)) return 1;
 
     createControlChannel();

@@ -179,6 +179,7 @@ InstanceCommand readInstanceCommand() {
     if (findSwitchIn(text, "/setup", false, nullptr)) command = InstanceCommand::setup;
     if (findSwitchIn(text, "/quit", false, nullptr)) command = InstanceCommand::quit;
     if (findSwitchIn(text, "/config", false, nullptr)) command = InstanceCommand::applySettings;
+    if (findSwitchIn(text, "/rollback", false, nullptr)) command = InstanceCommand::rollBack;
     return command;
 }
 

@@ -35,9 +35,9 @@ void closeControlChannel();
 bool controlChannelExists();
 
 // What another instance asks of the running one: an update (no switch),
-// the settings ("/setup"), the end ("/quit"), or to apply the settings a
-// setup client saved ("/config").
-enum class InstanceCommand { update, setup, quit, applySettings };
+// the settings ("/setup"), the end ("/quit"), to apply the settings a
+// setup client saved ("/config"), or a rollback ("/rollback").
+enum class InstanceCommand { update, setup, quit, applySettings, rollBack };
 
 // On the window thread: reads and clears the command another instance wrote.
 InstanceCommand readInstanceCommand();

@@ -14,6 +14,7 @@
 #include "shell/resources/resource.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/engine/UpdateHold.h"
 
 namespace {
 
@@ -58,7 +59,10 @@ void cycleEnded(const CycleOutcome& outcome) {
 LRESULT command(HWND window, WPARAM id, LPARAM lParam) {
     switch (LOWORD(id)) {
     case IDM_UPDATE:
-        startUpdate(false);
+        startManualUpdate();
+        return 1;
+    case IDM_ROLLBACK:
+        rollBackUpdate();
         return 1;
     case IDM_STOP:
         stopUpdate();
@@ -94,11 +98,14 @@ void trayMouse(LPARAM mouse) {
         else if (current->engine->running())
             openSettingsDialog(mainWindow.get(), false, 3);
         else
-            startUpdate(false);
+            startManualUpdate();
         break;
-    case WM_RBUTTONUP:
-        showTrayMenu(current->cursorAtIcon, isWaitingForInternet(), current->engine->running());
+    case WM_RBUTTONUP: {
+        bool running = current->engine->running();
+        showTrayMenu(current->cursorAtIcon, isWaitingForInternet(), running,
+                     !running && current->engine->canRollBack());
         break;
+    }
     default:
         break;
     }
@@ -107,6 +114,8 @@ void trayMouse(LPARAM mouse) {
 void instanceCommand(WPARAM code) {
     switch (static_cast<InstanceCommand>(code)) {
     case InstanceCommand::update:
+        // Another start by hand: an update asked for, which ends a hold.
+        releaseUpdateHold();
         startUpdate(current->lastStartup);
         break;
     case InstanceCommand::setup:
@@ -117,6 +126,11 @@ void instanceCommand(WPARAM code) {
         break;
     case InstanceCommand::applySettings:
         applySettings(false, 0);
+        break;
+    case InstanceCommand::rollBack:
+        // Held updates stop a service's work as "/quit" would: another
+        // account's start may not do that to a service.
+        if (!serviceMode) rollBackUpdate();
         break;
     default:
         break;
@@ -227,6 +241,7 @@ void destroyMainWindow() {
 
 void startUpdate(bool startup) {
     if (current->engine->running()) return;
+    if (updatesHeld()) return;
     // A first run is set up before anything is fetched. No cycle while the
     // first-run sheet is open already or when it closed without settings.
     if (interactive && !runningAsService() && firstRunWithoutSettings()) {
@@ -238,6 +253,17 @@ void startUpdate(bool startup) {
     // From the start, its delay before the update included, the log is not
     // to be deleted under the cycle.
     if (current->engine->running()) setLogPageBusy(true);
+}
+
+void startManualUpdate() {
+    releaseUpdateHold();
+    startUpdate(false);
+}
+
+void rollBackUpdate() {
+    if (current->engine->running()) return;
+    if (isWaitingForInternet()) stopUpdate();
+    if (current->engine->rollback() == RollbackResult::done) stopRetryTimer();
 }
 
 void stopUpdate() {

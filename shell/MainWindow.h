@@ -31,8 +31,14 @@ constexpr unsigned MSG_INSTANCE_SIGNAL = 1130;  // sent by the control-channel l
 bool createMainWindow(UpdateEngine& engine);
 void destroyMainWindow();
 
-// Starts a cycle unless one runs; `startup` marks the start-up update.
+// Starts a cycle unless one runs or a rollback holds automatic updates;
+// `startup` marks the start-up update.
 void startUpdate(bool startup);
+// The user's own update: ends a rollback's hold, then starts a cycle.
+void startManualUpdate();
+// Puts the previous set of bases back (unless a cycle runs) and holds
+// automatic updates.
+void rollBackUpdate();
 // Ends a wait for the Internet and stops a running cycle.
 void stopUpdate();
 // Asks the main window to quit: stops a running cycle, then ends the loop.

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -273,6 +274,21 @@ bool listDirectory(const char* folder, const std::function<bool(const DirectoryE
     }
     ::closedir(dir);
     return true;
+}
+
+bool freeSpace(const char* folder, std::uint64_t& bytes) {
+    struct statvfs vfs {};
+    if (::statvfs(folder, &vfs) != 0) return false;
+    bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return true;
+}
+
+bool flushToDisk(const char* folder, const std::vector<std::string>& /*files*/) {
+    int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace platform

@@ -252,4 +252,30 @@ bool listDirectory(const char* folder, const std::function<bool(const DirectoryE
     return true;
 }
 
+bool freeSpace(const char* folder, std::uint64_t& bytes) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr)) return false;
+    bytes = available.QuadPart;
+    return true;
+}
+
+bool flushToDisk(const char* /*folder*/, const std::vector<std::string>& files) {
+    // Renames went through with MOVEFILE_WRITE_THROUGH; the files' data needs
+    // a flush of its own. Another process may hold a file open for reading:
+    // a shared handle still flushes.
+    bool ok = true;
+    for (const std::string& path : files) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ok = false;
+            continue;
+        }
+        if (!FlushFileBuffers(h)) ok = false;
+        CloseHandle(h);
+    }
+    return ok;
+}
+
 } // namespace platform

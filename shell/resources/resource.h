@@ -9,6 +9,7 @@
 #define IDM_SETTINGS 40006
 #define IDM_EXIT 40007
 #define IDM_LOG 40008
+#define IDM_ROLLBACK 40009
 
 // Tray icons: idle, error, busy frame, new anti-virus version, waiting.
 #define IDI_TRAY_IDLE 108

@@ -3,7 +3,7 @@
 # "/service:Name /dir:..." installs and starts a service with the expected
 # command line and without desktop interaction, which runs its start-up
 # update; a second start hands it its command (an update) but "/quit" does not
-# end it; the stop control ends it; "/remove:Name" deletes it. A service
+# end it and "/rollback" is refused; the stop control ends it; "/remove:Name" deletes it. A service
 # installed with desktop interaction (as older versions did) shows no window
 # either: "/setup" beside it opens the settings in the calling process.
 # "/hidden" is still accepted. Exit codes as the service switches define them.
@@ -55,6 +55,11 @@ zolk_wait "/dir:$winedir" /quit
 [ "$code" = 0 ] || fail "second start with /quit: exit code $code"
 sleep 1
 state_is ZolkTest 4
+# Nor does "/rollback": another account must not hold a service's updates.
+zolk_wait "/dir:$winedir" /rollback
+[ "$code" = 0 ] || fail "second start with /rollback: exit code $code"
+sleep 1
+! iconv -f cp1251 -t utf-8 "$dir/Zolk.log" | grep -q "откат" || fail "the service took /rollback"
 
 # "/service" for an existing service changes nothing and exits 0.
 mkdir "$dir/other"
@@ -152,14 +157,16 @@ if [ -n "${ZOLK_PEER_SLOWHTTP:-}" ] && [ -f "${ZOLK_PEERS_DIR:-}/slowhttp/ready"
         "${ZOLK_PEER_SLOWHTTP%%,*}" "$winedir" > "$dir/slow/Zolk.ini"
     zolk_wait /service:ZolkSlow "/dir:$winedir\\slow"
     [ "$code" = 0 ] || fail "/service:ZolkSlow: exit code $code"
-    for i in $(seq 150); do [ -f "$dir/slow/bases/drweb32.lst" ] && break; sleep 0.1; done
-    [ -f "$dir/slow/bases/drweb32.lst" ] || fail "the slow service's cycle did not start: $(ls "$dir/slow/bases")"
+    # The list is staged before the files are fetched.
+    for i in $(seq 150); do [ -f "$dir/slow/bases/drweb32.lst.Zolk" ] && break; sleep 0.1; done
+    [ -f "$dir/slow/bases/drweb32.lst.Zolk" ] || fail "the slow service's cycle did not start: $(ls "$dir/slow/bases")"
     sleep 1
     wine sc stop ZolkSlow >/dev/null 2>&1 </dev/null
     state_is ZolkSlow 1
     slow_log=$(iconv -f cp1251 -t utf-8 "$dir/slow/Zolk.log" 2>/dev/null || true)
     case "$slow_log" in *"прервано пользователем"*) ;; *) fail "the stop is not in the log: $slow_log" ;; esac
     [ ! -f "$dir/slow/bases/drw44402.vdb" ] || fail "the cycle ran to its end despite the stop"
+    [ ! -f "$dir/slow/bases/drweb32.lst" ] || fail "a stopped cycle installed its list"
     driver service ZolkSlow | grep -qx "pid: 0" || fail "the stopped service's process runs: $(driver service ZolkSlow)"
     zolk_wait /remove:ZolkSlow
     [ "$code" = 0 ] || fail "/remove:ZolkSlow: exit code $code"

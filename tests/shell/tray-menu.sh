@@ -3,7 +3,9 @@
 # The tray menu's default and greyed items while waiting for the Internet, while
 # a cycle runs and when idle; the start-up update's retries after 5 s and then
 # 15 s; a double click on the icon while waiting ends the wait; the stop command
-# ends a running cycle.
+# ends a running cycle. Then two updates from a folder: "Откатить обновление"
+# becomes available and puts the first update's files back, a second start
+# with "/rollback" puts the second one back again, and the hold is logged.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 port=${ZOLK_SHELL_PORT:?}
@@ -11,6 +13,7 @@ mkdir "$dir/bases"
 
 idle_menu="40004 default Обновить базы
 40005 greyed Остановить обновление
+40009 greyed Откатить обновление
 -
 40006 Настройки...
 -
@@ -19,6 +22,7 @@ idle_menu="40004 default Обновить базы
 40007 Выход"
 waiting_menu="40004 greyed Обновить базы
 40005 default Остановить обновление
+40009 greyed Откатить обновление
 -
 40006 Настройки...
 -
@@ -27,6 +31,7 @@ waiting_menu="40004 greyed Обновить базы
 40007 Выход"
 busy_menu="40004 greyed Обновить базы
 40005 Остановить обновление
+40009 greyed Откатить обновление
 -
 40006 Настройки...
 -
@@ -90,6 +95,58 @@ log_has "прервано пользователем" || fail "the stop was not 
 for i in $(seq 30); do [ "$(driver menu)" = "$idle_menu" ] && break; sleep 1; done
 expect_menu "$idle_menu"
 
+# Two updates from a folder, then the rollback from the menu.
+mkdir "$dir/src"
+offer() { # offer NAME:TEXT...: the source folder holds these files and their list
+    /usr/bin/python3 - "$dir/src" "$@" <<'PY'
+import os, sys, zlib
+folder, lines = sys.argv[1], ['[DrWebUpdateList]', '[444]']
+for item in sys.argv[2:]:
+    name, text = item.split(':', 1)
+    open(os.path.join(folder, name), 'wb').write(text.encode())
+    lines.append('+%s, %08X' % (name, zlib.crc32(text.encode())))
+lines.append('[DrWebUpdateListEnd]')
+open(os.path.join(folder, 'drweb32.lst'), 'wb').write(('\r\n'.join(lines) + '\r\n').encode())
+PY
+}
+update_and_wait() { # update_and_wait COUNT: one update by the menu, COUNT " - OK" lines after it
+    driver command 40004 >/dev/null
+    for i in $(seq 100); do
+        [ "$(iconv -f cp1251 -t utf-8 "$dir/Zolk.log" | grep -c ' - OK')" -ge "$1" ] && break
+        sleep 0.2
+    done
+    for i in $(seq 50); do [ "$(driver menu | head -1)" = "40004 default Обновить базы" ] && break; sleep 0.2; done
+}
+ini "Source=$winedir\\src" "Destination=$winedir\\bases" "AutoDrWebVer=0" "DrWebVer=444" \
+    "SkipMainBase=0" "ShareTimeout=0"
+offer drwebase.vdb:first drw44401.vdb:daily
+update_and_wait 2
+offer drwebase.vdb:second drw44402.vdb:added
+update_and_wait 4
+[ "$(cat "$dir/bases/drwebase.vdb")" = second ] || fail "the second update was not installed"
+expect_menu "40004 default Обновить базы
+40005 greyed Остановить обновление
+40009 Откатить обновление
+-
+40006 Настройки...
+-
+40008 Просмотр журнала
+-
+40007 Выход"
+driver command 40009 >/dev/null
+for i in $(seq 50); do log_has "обновление откачено" && break; sleep 0.2; done
+log_has "обновление откачено, восстановлено файлов: 4" || fail "no rollback line"
+[ "$(cat "$dir/bases/drwebase.vdb")" = first ] || fail "drwebase.vdb not rolled back"
+[ "$(cat "$dir/bases/drw44401.vdb")" = daily ] || fail "drw44401.vdb not rolled back"
+[ ! -e "$dir/bases/drw44402.vdb" ] || fail "the added file stayed"
+
+# "/rollback" from a second start reaches the running program.
+zolk_wait "/dir:$winedir" /rollback
+[ "$code" -eq 0 ] || fail "second start: exit code $code"
+for i in $(seq 50); do [ -e "$dir/bases/drw44402.vdb" ] && break; sleep 0.2; done
+[ "$(cat "$dir/bases/drwebase.vdb")" = second ] || fail "/rollback did not reach the running program"
+log_has "автоматическое обновление приостановлено" || fail "no hold line"
+
 driver command 40007
 wait "$zolk_pid" || fail "exit code $? after the exit command"
-echo "ok: menus in waiting, busy and idle states, retry delays, stop"
+echo "ok: menus in waiting, busy and idle states, retry delays, stop, rollback"

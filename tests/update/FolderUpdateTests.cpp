@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -15,9 +17,11 @@
 #include "tests/support/CycleFixture.h"
 #include "tests/support/FileStateAging.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TmpfsMount.h"
 #include "update/cycle/Cycle.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
+#include "update/engine/UpdateHold.h"
 #include "update/list/ListEntry.h"
 #include "update/log/Log.h"
 #include "update/methods/FolderListUpdate.h"
@@ -209,9 +213,12 @@ TEST(FolderUpdate, UnsafeNamesAreNeverWritten) {
     f.list("+..\\evil.vdb, 00000000\r\n+../evil.vdb, 00000000\r\n+..,00000000\r\n"
            "+C:evil.vdb, 00000000\r\n" +
            f.offer("drw44401.vdb", "fine") + "\r\n");
+    // "..\\evil.vdb" stands for "evil.vdb" of the folder natively, where it
+    // fails its CRC: the cycle then installs nothing of the set.
     f.engine.runCycle(false);
     EXPECT_FALSE(platform::fileExists(outside.c_str()));
-    EXPECT_EQ(f.installed("drw44401.vdb"), "fine");
+    EXPECT_FALSE(f.has("evil.vdb"));
+    EXPECT_FALSE(f.has("drw44401.vdb.Zolk"));
 }
 
 TEST(FolderUpdate, Unreachable) {
@@ -354,3 +361,123 @@ TEST(FolderUpdate, ACycleTakesTheRecordedCrcOfAnUnchangedFile) {
     ASSERT_EQ(f.engine.runCycle(false), 1);
     EXPECT_EQ(f.log().size(), before);
 }
+
+// One file that fails its CRC: the cycle installs nothing of the set, not even
+// the files that arrived whole, nor the list; nothing staged stays behind.
+TEST(FolderUpdate, AFailedFileLeavesTheWholeInstalledSetAsItWas) {
+    FolderUpdate f;
+    f.list(f.offer("drwebase.vdb", "base 1") + "\r\n" + f.offer("drw44401.vdb", "daily 1") +
+           "\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    std::string list1 = f.installed("drweb32.lst");
+
+    f.list(f.offer("drwebase.vdb", "base 2") + "\r\n" +
+           FolderUpdate::listLine("drw44401.vdb", "daily 2") + "\r\n" +
+           f.offer("drw44402.vdb", "added") + "\r\n-gone*.vdb,\r\n");
+    f.root.write("source/drw44401.vdb", "damaged");
+    f.root.write("bases/gone1.vdb", "stays");
+    EXPECT_EQ(f.engine.runCycle(false), 0);
+    EXPECT_EQ(f.installed("drwebase.vdb"), "base 1");
+    EXPECT_EQ(f.installed("drw44401.vdb"), "daily 1");
+    EXPECT_EQ(f.installed("drweb32.lst"), list1);
+    EXPECT_TRUE(f.has("gone1.vdb"));
+    EXPECT_FALSE(f.has("drw44402.vdb"));
+    for (const auto& entry : std::filesystem::directory_iterator(f.bases))
+        EXPECT_EQ(entry.path().string().find(".Zolk"), std::string::npos) << entry.path();
+    std::string log = f.log();
+    EXPECT_NE(log.find("drw44401.vdb - " + cp1251(u8"ошибка CRC")), std::string::npos) << log;
+    EXPECT_EQ(log.find("drwebase.vdb - OK"), log.rfind("drwebase.vdb - OK")) << log;
+}
+
+// A "-" entry and a later "+" entry of the same file: a copy as listed stays.
+TEST(FolderUpdate, AFileDeletedAndListedAgainStaysWhenItIsAsListed) {
+    FolderUpdate f;
+    f.root.write("bases/drw44401.vdb", "same");
+    f.root.write("bases/drw44402.vdb", "old");
+    f.list("-drw444*.vdb,\r\n" + f.offer("drw44401.vdb", "same") + "\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    EXPECT_EQ(f.installed("drw44401.vdb"), "same");
+    EXPECT_FALSE(f.has("drw44402.vdb"));
+}
+
+// Two updates, a cycle that changes nothing, then a rollback: the files of the
+// first update come back byte for byte, automatic updates are held until
+// Zolk.ini changes, and a second rollback puts the second update back.
+TEST(FolderUpdate, RollbackPutsThePreviousSetBackAndHoldsAutomaticUpdates) {
+    FolderUpdate f;
+    std::string base1 = FolderUpdate::base("base one", 10);
+    std::string base2 = FolderUpdate::base("base two", 20);
+    f.settings("SkipMainBase=0\r\n");
+    f.list(f.offer("drwebase.vdb", base1) + "\r\n" + f.offer("drw44401.vdb", "daily 1") + "\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    std::string list1 = f.installed("drweb32.lst");
+    EXPECT_EQ(f.engine.rollback(), RollbackResult::done); // the first install added them all
+    EXPECT_FALSE(f.has("drwebase.vdb"));
+    releaseUpdateHold();
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+
+    f.list(f.offer("drwebase.vdb", base2) + "\r\n" + f.offer("drw44402.vdb", "added") + "\r\n" +
+           "-drw44401.vdb,\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    std::string list2 = f.installed("drweb32.lst");
+    ASSERT_EQ(f.installed("drwebase.vdb"), base2);
+    ASSERT_FALSE(f.has("drw44401.vdb"));
+    ASSERT_EQ(f.engine.runCycle(false), 1); // nothing changes: the kept set stays
+
+    EXPECT_EQ(f.engine.rollback(), RollbackResult::done);
+    EXPECT_EQ(f.installed("drwebase.vdb"), base1);
+    EXPECT_EQ(f.installed("drw44401.vdb"), "daily 1");
+    EXPECT_EQ(f.installed("drweb32.lst"), list1);
+    EXPECT_FALSE(f.has("drw44402.vdb"));
+    std::string log = f.log();
+    EXPECT_NE(log.find(cp1251(u8"обновление откачено, восстановлено файлов: 4")), std::string::npos)
+        << log;
+    EXPECT_TRUE(updatesHeld());
+
+    EXPECT_EQ(f.engine.rollback(), RollbackResult::done);
+    EXPECT_EQ(f.installed("drwebase.vdb"), base2);
+    EXPECT_EQ(f.installed("drw44402.vdb"), "added");
+    EXPECT_EQ(f.installed("drweb32.lst"), list2);
+    EXPECT_FALSE(f.has("drw44401.vdb"));
+
+    // A change of the settings ends the hold.
+    EXPECT_TRUE(updatesHeld());
+    std::filesystem::last_write_time(f.root.file("Zolk.ini"),
+                                     std::filesystem::last_write_time(f.root.file("Zolk.ini")) +
+                                         std::chrono::seconds(5));
+    EXPECT_FALSE(updatesHeld());
+    f.root.write("Zolk.hold", "[Zolk hold 1]\r\nSettings=1\r\n");
+    EXPECT_FALSE(updatesHeld());
+}
+
+TEST(FolderUpdate, NothingToRollBack) {
+    FolderUpdate f;
+    EXPECT_EQ(f.engine.rollback(), RollbackResult::nothing);
+    EXPECT_NE(f.log().find(cp1251(u8"откатывать нечего")), std::string::npos) << f.log();
+    EXPECT_FALSE(updatesHeld());
+}
+
+#ifndef _WIN32
+// The anti-virus folder on a small volume that cannot take the new files: the
+// cycle fails before it touches anything and says how much is missing.
+TEST(FolderUpdate, AVolumeTooSmallForTheStagedFilesTouchesNothing) {
+    FolderUpdate f;
+    TmpfsMount volume(f.bases, "256k");
+    if (!volume.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    f.settings("SkipMainBase=0\r\n");
+    f.list(f.offer("drwebase.vdb", "base 1") + "\r\n");
+    ASSERT_EQ(f.engine.runCycle(false), 1);
+    std::string list1 = f.installed("drweb32.lst");
+
+    f.list(f.offer("drwebase.vdb", std::string(200 * 1024, 'a')) + "\r\n" +
+           f.offer("drw44401.vdb", std::string(200 * 1024, 'b')) + "\r\n");
+    EXPECT_EQ(f.engine.runCycle(false), 0);
+    EXPECT_EQ(f.installed("drwebase.vdb"), "base 1");
+    EXPECT_EQ(f.installed("drweb32.lst"), list1);
+    EXPECT_FALSE(f.has("drw44401.vdb"));
+    for (const auto& entry : std::filesystem::directory_iterator(f.bases))
+        EXPECT_EQ(entry.path().string().find(".Zolk"), std::string::npos) << entry.path();
+    std::string log = f.log();
+    EXPECT_NE(log.find(cp1251(u8"недостаточно места на диске")), std::string::npos) << log;
+}
+#endif

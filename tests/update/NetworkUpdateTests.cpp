@@ -13,6 +13,7 @@
 #include "net/NetContext.h"
 #include "settings/Settings.h"
 #include "tests/support/FileStateAging.h"
+#include "tests/support/TmpfsMount.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
 #include "update/engine/StatusFile.h"
@@ -135,13 +136,13 @@ TEST_F(NetworkUpdate, AHostileMirrorPlantsNothingAndWritesOnlyIntoTheFolder) {
         EXPECT_EQ(installed("..%2Fescape.vdb"), "literal name");
         for (const char* mine : {"drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak"})
             EXPECT_EQ(installed(mine), "the anti-virus' own") << mine;
-        // Nothing else in the folder, nothing beside it.
+        // Nothing else in the folder but the kept generation, nothing beside it.
         std::set<std::string> names;
         for (const auto& file : std::filesystem::directory_iterator(bases))
             names.insert(file.path().filename().string());
         std::set<std::string> expected(mirrorFiles.begin(), mirrorFiles.end());
         expected.insert({"Zolk.upd", "..%2Fescape.vdb", "drweb32.lst", "drweb32.lst.bak",
-                         "drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak"});
+                         "drweb32.exe", "drweb32.dll", "drwreg.key", "old.bak", "Zolk.previous"});
         EXPECT_EQ(names, expected);
         std::set<std::string> beside;
         for (const auto& file : std::filesystem::directory_iterator(root.path()))
@@ -278,8 +279,9 @@ TEST_F(NetworkUpdate, AFileWithTheWrongCrcNeverReplacesTheInstalledOne) {
     EXPECT_NE(text.find(failedLine), std::string::npos) << text;
     EXPECT_EQ(installed("drwnews.txt"), "yesterday's news");
     EXPECT_FALSE(has("drwnews.txt.Zolk"));
-    // The walk went on past it.
-    nettest::expectSameFile(installed("readme.txt"), served("plain", "readme.txt"));
+    // The walk went on past it, but the cycle installs the whole set or nothing.
+    EXPECT_FALSE(has("readme.txt"));
+    EXPECT_FALSE(has("drweb32.lst"));
     expectNoLeftovers();
 }
 
@@ -311,8 +313,9 @@ TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
     std::string whole = served("cut", "drw44401.vdb");
     ASSERT_GT(partial.size(), whole.size() / 2); // the half received and the resume trailer
     EXPECT_EQ(partial.substr(0, whole.size() / 2), whole.substr(0, whole.size() / 2));
-    // The smaller files came whole.
-    nettest::expectSameFile(installed("readme.txt"), served("plain", "readme.txt"));
+    // The smaller files came whole, but a cycle installs the whole set or nothing.
+    EXPECT_FALSE(has("readme.txt"));
+    EXPECT_FALSE(has("readme.txt.Zolk"));
 
     EXPECT_EQ(engine.runCycle(false), 1) << log();
     expectInstalled("cut");
@@ -683,3 +686,28 @@ TEST_F(NetworkUpdate, TheStateCacheChangesNothingACycleDoes) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+// The anti-virus folder on a volume that fills while the files are staged: every
+// installed file stays as it was, nothing staged or half fetched stays behind,
+// and the log says how much room was missing.
+TEST_F(NetworkUpdate, AVolumeThatFillsDuringStagingLeavesEveryInstalledFileOld) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    TmpfsMount volume(bases, "200k");
+    if (!volume.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    install("drw44402.vdb", "old base");
+    install("readme.txt", "old readme");
+    install("drweb32.lst", "[DrWebUpdateList]\r\n[444]\r\n+readme.txt\r\n[DrWebUpdateListEnd]\r\n");
+    std::string list = installed("drweb32.lst");
+    settings(nginxUrl(nginx, "plain"));
+    EXPECT_EQ(engine.runCycle(false), 0);
+    EXPECT_EQ(installed("drw44402.vdb"), "old base");
+    EXPECT_EQ(installed("readme.txt"), "old readme");
+    EXPECT_EQ(installed("drweb32.lst"), list);
+    EXPECT_FALSE(has("drw44401.vdb"));
+    EXPECT_FALSE(has("drwtoday.vdb"));
+    expectNoLeftovers();
+    EXPECT_TRUE(logs(cp1251(u8"недостаточно места на диске каталога баз"))) << log();
+}
+#endif

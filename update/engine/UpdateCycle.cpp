@@ -101,6 +101,8 @@ bool UpdateEngine::runCycle(bool startup) {
 
     // The anti-virus folder, the intact program-list entries, the source.
     detectAntivirusFolder(s);
+    // A commit a cut left behind comes first (one existence test when none).
+    if (s.Destination[0]) recoverInstall(s.Destination);
     if (!s.IncludeList.empty() && s.Destination[0]) dropIncludeListForOwnFolder(s);
     openFileStates(cycle.fileStates, s);
     Str intact;

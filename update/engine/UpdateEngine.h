@@ -12,6 +12,15 @@
 #include "update/log/Log.h"
 
 class Cycle;
+struct Settings;
+
+// How a rollback of the installed set ended.
+enum class RollbackResult {
+    done,    // the kept generation is back; automatic updates are held
+    nothing, // no kept generation
+    failed,  // a file could not be moved; the installed set is as it was
+    busy,    // a cycle runs
+};
 
 // The update engine the front end owns: it runs one cycle at a time on a
 // thread of its own and keeps what outlives a cycle (the last result, the
@@ -53,6 +62,18 @@ class UpdateEngine : public CycleOwner {
     // As a service a start-up update never ends the program.
     void setRunningAsService(bool service) { service_ = service; }
 
+    // Puts back the files the last committed cycle (or rollback) replaced,
+    // logs it, and holds automatic updates (UpdateHold.h). Called by the front
+    // end's thread while no cycle runs: the anti-virus folder is then no other
+    // thread's.
+    RollbackResult rollback();
+    // Whether a kept generation is there to roll back to (reads its manifest).
+    bool canRollBack();
+    // Finishes or undoes a commit a cut left in the anti-virus folder, and logs
+    // it. Front ends call it first thing; each cycle also does at its start.
+    // The front end's thread while no cycle runs, or the update thread.
+    void recoverInstall();
+
     // One whole cycle on the calling thread (the update thread's body); its
     // result, true success. Tests call it directly.
     bool runCycle(bool startup);
@@ -73,6 +94,11 @@ class UpdateEngine : public CycleOwner {
     OriginWaits& originWaits() override { return originWaits_; }
 
   private:
+    // The settings with the anti-virus folder found, and the log switched as
+    // they say; false when there is no folder.
+    bool loadForInstall(Settings& settings);
+    void recoverInstall(const char* folder);
+
     // Lets stop() reach the running cycle; the cycle withdraws itself under
     // the same lock before it ends, so a stop never touches a finished one.
     void attach(Cycle* cycle);

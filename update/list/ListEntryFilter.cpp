@@ -138,13 +138,22 @@ void EntryWalker::deleteMatchingFiles(const UpdateListEntry& entry) const {
     if (entry.marker != '-' || targetIsUrl_ || target_.empty()) return;
     std::string mask = target_;
     mask.append(entry.name.chars, static_cast<std::size_t>(entry.name.length));
-    deleteMatching(mask.c_str(), nullptr, [this](const char* file) {
+    auto deletable = [this](const char* file) {
         if (!isSafeFileName(file) || isProgramFileName(file)) return false;
         Str name = fromText(file, true);
         const char* dotted = extensionPart(file);
         Str ext = fromText(CaseFold::instance().fold(dotted, std::strlen(dotted)).c_str(), true);
         return admitsName(name, ext, '+', lastSectionPosition_) && !ignore_.matches(name);
-    });
+    };
+    if (!deferred_) {
+        deleteMatching(mask.c_str(), nullptr, deletable);
+        return;
+    }
+    std::string folder;
+    std::vector<std::string> names;
+    if (!listMatching(mask.c_str(), folder, names)) return;
+    for (const std::string& name : names)
+        if (deletable(name.c_str())) deferred_->push_back(name);
 }
 
 // Deletes the entry's file, but only when its path is the target folder and
@@ -154,7 +163,11 @@ void EntryWalker::deleteInTarget(const UpdateListEntry& entry) const {
     std::string inTarget = target_;
     inTarget.append(entry.name.chars, static_cast<std::size_t>(entry.name.length));
     if (!entry.path.equalsText(inTarget.c_str())) return;
-    platform::deleteFile(inTarget.c_str());
+    if (!deferred_) {
+        platform::deleteFile(inTarget.c_str());
+    } else if (platform::fileExists(inTarget.c_str())) {
+        deferred_->emplace_back(entry.name.chars, static_cast<std::size_t>(entry.name.length));
+    }
 }
 
 bool EntryWalker::liesInSection(std::int32_t position, const std::string& bracketedName) const {

@@ -62,6 +62,11 @@ class EntryWalker {
     // not admit stay, whatever the mask says.
     void deleteMatchingFiles(const UpdateListEntry& entry) const;
 
+    // From now on the deletions above only add the names of the target
+    // folder's files to `names`, for the caller to carry out (it must outlive
+    // the walker); null deletes again.
+    void deferDeletions(std::vector<std::string>* names) { deferred_ = names; }
+
     // Whether an entry line of the program's own section of a fetched list may
     // stay in the installed list: the lines the walk would take from it.
     bool admitsOwnSectionLine(const Str& line) const;
@@ -79,6 +84,7 @@ class EntryWalker {
     std::int32_t position_ = 0;
     std::int32_t lastSectionPosition_ = 0; // of the entry next() returned last
     bool trustOwnSection_;
+    std::vector<std::string>* deferred_ = nullptr;
 
     std::string target_; // the target folder with its separator
     bool targetIsUrl_;

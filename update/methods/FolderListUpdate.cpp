@@ -14,6 +14,7 @@
 #include "update/log/Log.h"
 #include "update/methods/ListInstall.h"
 #include "update/methods/ListedFiles.h"
+#include "update/methods/StagedSet.h"
 
 namespace {
 
@@ -55,12 +56,21 @@ class FolderCopy : public ListedFileSource {
             platform::deleteFile(temp);
             return Brought::failed;
         }
-        if (!distribution_ && !tempMatchesEntry(temp, entry)) return Brought::wrongCrc;
+        if (!distribution_)
+            return tempMatchesEntry(temp, entry) ? Brought::done : Brought::wrongCrc;
         if (!commitTempFile(temp, 1)) {
             platform::deleteFile(temp);
             return Brought::failed;
         }
         return Brought::done;
+    }
+
+    std::uint64_t sizeAtSource(const UpdateListEntry& entry) override {
+        Str source = joinPath(settings_.Source, entry.name.chars);
+        platform::File file;
+        std::uint64_t size = 0;
+        if (file.openRead(source.chars, platform::Share::readWrite)) file.size(size);
+        return size;
     }
 
   private:
@@ -91,19 +101,21 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         if (!moreSources) logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
-    int written;
+    FolderCopy copy(cycle, s, distribution);
     if (distribution) {
         Str target = joinPath(s.Destination, listName);
-        written = writeFileReplacing(list, target.chars, &listTime);
-    } else {
-        written = installList(cycle, s, list, &listTime);
+        if (!writeFileReplacing(list, target.chars, &listTime)) {
+            logFailure(cycle.log(), listName, s, distribution);
+            return false;
+        }
+        return installListedFiles(cycle, s, list, copy, nullptr);
     }
-    if (!written) {
+    StagedSet staged(s.Destination);
+    if (!installList(cycle, s, list, &listTime, staged)) {
         logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
 
     // The report and every accepted entry.
-    FolderCopy copy(cycle, s, distribution);
-    return installListedFiles(cycle, s, list, copy, distribution);
+    return installListedFiles(cycle, s, list, copy, &staged);
 }

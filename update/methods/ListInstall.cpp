@@ -1,5 +1,7 @@
 #include "update/methods/ListInstall.h"
 
+#include <string>
+
 #include "core/FileChecksum.h"
 #include "core/FileReplace.h"
 #include "core/FileStateCache.h"
@@ -10,12 +12,17 @@
 #include "update/cycle/Cycle.h"
 #include "update/list/ListFilter.h"
 #include "update/log/Log.h"
+#include "update/methods/StagedSet.h"
 
 ListServices engineListServices(FileStateCache* states) {
     return ListServices{
         [states](const char* path, std::uint32_t& crc) { return crc32Through(states, path, crc); },
         [](Str& version) { return detectAntivirusVersion(version); }};
 }
+
+namespace {
+const char* const listName = "drweb32.lst";
+} // namespace
 
 Str joinPath(const char* folder, const char* name) {
     Str path = fromText(folder, true);
@@ -24,9 +31,10 @@ Str joinPath(const char* folder, const char* name) {
     return path;
 }
 
-bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* listTime) {
+bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime* listTime,
+                 StagedSet& staged) {
     Str fetched = fromStr(list, true);
-    Str installedPath = joinPath(s.Destination, "drweb32.lst");
+    Str installedPath = joinPath(s.Destination, listName);
     Str newVersions;
     ListPrepared prepared = prepareList(s, installedPath.chars, list, newVersions,
                                         engineListServices(&cycle.fileStates));
@@ -39,13 +47,15 @@ bool installList(Cycle& cycle, Settings& s, Str& list, const platform::FileTime*
     }
     filterUpdateList(s, list);
 
-    Str backupPath = fromStr(installedPath, true);
-    backupPath.appendText(".bak");
-    if (list.equals(fetched))
-        platform::deleteFile(backupPath.chars);
-    else
-        writeFileReplacing(fetched, backupPath.chars, listTime);
-    return writeFileReplacing(list, installedPath.chars, listTime);
+    // Both files are staged: the installed list must describe the installed
+    // bases, so it changes in the same commit as they do.
+    std::string backupName = std::string(listName) + ".bak";
+    if (!list.equals(fetched)) {
+        if (!staged.putText(backupName.c_str(), fetched, listTime)) return false;
+    } else if (platform::fileExists(joinPath(s.Destination, backupName.c_str()).chars)) {
+        staged.remove(backupName);
+    }
+    return staged.putText(listName, list, listTime);
 }
 
 bool isFileNeeded(const char* localPath, const UpdateListEntry& entry, FileStateCache* states) {

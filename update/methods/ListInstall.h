@@ -8,19 +8,22 @@
 
 class Cycle;
 class FileStateCache;
+class StagedSet;
 struct Settings;
 
 // What preparing a list needs from the rest of the engine: file CRCs (through
 // `states` when given) and the installed anti-virus version.
 ListServices engineListServices(FileStateCache* states);
 
-// Installs a fetched "drweb32.lst" into `Destination`: prepares and filters it,
-// keeps the fetched text as "drweb32.lst.bak" when that changed it (and deletes
-// an old ".bak" otherwise), and writes the result as "drweb32.lst", both with
-// `listTime` when given. On return `list` holds the installed text. Logs a newer
-// anti-virus version and marks it in `cycle`. Returns the result of writing
-// the list.
-bool installList(Cycle& cycle, Settings& settings, Str& list, const platform::FileTime* listTime);
+// Installs a fetched "drweb32.lst" into `Destination` through `staged`:
+// prepares and filters it, stages the fetched text as "drweb32.lst.bak" when
+// that changed it (and the deletion of an old ".bak" otherwise), and stages the
+// result as "drweb32.lst", both with `listTime` when given; a file that already
+// holds its text is left alone. On return `list` holds the installed text. Logs
+// a newer anti-virus version and marks it in `cycle`. False when the list
+// could not be prepared or staged.
+bool installList(Cycle& cycle, Settings& settings, Str& list, const platform::FileTime* listTime,
+                 StagedSet& staged);
 
 // True when the file at `localPath` must be fetched: its CRC-32 cannot be taken
 // (missing, or held open by another process) or differs from the entry's. The

@@ -16,6 +16,7 @@
 #include "update/log/Log.h"
 #include "update/methods/ListInstall.h"
 #include "update/methods/ListedFiles.h"
+#include "update/methods/StagedSet.h"
 
 namespace {
 
@@ -26,15 +27,10 @@ bool sameNameNoCase(const char* a, const char* b) {
     return n == std::strlen(b) && compareNoCase(a, b, static_cast<std::int32_t>(n)) == 0;
 }
 
-// The downloaded temporary file must carry the listed CRC (an `entry` is given
-// for a file of the list, none for the list itself) before it may replace the
-// installed file; a wrong one is deleted and the installed file stays.
-Brought commitChecked(const std::string& temp, const UpdateListEntry* entry) {
-    if (entry && !tempMatchesEntry(temp.c_str(), *entry)) return Brought::wrongCrc;
-    char buffer[pathBufferSize];
-    if (temp.size() >= sizeof buffer) return Brought::failed;
-    std::memcpy(buffer, temp.c_str(), temp.size() + 1);
-    return commitTempFile(buffer, 1) ? Brought::done : Brought::failed;
+// The downloaded temporary file must carry the listed CRC before the cycle may
+// commit it; a wrong one is deleted and the installed file stays.
+Brought checked(const std::string& temp, const UpdateListEntry& entry) {
+    return tempMatchesEntry(temp.c_str(), entry) ? Brought::done : Brought::wrongCrc;
 }
 
 // How a packed fetch ended.
@@ -79,14 +75,8 @@ Packed fetchPacked(Cycle& cycle, const char* name, Str* memory, const UpdateList
         platform::deleteFile(temp.c_str());
         return read ? Packed::done : Packed::tryPlain;
     }
-    switch (commitChecked(temp, entry)) {
-    case Brought::done:
-        return Packed::done;
-    case Brought::wrongCrc:
-        return Packed::wrongCrc;
-    default:
-        return Packed::tryPlain;
-    }
+    if (!entry) return Packed::done;
+    return checked(temp, *entry) == Brought::done ? Packed::done : Packed::wrongCrc;
 }
 
 // The network method's way of bringing a file: a fetch from the opened source.
@@ -94,9 +84,10 @@ class NetworkFetch : public ListedFileSource {
   public:
     explicit NetworkFetch(Cycle& cycle) : cycle_(cycle) {}
 
-    Brought bring(const UpdateListEntry& entry, const Str& /*target*/) override {
+    Brought bring(const UpdateListEntry& entry, const Str& target) override {
         Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
         if (cycle_.stopRequested) return Brought::stopped;
+        if (fetched == Brought::failed && outOfRoom(target)) return Brought::noRoom;
         // The files after it are not asked for before the server's time (each
         // fails at once); the wait is told once.
         if (fetched == Brought::failed && cycle_.net.http.retryAfter > 0 && !waitLogged_) {
@@ -107,6 +98,26 @@ class NetworkFetch : public ListedFileSource {
     }
 
   private:
+    // A fetch that failed because the volume is full: the server announced
+    // more bytes than the volume has left. The part already written goes too,
+    // so the failed cycle leaves the volume as it found it.
+    bool outOfRoom(const Str& target) {
+        TransferState& t = cycle_.net.transfer();
+        std::uint64_t free = 0;
+        if (!t.sizeKnown || !platform::freeSpace(cycle_.net.localFolder.chars, free)) return false;
+        std::string temp = std::string(target.chars) + tempSuffix;
+        std::uint64_t have = 0;
+        {
+            platform::File file;
+            if (file.openRead(temp.c_str(), platform::Share::readWrite)) file.size(have);
+        }
+        std::uint64_t need = t.totalSize > have ? t.totalSize - have : 0;
+        if (need <= free) return false;
+        missingRoom = need - free;
+        platform::deleteFile(temp.c_str());
+        return true;
+    }
+
     Cycle& cycle_;
     bool waitLogged_ = false;
 };
@@ -136,7 +147,7 @@ Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const Updat
     if (cycle.stopRequested) return Brought::failed;
     // A failed download keeps its temporary file, which the next run resumes.
     if (!fetched || c.errorFlag()) return Brought::failed;
-    return commitChecked(std::string(c.localFolder.chars) + tempName, entry);
+    return entry ? checked(std::string(c.localFolder.chars) + tempName, *entry) : Brought::done;
 }
 
 bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
@@ -186,12 +197,14 @@ bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
     platform::FileTime listTime = c.transfer().lastModified;
     // A list that could not be prepared (a merge past its bound) or written is
     // never walked: its entries would go in unfiltered.
-    if (!installList(cycle, s, list, c.transfer().lastModifiedValid ? &listTime : nullptr)) {
+    StagedSet staged(s.Destination);
+    if (!installList(cycle, s, list, c.transfer().lastModifiedValid ? &listTime : nullptr,
+                     staged)) {
         cycle.log().event(LogKind::fetchFailed, listName, 0, nullptr);
         return false;
     }
 
     // The report and every accepted entry.
     NetworkFetch fetch(cycle);
-    return installListedFiles(cycle, s, list, fetch, false);
+    return installListedFiles(cycle, s, list, fetch, &staged);
 }
