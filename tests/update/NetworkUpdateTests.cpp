@@ -4,9 +4,9 @@
 // tests/peers/make_mirror.py.
 #include "tests/update/NetworkUpdateFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <algorithm>
 #include <map>
 #include <set>
 
