@@ -14,7 +14,8 @@
 #  - a newer package with SERVICE=1 upgrades it in place (one product), keeps
 #    Zolk.ini, and leaves the service "Zolk" running, which has updated;
 #  - a newer one again without SERVICE keeps the service and Zolk.ini;
-#  - msiexec /x /qn removes program, shortcut and service, keeps Zolk.ini.
+#  - msiexec /x /qn removes program, shortcut, service and its event source,
+#    keeps Zolk.ini (and the log and status files the service wrote).
 set -eu
 work=$1
 build=$2
@@ -168,6 +169,9 @@ running() {
     return 1
 }
 running || fail "SERVICE=1: the service is not running"
+event_source='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Zolk'
+wine reg query "$event_source" /v EventMessageFile 2>/dev/null </dev/null | grep -qi 'zolk\\zolk.exe' ||
+    fail "SERVICE=1: no event source for the service"
 for i in $(seq 100); do [ -f "$c/service-bases/drwtoday.vdb" ] && break; sleep 0.2; done
 [ -f "$c/service-bases/drwtoday.vdb" ] || fail "the service did not update: $(log "$installed/Zolk.log")"
 echo "ok: upgrade with SERVICE=1: one product, Zolk.ini kept, the service runs and updated"
@@ -189,8 +193,9 @@ msiexec /x "$(winepath -w "$msi")"
 run sc query Zolk
 [ "$code" != 0 ] || fail "the service is left after msiexec /x"
 ! shortcut || fail "the shortcut is left after msiexec /x"
+! wine reg query "$event_source" >/dev/null 2>&1 </dev/null || fail "the event source is left after msiexec /x"
 ! registered "$(product "$msi")" || fail "the package is still registered"
 left=$(cd "$installed" && find . | sort | tr '\n' ' ')
-[ "$left" = ". ./Zolk.ini ./Zolk.log " ] || fail "msiexec /x left: $left"
+[ "$left" = ". ./Zolk.ini ./Zolk.log ./Zolk.status " ] || fail "msiexec /x left: $left"
 cmp -s "$installed/Zolk.ini" "$work/Zolk.ini" || fail "msiexec /x changed Zolk.ini"
 echo "ok: msiexec /x removes program, shortcut and service; Zolk.ini stays"

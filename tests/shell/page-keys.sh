@@ -1,6 +1,7 @@
 #!/bin/sh
 # page-keys.sh PREFIX PROGRAM DRIVER: each page's apply writes only its own
-# keys over what the file holds then; the pages' enabling rules.
+# keys over what the file holds then (the more page's StaleBasesDays only when
+# it is not the default); the pages' enabling rules.
 set -eu
 . "$(dirname "$0")/dialog-session.sh"
 printf '[Zolk]\r\nSource=C:\\old\\\r\nDestination=C:\\DrWeb\\\r\nLogLimit=5\r\nHideIcon=0\r\nAutostart=0\r\n' \
@@ -30,6 +31,11 @@ ini_has 'SaveOldBases=0'
 ini_has 'WaitInet=2'
 ini_has 'HideIcon=1'
 ini_has 'Source=C:\new\'
+# The bases' age limit: written when it is not the default 7.
+drive "text|1065|14" "press|12321" "sleep|500"
+ini_has 'StaleBasesDays=14'
+drive "text|1065|7" "press|12321" "sleep|500"
+if grep -q StaleBasesDays "$dir/conf/Zolk.ini"; then echo "the default limit was written"; exit 1; fi
 # "Просмотр журнала" while the sheet is open switches it to the log page.
 drive "page|0" "menu|40008" "sleep|500" "expect-enabled|1032|1" "press|1" no-sheet
 stop_zolk
