@@ -63,7 +63,7 @@ struct Settings {
     // The largest acceptable age of the bases in days; empty: 7, "0": no watch
     // (see staleBasesLimit).
     Str StaleBasesDays;
-    Str StateCache;       // "0": every cycle reads every installed file (see stateCacheEnabled)
+    Str StateCache; // "0": every cycle reads every installed file (see stateCacheEnabled)
     std::int32_t loggingEnabled = 0;
     std::int32_t setupRequested = 0;
     std::int32_t quitRequested = 0;

@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "shell/BasesAgeWatch.h"
 #include "core/CommandLine.h"
+#include "shell/BasesAgeWatch.h"
 #include "shell/ControlChannel.h"
 #include "shell/LogPage.h"
 #include "shell/MainWindow.h"
