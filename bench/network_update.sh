@@ -4,7 +4,11 @@
 # 300 MB), measured in the same run against references:
 #   1. a full update (an empty anti-virus folder) with `zolk /GO`, against curl
 #      fetching the same files one connection each ("Connection: close", one
-#      curl process walking a URL list); the ratio of the times;
+#      curl process walking a URL list), and against curl keeping its
+#      connection across the files (the same process and list, HTTP/1.1
+#      persistent connections); the ratios of the times, the second one
+#      against its goal of 0.8 (`bench/network_update.sh build 3 3000 60`
+#      for 3,000 bases of 20 KiB);
 #   2. the no-change cycle over HTTP (the list fetched, every CRC matching),
 #      against the same cycle with the mirror as a folder source;
 #   3. the peak memory (max RSS) of the full update.
@@ -60,7 +64,7 @@ mkdir -p "$work/curl"
     done
 } >"$work/curl.cfg"
 
-best_full=0 best_nolog=0 best_curl=0 best_http=0 best_folder=0 peak=0
+best_full=0 best_nolog=0 best_curl=0 best_reuse=0 best_http=0 best_folder=0 peak=0
 for ((i = 1; i <= rounds; i++)); do
     # 1 and 3: the full update, and curl.
     rm -rf "$work/bases" "$work/curl"/*
@@ -73,6 +77,10 @@ for ((i = 1; i <= rounds; i++)); do
     start=$(date +%s.%N)
     curl -s -S "${curl_options[@]}" -H 'Connection: close' -K "$work/curl.cfg"
     curl_s=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
+    rm -rf "$work/curl"/*
+    start=$(date +%s.%N)
+    curl -s -S "${curl_options[@]}" -K "$work/curl.cfg"
+    reuse_s=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
     for name in $(sed -n 's/^+\([^,]*\),.*/\1/p' "$mirror/drweb32.lst" | head -50); do
         cmp -s "$mirror/$name" "$work/bases/$name" || { echo "zolk's $name differs" >&2; exit 1; }
     done
@@ -81,18 +89,20 @@ for ((i = 1; i <= rounds; i++)); do
     configure "$mirror/"
     read -r folder _ < <(run_zolk)
     echo "round $i: full update zolk ${full}s (max RSS ${rss} KB), without log ${nolog}s," \
-        "curl ${curl_s}s;" \
+        "curl ${curl_s}s, curl keeping its connection ${reuse_s}s;" \
         "no change: http ${http}s, folder ${folder}s"
     best_full=$(fastest "$best_full" "$full")
     best_nolog=$(fastest "$best_nolog" "$nolog")
     best_curl=$(fastest "$best_curl" "$curl_s")
+    best_reuse=$(fastest "$best_reuse" "$reuse_s")
     best_http=$(fastest "$best_http" "$http")
     best_folder=$(fastest "$best_folder" "$folder")
     peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN { print (b > a ? b : a) }')
 done
 echo "mirror: $(($(wc -l <"$work/curl.cfg") / 2)) files, $total bytes"
-awk -v z="$best_full" -v n="$best_nolog" -v c="$best_curl" -v h="$best_http" -v f="$best_folder" -v p="$peak" 'BEGIN {
+awk -v z="$best_full" -v n="$best_nolog" -v c="$best_curl" -v r="$best_reuse" -v h="$best_http" -v f="$best_folder" -v p="$peak" 'BEGIN {
     printf "full update: zolk %.2fs, curl %.2fs, time ratio zolk/curl %.2f\n", z, c, z / c
+    printf "full update against curl keeping its connection: curl %.2fs, time ratio zolk/curl %.2f (goal <= 0.8)\n", r, z / r
     printf "full update without log: zolk %.2fs, time ratio zolk/curl %.2f\n", n, n / c
     printf "no change: http %.2fs, folder %.2fs, ratio http/folder %.2f\n", h, f, h / f
     printf "peak memory of the full update: %.1f MB (goal < 32 MB)\n", p / 1024

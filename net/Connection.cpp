@@ -48,6 +48,10 @@ int Connection::openConnection(const Str& host, std::int32_t port) {
 }
 
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
-    if (isConnected(SocketSide::peer)) return 0;
+    // A connection serves only the route it was built for: to another
+    // target or through another proxy it is closed and a new one opened.
+    if (stack_.route() == routeOf(settings, type, host, port, secureTarget) &&
+        isConnected(SocketSide::peer))
+        return 0;
     return stack_.open(type, host, port, secureTarget) ? 0 : -1;
 }

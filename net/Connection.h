@@ -67,8 +67,9 @@ class Connection {
     std::int32_t readLine(char* buffer, std::int32_t size, std::int32_t timeoutMs = -1);
 
     // A usable connection to host:port, through the proxy of `type` (the
-    // settings' proxyType without one); reuses a connected socket without looking at its
-    // target. 0 or -1.
+    // settings' proxyType without one, TLS by secureTarget); a connection
+    // still open on the same route (see Route.h) is used again, any other is
+    // closed first. 0 or -1.
     int openConnection(const Str& host, std::int32_t port);
     int openConnection(const Str& host, std::int32_t port, ProxyType type);
 

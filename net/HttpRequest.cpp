@@ -4,6 +4,7 @@
 
 #include "core/Numbers.h"
 #include "net/HttpClient.h"
+#include "net/Route.h"
 #include "net/Url.h"
 
 namespace {
@@ -87,10 +88,8 @@ std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
     bool secure = settings.urlScheme.equalsText("https");
-    // An HTTP proxy would see the request, and it would run unencrypted: an
-    // https URL always goes through the proxy's CONNECT tunnel.
-    if (secure && settings.proxyType == ProxyType::Http)
-        settings.proxyType = ProxyType::HttpsConnect;
+    // A redirect to https leaves an HTTP proxy's proxy form for its tunnel.
+    settings.proxyType = proxyTypeForTarget(settings.proxyType, secure);
 
     if (settings.proxyType != ProxyType::Http &&
         (parts.host.differs(serverHost) || parts.port != serverPort ||

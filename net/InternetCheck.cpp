@@ -12,8 +12,9 @@
 
 #include "core/DeadlineRun.h"
 #include "net/NetContext.h"
-#include "net/ProxySelection.h"
+#include "net/Route.h"
 #include "net/SocketStream.h"
+#include "net/Url.h"
 
 void NetContext::copyCheckSettings(NetContext& to) const {
     to.settings.proxyList = fromStr(settings.proxyList, true);
@@ -37,12 +38,11 @@ std::int32_t NetContext::runInternetCheck() {
     // and serverPort describe the check target whatever its scheme.
     settings.proxyType = ProxyType::Http;
     if (http.buildRequest(url, RequestKind::head) < 0) return 0;
-    if (bypassesProxy(settings, http.serverHost))
-        useDirectRoute(settings);
-    else if (selectProxy(settings, settings.urlScheme) != 0)
-        return 0;
-    if (http.connection.secureTarget && settings.proxyType == ProxyType::Http)
-        settings.proxyType = ProxyType::HttpsConnect;
+    UrlParts target;
+    target.scheme = fromStr(settings.urlScheme, true);
+    target.host = fromStr(http.serverHost, true);
+    target.port = http.serverPort;
+    if (chooseRoute(settings, target) != 0) return 0;
     platform::SocketAddress address;
     if (!resolveEndpoint(http.serverHost, http.serverPort, address)) return 0;
     if (checkMode == 2) return 1;

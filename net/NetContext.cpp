@@ -3,7 +3,7 @@
 
 #include "core/Paths.h"
 #include "net/OriginWaits.h"
-#include "net/ProxySelection.h"
+#include "net/Route.h"
 #include "net/Url.h"
 #include "platform/Files.h"
 
@@ -41,20 +41,11 @@ std::int32_t NetContext::openSource(const Str& source) {
         transport = TransportKind::LocalFile;
         return 1;
     }
-    ProxyType oldType = settings.proxyType;
-    Str oldHost = fromStr(settings.proxyHost, true);
-    std::int32_t oldPort = settings.proxyPort;
     TransportKind oldTransport = transport;
     UrlParts parts;
     if (!parseUrl(text, parts)) return 0;
-    if (bypassesProxy(settings, parts.host))
-        useDirectRoute(settings);
-    else if (selectProxy(settings, parts.scheme) != 0)
-        return 0;
+    if (chooseRoute(settings, parts) != 0) return 0;
     bool secure = parts.scheme.equalsText("https");
-    // An https source is never fetched by the proxy itself: through its tunnel.
-    if (secure && settings.proxyType == ProxyType::Http)
-        settings.proxyType = ProxyType::HttpsConnect;
     if (parts.scheme.equalsText("http") || parts.scheme.equalsText("https"))
         transport = TransportKind::Http;
     else if (parts.scheme.equalsText("ftp"))
@@ -73,13 +64,11 @@ std::int32_t NetContext::openSource(const Str& source) {
     bool ftpClient = transport == TransportKind::Ftp;
     Str& serverHost = ftpClient ? ftp.serverHost : http.serverHost;
     std::int32_t& serverPort = ftpClient ? ftp.serverPort : http.serverPort;
-    if (settings.proxyType != oldType || settings.proxyHost.differs(oldHost) ||
-        settings.proxyPort != oldPort)
-        closeAll();
-    if (settings.proxyType != ProxyType::Http &&
-        (transport != oldTransport || parts.host.differs(serverHost) || parts.port != serverPort ||
-         secure != http.connection.secureTarget))
-        closeAll();
+    // Another route, or the other client: what the previous source left open
+    // is of no use to this one.
+    Route route = routeOf(settings, settings.proxyType, parts.host, parts.port, secure);
+    if (transport != oldTransport || !(route == openedRoute_)) closeAll();
+    openedRoute_ = std::move(route);
     http.connection.secureTarget = secure;
     serverHost = std::move(parts.host);
     serverPort = parts.port;

@@ -5,6 +5,7 @@
 #include "net/ConnectionSettings.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
+#include "net/Route.h"
 #include "net/TransferState.h"
 
 // How the opened source or destination is reached.
@@ -106,6 +107,8 @@ class NetContext {
     static constexpr const char* defaultCheckHost = "www.microsoft.com";
 
   private:
+    // The route to the source opened last (see Route.h).
+    Route openedRoute_;
     // baseUrl + `name` as the transfer operations open it: for a server the
     // name percent-encoded; empty for a name holding a separator.
     Str urlOf(const char* name) const;

@@ -23,6 +23,7 @@ void StreamStack::clear() {
     tls_.reset();
     tunnel_.reset();
     socks_.reset();
+    route_ = Route();
 }
 
 bool StreamStack::openDirect(const Str& host, std::int32_t port, int timeoutMs) {
@@ -86,6 +87,7 @@ bool StreamStack::open(ProxyType route, const Str& host, std::int32_t port, bool
         return false;
     }
     top_ = path;
+    route_ = routeOf(settings_, route, host, port, secure);
     return true;
 }
 

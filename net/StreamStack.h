@@ -6,6 +6,7 @@
 #include "net/ByteStream.h"
 #include "net/ConnectTunnelStream.h"
 #include "net/ConnectionSettings.h"
+#include "net/Route.h"
 #include "net/SocketStream.h"
 #include "net/SocksStream.h"
 #include "net/TlsStream.h"
@@ -34,6 +35,9 @@ class StreamStack {
     // (closed) when any layer fails; then failure() tells why when TLS was
     // the cause.
     bool open(ProxyType route, const Str& host, std::int32_t port, bool secure);
+    // The route of the latest open() that succeeded; a default route (None,
+    // no target) after anything else, which no open() ever asks for.
+    const Route& route() const { return route_; }
     // Closes what is open and connects the bottom to `host` at `port` within
     // `timeoutMs`, with nothing on top.
     bool openDirect(const Str& host, std::int32_t port, int timeoutMs);
@@ -73,4 +77,5 @@ class StreamStack {
     std::optional<TlsStream> tls_;
     ByteStream* top_ = &socketStream_;
     Str failure_;
+    Route route_;
 };

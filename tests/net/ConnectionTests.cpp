@@ -167,11 +167,12 @@ TEST(Connect, RefusedUnresolvableAndReused) {
     ASSERT_TRUE(c.socket().peerAddress(reached));
     EXPECT_EQ(reached.port, peer.port());
     EXPECT_TRUE(c.isConnected(SocketSide::local));
-    // An open socket is reused as it is; the target is not even looked at.
-    EXPECT_EQ(c.openConnection(str("elsewhere"), 1), 0);
+    // An open socket is reused for its own target only; another one closes it.
+    EXPECT_EQ(c.openConnection(localhost(), peer.port()), 0);
     ASSERT_TRUE(c.socket().peerAddress(reached));
     EXPECT_EQ(reached.port, peer.port());
-    c.close();
+    EXPECT_EQ(c.openConnection(str("zolk-no-such-host.invalid"), 1), -1);
+    EXPECT_FALSE(c.socket().isOpen());
 }
 
 // A target name from a URL goes as it is into the CONNECT request and its
@@ -520,6 +521,33 @@ TEST(ConnectTunnel, AnswersOnAKeptConnectionAfterAChunkedRefusal) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("\r\nProxy-Authorization: Basic dTpwdw==\r\n"), std::string::npos);
     EXPECT_EQ(relayed, "ping");
+}
+
+// A kept connection serves the route it was opened for and no other: the
+// same target gets it again, another target gets a connection of its own.
+TEST(OpenConnection, ReusesOnlyTheSameRoute) {
+    auto greeter = [](const char* name) {
+        return [name](platform::Socket& s) {
+            sendText(s, std::string(name) + "\r\n");
+            char c;
+            s.receive(&c, 1, 10000); // until the client closes
+        };
+    };
+    CannedPeer a(greeter("A"));
+    CannedPeer b(greeter("B"));
+    ConnectionSettings settings;
+    settings.receiveTimeout = 2000;
+    Connection c(settings);
+    char line[8];
+    ASSERT_EQ(c.openConnection(localhost(), a.port()), 0);
+    EXPECT_EQ(c.readLine(line, 8), 1);
+    EXPECT_STREQ(line, "A");
+    ASSERT_EQ(c.openConnection(localhost(), a.port()), 0); // the same socket: A accepts once
+    EXPECT_TRUE(c.isConnected(SocketSide::peer));
+    ASSERT_EQ(c.openConnection(localhost(), b.port()), 0);
+    EXPECT_EQ(c.readLine(line, 8), 1);
+    EXPECT_STREQ(line, "B");
+    c.close();
 }
 
 } // namespace

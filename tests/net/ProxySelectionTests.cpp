@@ -11,8 +11,10 @@
 #include "net/ConnectionSettings.h"
 #include "net/NetContext.h"
 #include "net/ProxySelection.h"
+#include "net/Route.h"
 #include "net/Scrambler.h"
 #include "net/SystemProxy.h"
+#include "net/Url.h"
 #include "tests/support/RegistryFixture.h"
 
 using namespace nettest;
@@ -142,6 +144,67 @@ TEST(ProxySelection, BypassResolvesTheHost) {
     EXPECT_EQ(bypassesProxy(connection, str("localhost")), 1);
     connection.bypassList = str("<local>");
     EXPECT_EQ(bypassesProxy(connection, str("127.0.0.1")), 1);
+}
+
+// The way to a URL as every request and the internet check take it: the
+// bypass list first, then the scheme's proxy, and https never in proxy form.
+TEST(ProxySelection, ChooseRoute) {
+    struct Case {
+        const char* url;
+        ProxyType type;
+        const char* proxyHost;
+    };
+    const Case cases[] = {
+        {"http://mirror.example/b", ProxyType::Http, "web"},
+        {"https://mirror.example/b", ProxyType::HttpsConnect, "web"},
+        {"ftp://mirror.example/b", ProxyType::FtpProxy, "ftpgate"},
+        {"http://127.0.0.1/b", ProxyType::None, ""},
+        {"https://127.0.0.1/b", ProxyType::None, ""},
+    };
+    for (const Case& c : cases) {
+        ConnectionSettings settings;
+        settings.proxyList =
+            str("http=http://u:p@web:3128;https=http://web:3128;ftp=ftp://ftpgate:21");
+        // Only the bypassed cases have a list: the others' names are not
+        // looked up.
+        if (c.type == ProxyType::None) settings.bypassList = str("127.0.0.1");
+        UrlParts parts;
+        ASSERT_TRUE(parseUrl(str(c.url), parts));
+        ASSERT_EQ(chooseRoute(settings, parts), 0) << c.url;
+        EXPECT_EQ(settings.proxyType, c.type) << c.url;
+        EXPECT_EQ(text(settings.proxyHost), c.proxyHost) << c.url;
+        if (c.type == ProxyType::None) {
+            EXPECT_TRUE(settings.proxyUser.empty()) << c.url;
+        }
+    }
+}
+
+// Routes decide which requests share a connection: an HTTP proxy in proxy
+// form serves every target, every other route one target only, and a tunnel
+// opened with other credentials is another connection.
+TEST(ProxySelection, RouteEquality) {
+    ConnectionSettings proxy;
+    proxy.proxyHost = str("web");
+    proxy.proxyPort = 3128;
+    proxy.proxyUser = str("u");
+    ConnectionSettings otherUser;
+    otherUser.proxyHost = str("web");
+    otherUser.proxyPort = 3128;
+    otherUser.proxyUser = str("v");
+    auto route = [](const ConnectionSettings& s, ProxyType type, const char* host, bool tls) {
+        return routeOf(s, type, str(host), 80, tls);
+    };
+    EXPECT_TRUE(route(proxy, ProxyType::Http, "a", false) ==
+                route(proxy, ProxyType::Http, "b", false));
+    EXPECT_FALSE(route(proxy, ProxyType::HttpsConnect, "a", true) ==
+                 route(proxy, ProxyType::HttpsConnect, "b", true));
+    EXPECT_FALSE(route(proxy, ProxyType::Socks5, "a", false) ==
+                 route(otherUser, ProxyType::Socks5, "a", false));
+    EXPECT_FALSE(route(proxy, ProxyType::None, "a", false) ==
+                 route(proxy, ProxyType::None, "a", true));
+    EXPECT_TRUE(route(proxy, ProxyType::None, "a", false) ==
+                route(otherUser, ProxyType::None, "a", false));
+    EXPECT_FALSE(route(proxy, ProxyType::None, "a", false) == Route());
 }
 
 TEST(ProxySelection, WildcardsDoNotBlowUp) {
