@@ -70,7 +70,7 @@ can_drop=1
 warm_zolk='' warm_plain='' warm_off='' cold_zolk='' cold_all='' cold_plain=''
 for ((i = 1; i <= rounds; i++)); do
     settings ''
-    cat "$work"/bases/* >/dev/null
+    find "$work/bases" -maxdepth 1 -type f -exec cat {} + >/dev/null
     warm_zolk=$(fastest "$warm_zolk" "$(seconds "$zolk" /GO "/dir:$work")")
     warm_plain=$(fastest "$warm_plain" "$("$plain" "$work/files.txt" | cut -d' ' -f1)")
     if [ "$can_drop" = 1 ]; then
@@ -83,7 +83,7 @@ for ((i = 1; i <= rounds; i++)); do
         cold_plain=$(fastest "$cold_plain" "$("$plain" "$work/files.txt" | cut -d' ' -f1)")
     fi
     settings 'StateCache=0\r\n'
-    cat "$work"/bases/* >/dev/null
+    find "$work/bases" -maxdepth 1 -type f -exec cat {} + >/dev/null
     warm_off=$(fastest "$warm_off" "$(seconds "$zolk" /GO "/dir:$work")")
 done
 settings ''
