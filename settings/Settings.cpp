@@ -163,13 +163,16 @@ bool stateCacheEnabled(const Settings& s) {
     return toBool(s.StateCache);
 }
 
-void defaultSettingsFileName(PathBuffer& buffer) {
+void configFileName(PathBuffer& buffer, const char* name) {
     programDirectory(buffer, pathBufferSize, true);
     addSeparator(buffer);
     std::size_t n = std::strlen(buffer);
-    const char* name = "Zolk.ini";
     if (n + std::strlen(name) < static_cast<std::size_t>(pathBufferSize))
         std::memcpy(buffer + n, name, std::strlen(name) + 1);
+}
+
+void defaultSettingsFileName(PathBuffer& buffer) {
+    configFileName(buffer, "Zolk.ini");
 }
 
 void loadSettings(Settings& s, int noSwitches, const char* fileName) {

@@ -74,7 +74,12 @@ struct Settings {
 // file "Zolk.cache": unless "StateCache" begins with '0'.
 bool stateCacheEnabled(const Settings& settings);
 
-// The settings file: configDirectory (or the executable's folder) + "Zolk.ini".
+// A file of the configuration: configDirectory (or the executable's folder) +
+// `name`; the settings file, the status, the hold and the file-state cache lie
+// side by side there.
+void configFileName(PathBuffer& buffer, const char* name);
+
+// The settings file: configFileName with "Zolk.ini".
 void defaultSettingsFileName(PathBuffer& buffer);
 
 // Reads `fileName` (null: the default file) into every field; a missing file

@@ -177,6 +177,12 @@ int loadText(int number, char* buffer, int size) {
     return platform::loadString(number, buffer, size);
 }
 
+std::string loadedText(int number) {
+    char buffer[512];
+    loadText(number, buffer, static_cast<int>(sizeof buffer));
+    return buffer;
+}
+
 std::vector<Str> languageNames() {
     std::vector<Str> names;
     forEachLanguageFile([&](const char*, const Str& name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "core/Str.h"
@@ -44,6 +45,9 @@ int lookupLanguageText(int number, Str& out);
 // else the built-in string table's (returns its length; 0 when there is none).
 // At most `size` - 1 characters and a terminator go into `buffer`.
 int loadText(int number, char* buffer, int size);
+
+// The same text whole (up to 511 characters), for a log line built around it.
+std::string loadedText(int number);
 
 // The display name of a language file's text: the trimmed "Language" value, or
 // empty when the text does not begin with the header.

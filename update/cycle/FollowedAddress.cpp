@@ -15,10 +15,7 @@ bool hasScheme(const char* address, const char* scheme) {
 }
 
 void logRefusal(UpdateLog& log, int textNumber, const char* address) {
-    char text[256];
-    loadText(textNumber, text, sizeof text);
-    std::string line = text;
-    line += stripCredentials(address).text();
+    std::string line = loadedText(textNumber) + stripCredentials(address).text();
     log.event(LogKind::text, line.c_str(), 0, nullptr);
 }
 

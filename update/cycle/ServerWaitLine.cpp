@@ -6,13 +6,7 @@
 #include "update/log/Log.h"
 
 void logServerWait(UpdateLog& log, std::int64_t seconds, const char* address) {
-    char before[128];
-    char after[32];
-    loadText(1180, before, sizeof before);
-    loadText(1181, after, sizeof after);
-    std::string line = before;
-    line += std::to_string(seconds);
-    line += after;
+    std::string line = loadedText(1180) + std::to_string(seconds) + loadedText(1181);
     line += stripCredentials(address).text();
     log.event(LogKind::text, line.c_str(), 0, nullptr);
 }

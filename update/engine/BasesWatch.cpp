@@ -79,13 +79,8 @@ std::optional<platform::FileTime> ageReference(const CycleStatus& status, platfo
 }
 
 Str staleBasesText(std::int64_t days) {
-    char front[128], back[64];
-    loadText(1170, front, static_cast<int>(sizeof front));
-    loadText(1171, back, static_cast<int>(sizeof back));
-    Str text = fromText(front, true);
-    text.appendText(std::to_string(days).c_str());
-    text.appendText(back);
-    return text;
+    std::string text = loadedText(1170) + std::to_string(days) + loadedText(1171);
+    return fromText(text.c_str(), true);
 }
 
 BasesWatch watchBases(const Settings& settings, platform::FileTime now) {

@@ -1,6 +1,5 @@
 #include "update/engine/StatusFile.h"
 
-#include <cstring>
 #include <set>
 
 #include "core/FileReplace.h"
@@ -8,6 +7,7 @@
 #include "core/Str.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -146,12 +146,7 @@ void parseStatus(const std::string& text, CycleStatus& status) {
 }
 
 void statusFileName(PathBuffer& buffer) {
-    programDirectory(buffer, pathBufferSize, true);
-    addSeparator(buffer);
-    std::size_t n = std::strlen(buffer);
-    const char* name = "Zolk.status";
-    if (n + std::strlen(name) < static_cast<std::size_t>(pathBufferSize))
-        std::memcpy(buffer + n, name, std::strlen(name) + 1);
+    configFileName(buffer, "Zolk.status");
 }
 
 CycleStatus readStatusFile() {

@@ -1,23 +1,18 @@
 #include "update/engine/UpdateHold.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/Paths.h"
 #include "core/Str.h"
 #include "platform/Files.h"
-#include "platform/Process.h"
 #include "settings/Settings.h"
 
 namespace {
 
 std::string holdPath() {
-    PathBuffer settings;
-    defaultSettingsFileName(settings);
-    std::string path = settings;
-    std::size_t cut = path.find_last_of(platform::pathSeparator());
-    path.erase(cut == std::string::npos ? 0 : cut + 1);
-    return path + "Zolk.hold";
+    PathBuffer path;
+    configFileName(path, "Zolk.hold");
+    return path;
 }
 
 // The text that holds, for the settings file as it is now.

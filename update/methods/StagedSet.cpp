@@ -63,12 +63,9 @@ bool StagedSet::putText(const char* name, const Str& text, const platform::FileT
 
 SetCommitted StagedSet::commit(const CommitStepHook& hook) {
     SetCommitted result = commitSet(folder_, changes_, hook);
-    if (result == SetCommitted::stuck) {
-        // The journal now owns the staged files: the next start finishes them.
-        changes_.clear();
-        return result;
-    }
-    if (result == SetCommitted::done) changes_.clear();
+    // Done, or stuck: then the journal owns the staged files and the next start
+    // finishes them. Only an undone commit leaves them for discard().
+    if (result != SetCommitted::undone) changes_.clear();
     return result;
 }
 
