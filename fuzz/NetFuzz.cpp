@@ -1,5 +1,6 @@
 // Arbitrary bytes as the network layer's outside input: a response head, an
-// HTTP date, a URL (and the credential rewriting built on it), a token.
+// HTTP date, a Retry-After value, a URL (and the credential rewriting built on
+// it), a token.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
+#include "net/RetryAfter.h"
 #include "net/Scrambler.h"
 #include "net/Url.h"
 
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CalendarTime time;
     parseHttpDate(text, time);
+
+    // A server's Retry-After never asks for a negative or unbounded wait.
+    std::int64_t wait = -1;
+    const platform::FileTime now = 134000000000000000ull; // a moment in 2025
+    if (parseRetryAfter(text, now, wait) && (wait < 0 || wait > retryAfterLongest)) std::abort();
 
     UrlParts parts;
     parseUrl(text, parts);
