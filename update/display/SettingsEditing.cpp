@@ -1,7 +1,9 @@
 #include "update/display/SettingsEditing.h"
 
 #include <cstring>
+#include <unordered_set>
 
+#include "core/CaseFold.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "net/Scrambler.h"
@@ -11,20 +13,16 @@
 
 std::vector<std::string> joinedItems(const char* text, const char* separator) {
     std::vector<std::string> items;
+    // Folded texts of the items kept: a long log is read in linear time.
+    std::unordered_set<std::string> seen;
+    const CaseFold& fold = CaseFold::instance();
     std::size_t separatorLength = std::strlen(separator);
     const char* start = text;
     while (start && *start) {
         const char* next = separatorLength ? std::strstr(start, separator) : nullptr;
         std::string item = trimmed(std::string_view(
             start, next ? static_cast<std::size_t>(next - start) : std::strlen(start)));
-        bool known = item.empty();
-        for (const std::string& seen : items) {
-            if (!known && seen.size() == item.size() &&
-                compareNoCase(seen.c_str(), item.c_str(), static_cast<std::int32_t>(item.size())) ==
-                    0)
-                known = true;
-        }
-        if (!known) items.push_back(std::move(item));
+        if (!item.empty() && seen.insert(fold.fold(item)).second) items.push_back(std::move(item));
         start = next ? next + separatorLength : nullptr;
     }
     return items;
