@@ -24,8 +24,6 @@ namespace {
 
 // Changes of the log wait here for the page's thread.
 constexpr UINT MSG_LOG_CHANGED = WM_APP + 50;
-// wParam: 1 a cycle runs, 0 none.
-constexpr UINT MSG_LOG_BUSY = WM_APP + 51;
 
 const int translated[] = {IDC_LOG_CLEAR, IDC_LOG_LIMITED};
 
@@ -121,6 +119,8 @@ void command(HWND page, int id, int code) {
     }
     if (code != BN_CLICKED) return;
     if (id == IDC_LOG_CLEAR) {
+        // A click already queued when a cycle started finds it running.
+        if (cycleRunning()) return;
         SendDlgItemMessageA(page, IDC_LOG_LINES, LB_RESETCONTENT, 0, 0);
         char name[MAX_PATH];
         logFileName(name);
@@ -157,7 +157,9 @@ LogPageState::~LogPageState() {
 
 void setLogPageBusy(bool busy) {
     current->cycleBusy = busy;
-    if (HWND page = current->window.load()) PostMessageA(page, MSG_LOG_BUSY, busy ? 1 : 0, 0);
+    // The page lives on this thread: the button changes with the state, not
+    // a message later, when a click may already have come through.
+    if (HWND page = current->window.load()) enable(page, IDC_LOG_CLEAR, !busy);
 }
 
 void closeLogPage() {
@@ -170,10 +172,6 @@ void closeLogPage() {
 INT_PTR CALLBACK logPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_LOG_CHANGED) {
         applyChanges(window, false);
-        return TRUE;
-    }
-    if (message == MSG_LOG_BUSY) {
-        enable(window, IDC_LOG_CLEAR, wParam == 0);
         return TRUE;
     }
     return pageProcedure(definition, window, message, wParam, lParam);

@@ -26,8 +26,8 @@ drive "expect-line|1031|last|$last"
 
 # Stops while a cycle logs, with the page open: the program must keep answering.
 rm -rf "$dir/bases" && mkdir "$dir/bases"
-drive "menu|40004" "sleep|800" "menu|40005" "menu|40004" "sleep|300" "menu|40005" "menu|40004" "menu|40005" \
-      "wait-enabled|1032|1|10" "click|1032" "expect-count|1031|0" "press|1" no-sheet
+drive "menu-now|40004" "sleep|800" "menu-now|40005" "menu-now|40004" "sleep|300" "menu-now|40005" \
+      "menu-now|40004" "menu-now|40005" "wait-enabled|1032|1|10" "click|1032" "expect-count|1031|0" "press|1" no-sheet
 if [ -f "$dir/conf/Zolk.log" ]; then
     echo "the log was not deleted:"
     iconv -f cp1251 -t utf-8 "$dir/conf/Zolk.log"

@@ -45,9 +45,23 @@ bool menuCommand(const Arguments& a, std::string& why) {
     return true;
 }
 
+// For commands that open no window: returns once the program has handled
+// it, so a later step cannot overtake it (a sent message is handled before
+// the posted ones still queued).
+bool menuNowCommand(const Arguments& a, std::string& why) {
+    HWND window = findZolkWindow(20000);
+    if (!window) return why = "no main window", false;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(number(a[1])), 0, SMTO_NORMAL,
+                             20000, &result))
+        return why = "the command was not handled within 20 s", false;
+    return true;
+}
+
 const Step generalSteps[] = {
-    {"sleep", 1, sleepCommand}, // sleep|MILLISECONDS
-    {"menu", 1, menuCommand},   // menu|COMMAND: a tray menu command to the main window
+    {"sleep", 1, sleepCommand},      // sleep|MILLISECONDS
+    {"menu", 1, menuCommand},        // menu|COMMAND: a tray menu command to the main window
+    {"menu-now", 1, menuNowCommand}, // menu-now|COMMAND: the same, waiting until handled
     {nullptr, 0, nullptr},
 };
 
