@@ -89,6 +89,20 @@ TEST(Cycle, StopDuringAMethodEndsInSuccessWithoutAFailureLine) {
     EXPECT_EQ(f.host.exitCode, 0);
 }
 
+TEST(Cycle, AStoppedCycleSilencesOnlyItself) {
+    CycleFixture f(" /GO");
+    f.settings("Source=http://h/\r\nDestination=" + f.dir.path() + "\r\n");
+    f.methods.action = [&] {
+        f.engine.stop();
+        return 0;
+    };
+    f.engine.runCycle(true);
+    // The next cycle's lines are written from its first one on.
+    f.settings("Destination=\r\nSource=C:\\src\r\n");
+    f.engine.runCycle(true);
+    EXPECT_NE(f.log().find(messageNoDestination), std::string::npos) << f.log();
+}
+
 TEST(Cycle, NotRunningOnceTheEndIsTold) {
     CycleFixture f(" /GO");
     f.settings("Source=C:\\src\r\nDestination=" + f.dir.path() + "\r\n");

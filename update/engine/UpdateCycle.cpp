@@ -84,6 +84,11 @@ bool UpdateEngine::runCycle(bool startup) {
     Cycle cycle(*this, startup);
     Settings& s = cycle.settings;
     CycleAttachment attachment(*this, cycle);
+    {
+        // An earlier cycle's stop silences that cycle only.
+        std::lock_guard<std::mutex> guard(cycleLock_);
+        log_.setStopped(stopAsked_.load());
+    }
 
     // Settings, the delay before the update, the log.
     loadSettings(s, 0, nullptr);
@@ -130,8 +135,12 @@ bool UpdateEngine::runCycle(bool startup) {
         // stopped this cycle: then it ends as a stopped one does, and
         // nothing is logged after the stop's own line.
         fillNetContext(cycle.net, s);
-        cycle.stopRequested = stopAsked_.load();
-        log_.setStopped(cycle.stopRequested.load());
+        {
+            // A stop meanwhile is kept, never overwritten.
+            std::lock_guard<std::mutex> guard(cycleLock_);
+            if (stopAsked_) cycle.stopRequested = true;
+            log_.setStopped(cycle.stopRequested.load());
+        }
         cycle.setTrayState(TrayState::busy);
         result = cycle.stopRequested || runMethod(cycle);
         waiting = trayState() != TrayState::busy;

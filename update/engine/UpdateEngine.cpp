@@ -31,11 +31,12 @@ void UpdateEngine::start(bool startup) {
 }
 
 void UpdateEngine::stop() {
-    log_.event(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
-    log_.setStopped(true);
-    stopAsked_ = true;
     {
+        // Whole, so that a cycle taking up the stop sees all of it or none.
         std::lock_guard<std::mutex> guard(cycleLock_);
+        log_.event(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
+        log_.setStopped(true);
+        stopAsked_ = true;
         if (cycle_) {
             cycle_->stopRequested = true;
             // Shutting its sockets down is the one thing another thread may do

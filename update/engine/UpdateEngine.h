@@ -115,6 +115,8 @@ class UpdateEngine : public CycleOwner {
     std::condition_variable endSignal_;
     bool ended_ = true;
 
+    // Guards `cycle_`, and makes a stop (its line, the log's silence,
+    // `stopAsked_`) one step that the update thread takes up whole.
     std::mutex cycleLock_;
     Cycle* cycle_ = nullptr;
     // A stop asked for since the latest start, set by stop() on the window
