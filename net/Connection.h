@@ -38,13 +38,13 @@ class Connection {
     // The socket at the bottom, for its addresses.
     platform::Socket& socket() { return stack_.socket(); }
     // From another thread: ends a blocked call at once; the socket stays the
-    // owner's to close. Also marks the connection as stopped, so that its
-    // failure is never taken for a server's idle close and tried again.
+    // owner's to close. A stop is for good: no connection is opened or used
+    // again after it (a context serves one cycle), so that neither a kept
+    // connection found shut down nor the retry of one makes a new one.
     void shutDown() {
         shutDownAsked_ = true;
         stack_.shutDown();
     }
-    // A stop has shut the connection down since it was opened.
     bool shutDownAsked() const { return shutDownAsked_; }
     // The latest openConnection used the connection already open (one that
     // served earlier requests, which the server may have closed meanwhile).
@@ -90,6 +90,6 @@ class Connection {
     // which serves every target, a connection stays with one origin.
     Str origin_;
     bool reused_ = false;
-    // Set by shutDown on any thread, cleared by the owner's next new open.
+    // Set by shutDown on any thread; read by the owner's thread.
     std::atomic<bool> shutDownAsked_{false};
 };

@@ -1,5 +1,6 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
-# chunked location. Ports: main server, second server (another host:port for
+# chunked location; /few/ serves the update mirrors (once the mirrors peer has
+# made them) closing each connection after its second request. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
 # through a proxy. /proxyauth answers 407 as if it were a proxy, and
 # /rotherauth redirects to /auth/ on the second server; both log the
@@ -39,6 +40,7 @@ peer_start() {
             add_header Proxy-Authenticate 'Basic realm=\"zolk\"' always;
             return 407;
         }
+        location /few/ { alias $dir/www/mirrors/; keepalive_requests 2; }
         location /chunked/ {
             alias $dir/www/files/;
             sub_filter_types *;
