@@ -222,6 +222,39 @@ TEST_F(HttpPeer, KeepAliveReusesTheConnection) {
     EXPECT_EQ(first.port, second.port);
 }
 
+// What an answer leaves for the next request: the connection, when its body
+// was read to its end (a small error body is read and dropped); a large error
+// body costs the connection rather than its reading; a redirect to another
+// origin never takes the connection along.
+TEST_F(HttpPeer, AnAnswerLeavesItsConnectionOnlyWhenItsEndWasRead) {
+    REQUIRE_PEER(nginx, "nginx");
+    http.keepAliveWanted = 1;
+    const struct {
+        const char* path;
+        std::int64_t result;
+        bool sameConnection;
+    } cases[] = {
+        {"/files/missing.bin", -2, true}, {"/bigerror", -2, false},
+        {"/r301", 1000000, true},         {"/files/empty.bin", 0, true},
+        {"/chunked/small.txt", 13, true}, {"/rother", 1000000, false}, // from the second server
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        http.connection.close();
+        std::string body;
+        ASSERT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+        platform::SocketAddress before, after;
+        ASSERT_TRUE(http.connection.socket().localAddress(before));
+        EXPECT_EQ(get(nginx.url(c.path), body), c.result);
+        bool same = http.connection.socket().isOpen() &&
+                    http.connection.socket().localAddress(after) && after.port == before.port;
+        EXPECT_EQ(same, c.sameConnection);
+        // Whatever was left is good for the next request.
+        EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+        EXPECT_EQ(body, nginxFile(nginx, "small.txt"));
+    }
+}
+
 TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     REQUIRE_PEER(scripted, "scripted");
     http.keepAliveWanted = 1;
@@ -232,6 +265,19 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     EXPECT_GT(get(scripted.url("/stale"), second), 0);
     ASSERT_EQ(second.substr(0, 5), "conn-");
     EXPECT_NE(first, second); // served on a new connection
+}
+
+// A kept connection that closes after part of an answer is never asked
+// again on a new one: the request may have been acted on.
+TEST_F(HttpPeer, APartAnswerOnAKeptConnectionIsNotAskedAgain) {
+    REQUIRE_PEER(scripted, "scripted");
+    http.keepAliveWanted = 1;
+    std::string body;
+    EXPECT_GT(get(scripted.url("/halfsecond"), body), 0);
+    ASSERT_TRUE(http.connection.socket().isOpen());
+    EXPECT_EQ(get(scripted.url("/halfsecond"), body), -1); // a new connection would answer
+    EXPECT_TRUE(http.errorFlag);
+    EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
 TEST_F(HttpPeer, ChunkedBodies) {

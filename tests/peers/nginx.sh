@@ -1,5 +1,6 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
-# chunked location; /few/ serves the update mirrors (once the mirrors peer has
+# chunked location; /bigerror answers 404 with a body of 1,000,000 bytes;
+# /few/ serves the update mirrors (once the mirrors peer has
 # made them) closing each connection after its second request. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
 # through a proxy. /proxyauth answers 407 as if it were a proxy, and
@@ -35,6 +36,7 @@ peer_start() {
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
         location = /rotherauth { return 302 http://127.0.0.1:$port2/auth/file.bin; }
         location = /loop { return 302 /loop; }
+        location = /bigerror { error_page 404 =404 /files/file.bin; return 404; }
         location = /proxyauth {
             access_log credentials.log credentials;
             add_header Proxy-Authenticate 'Basic realm=\"zolk\"' always;

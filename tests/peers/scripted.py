@@ -11,6 +11,9 @@ HTTP paths (one request per connection unless noted):
   /changed            1,200 bytes; with a Range, 206 of a total of 1,200
   /stale              Keep-Alive granted, then the connection is closed; the
                       body names the connection's number ("conn-N")
+  /halfsecond         HTTP/1.1 with a length (a kept connection); the next
+                      request on that connection gets half a status line,
+                      then the connection is closed
   /longheader?n=N     a header line of N characters
   /headflood          header lines without end (past any sane head size)
   /digest             401 with a Digest challenge only
@@ -125,6 +128,10 @@ class HttpHandler(socketserver.BaseRequestHandler):
         elif path == "/stale":
             send(http_reply("200 OK", ["Connection: Keep-Alive"], b"conn-%d" % number))
             time.sleep(0.05)
+        elif path == "/halfsecond":
+            send(http_reply("200 OK", [], b"conn-%d" % number))
+            if read_head(sock) is not None:
+                send(b"HTTP/1.")
         elif path == "/longheader":
             n = int(query.partition("=")[2] or "8192")
             line = ("X-Long: " + "a" * n)[:n]
