@@ -33,6 +33,7 @@ inline const std::vector<std::string> mirrorFiles = {"drw44401.vdb", "drw44402.v
 
 // The requests an nginx peer logged to connections.log (see
 // tests/peers/nginx-conf.sh), from a mark on: which connection served each.
+// Tests that share the peer tell their requests apart by the user agent.
 class ConnectionLog {
   public:
     struct Request {
@@ -43,13 +44,14 @@ class ConnectionLog {
     };
     explicit ConnectionLog(const nettest::Peer& peer)
         : path_(peer.dir + "/connections.log"), mark_(nettest::readAll(path_).size()) {}
-    // The requests logged since the mark on `port`, once one for a URI ending
-    // in `last` is there (nginx logs a request just after its answer went
-    // out, which may be a moment after the client has it).
-    std::vector<Request> since(int port, const std::string& last = "") const {
+    // The requests by `agent` logged since the mark on `port`, once one for a
+    // URI ending in `last` is there (nginx logs a request just after its
+    // answer went out, which may be a moment after the client has it).
+    std::vector<Request> since(int port, const std::string& agent,
+                               const std::string& last = "") const {
         std::vector<Request> out;
         for (int tries = 0; tries < 50; ++tries) {
-            out = read(port);
+            out = read(port, agent);
             bool seen = last.empty();
             for (const Request& r : out)
                 seen = seen || (r.uri.size() >= last.size() &&
@@ -67,13 +69,19 @@ class ConnectionLog {
     }
 
   private:
-    std::vector<Request> read(int port) const {
+    std::vector<Request> read(int port, const std::string& agent) const {
         std::string text = nettest::readAll(path_);
         std::istringstream lines(mark_ <= text.size() ? text.substr(mark_) : text);
         std::vector<Request> out;
-        Request r;
-        while (lines >> r.port >> r.connection >> r.nth >> r.uri)
-            if (r.port == port) out.push_back(r);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            Request r;
+            std::string by;
+            if (!(fields >> r.port >> r.connection >> r.nth >> r.uri)) continue;
+            std::getline(fields >> std::ws, by);
+            if (r.port == port && by == agent) out.push_back(r);
+        }
         return out;
     }
     std::string path_;

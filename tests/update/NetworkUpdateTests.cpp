@@ -94,11 +94,12 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         bool overTls = c.source.compare(0, 6, "https:") == 0;
         const nettest::Peer& server = overTls ? tls : nginx;
         ConnectionLog connections(server);
+        std::string agent = "zolk-reuse-" + std::to_string(&c - cases);
         std::filesystem::remove_all(bases);
         std::filesystem::create_directory(bases);
         std::filesystem::remove(root.file("Zolk.log"));
         install("drwtoday.vdb", "an old base");
-        settings(c.source, c.extra);
+        settings(c.source, c.extra + "Agent=" + agent + "\r\n");
         EXPECT_EQ(engine.runCycle(false), 1) << log();
         expectInstalled("plain");
         // Preparing the list moved "drwtoday.vdb" last, so the list as fetched is kept.
@@ -111,7 +112,7 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         EXPECT_EQ(text.find(failedLine), std::string::npos) << text;
         EXPECT_EQ(engine.trayState(), TrayState::idle);
         if (c.reuse != Reuse::notCounted) {
-            auto requests = connections.since(server.port(0), "drwtoday.vdb");
+            auto requests = connections.since(server.port(0), agent, "drwtoday.vdb");
             std::size_t used = ConnectionLog::connections(requests).size();
             // The list, each file, and the packed forms asked for first.
             EXPECT_GT(requests.size(), mirrorFiles.size());
@@ -466,11 +467,12 @@ TEST_F(NetworkUpdate, TheNextMirrorNeverGetsThePreviousMirrorsConnection) {
         // The first has no list: its answers (404) keep the connection open.
         root.write("Zolk.drl", "http://127.0.0.1:" + port + "/mirrors/nolist/\r\n" +
                                    "http://localhost:" + port + "/mirrors/plain/\r\n");
-        settings("", "UseMethod=1\r\nUpdateMethod=1\r\n" + c.extra);
+        std::string agent = std::string("zolk-next-mirror-") + c.name;
+        settings("", "UseMethod=1\r\nUpdateMethod=1\r\nAgent=" + agent + "\r\n" + c.extra);
         EXPECT_EQ(engine.runCycle(false), 1) << log();
         expectInstalled("plain");
         std::set<std::string> first, second;
-        for (const auto& r : connections.since(nginx.port(0), "drwtoday.vdb"))
+        for (const auto& r : connections.since(nginx.port(0), agent, "drwtoday.vdb"))
             (r.uri.find("/nolist/") != std::string::npos ? first : second).insert(r.connection);
         ASSERT_EQ(first.size(), 1u);
         ASSERT_EQ(second.size(), 1u);
@@ -523,12 +525,14 @@ TEST_F(NetworkUpdate, AStopEndsTheKeptConnectionWithoutANewOne) {
             stoppable.stop();
         };
         ConnectionLog connections(slow);
-        settings(slow.url("/slow/"));
+        std::string agent = std::string("zolk-stop-") + (c.midBody ? "body" : "between");
+        settings(slow.url("/slow/"), "Agent=" + agent + "\r\n");
         stoppable.runCycle(false);
         ASSERT_FALSE(stoppedAt.empty());
         EXPECT_TRUE(logs(messageStopped)) << log();
         EXPECT_FALSE(has(stoppedAt));
-        auto requests = connections.since(slow.port(0), c.midBody ? stoppedAt : "drweb32.lst");
+        auto requests =
+            connections.since(slow.port(0), agent, c.midBody ? stoppedAt : "drweb32.lst");
         EXPECT_EQ(ConnectionLog::connections(requests).size(), 1u);
         int fileRequests = 0;
         for (const auto& r : requests) {
