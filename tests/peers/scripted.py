@@ -12,8 +12,8 @@ HTTP paths (one request per connection unless noted):
   /stale              Keep-Alive granted, then the connection is closed; the
                       body names the connection's number ("conn-N")
   /halfsecond         HTTP/1.1 with a length (a kept connection); the next
-                      request on that connection gets half a status line,
-                      then the connection is closed
+                      request on that connection gets part of a head, then
+                      the connection is reset
   /longheader?n=N     a header line of N characters
   /headflood          header lines without end (past any sane head size)
   /digest             401 with a Digest challenge only
@@ -37,6 +37,7 @@ authentication, checks for two empty fields, and then answers HTTP itself.
 """
 import socket
 import socketserver
+import struct
 import sys
 import threading
 import time
@@ -131,7 +132,10 @@ class HttpHandler(socketserver.BaseRequestHandler):
         elif path == "/halfsecond":
             send(http_reply("200 OK", [], b"conn-%d" % number))
             if read_head(sock) is not None:
-                send(b"HTTP/1.")
+                send(b"HTTP/1.1 200 OK\r\nContent-Le")
+                time.sleep(0.2)
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                sock.close()
         elif path == "/longheader":
             n = int(query.partition("=")[2] or "8192")
             line = ("X-Long: " + "a" * n)[:n]
