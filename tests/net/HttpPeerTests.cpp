@@ -267,15 +267,16 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     EXPECT_NE(first, second); // served on a new connection
 }
 
-// A kept connection that closes after part of an answer is never asked
-// again on a new one: the request may have been acted on.
+// A request whose answer on a kept connection broke off after its first bytes
+// (here a head without end) is never sent again on a new connection: the
+// server may have acted on it.
 TEST_F(HttpPeer, APartAnswerOnAKeptConnectionIsNotAskedAgain) {
     REQUIRE_PEER(scripted, "scripted");
     http.keepAliveWanted = 1;
     std::string body;
-    EXPECT_GT(get(scripted.url("/halfsecond"), body), 0);
+    EXPECT_GT(get(scripted.url("/floodsecond"), body), 0);
     ASSERT_TRUE(http.connection.socket().isOpen());
-    EXPECT_EQ(get(scripted.url("/halfsecond"), body), -1); // a new connection would answer
+    EXPECT_EQ(get(scripted.url("/floodsecond"), body), -1); // a new connection would answer
     EXPECT_TRUE(http.errorFlag);
     EXPECT_FALSE(http.connection.socket().isOpen());
 }
