@@ -157,21 +157,25 @@ TEST_F(HttpPeer, BasicAuthAnsweredOnceAndWrongCredentialsDoNotLoop) {
 TEST_F(HttpPeer, CredentialsStayWithTheirServerAfterARedirect) {
     REQUIRE_PEER(nginx, "nginx");
     const std::string log = nginx.dir + "/credentials.log";
-    const std::size_t earlier = readAll(log).size();
-    std::string body;
-    std::string url = nginx.url("/rotherauth");
-    url.insert(7, "zolk:secret@");
-    EXPECT_EQ(get(url, body), -1);
-    EXPECT_EQ(http.serverPort, nginx.port(1));
-    EXPECT_EQ(http.getHeader("Authorization", true).length, 0);
-    // The other server was asked, without them.
-    std::string seen;
-    for (int i = 0; i < 100 && seen.find("/auth/file.bin|") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        seen = readAll(log).substr(earlier);
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        http.keepAliveWanted = keep;
+        const std::size_t earlier = readAll(log).size();
+        std::string body;
+        std::string url = nginx.url("/rotherauth");
+        url.insert(7, "zolk:secret@");
+        EXPECT_EQ(get(url, body), -1);
+        EXPECT_EQ(http.serverPort, nginx.port(1));
+        EXPECT_EQ(http.getHeader("Authorization", true).length, 0);
+        // The other server was asked, without them.
+        std::string seen;
+        for (int i = 0; i < 100 && seen.find("/auth/file.bin|") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = readAll(log).substr(earlier);
+        }
+        EXPECT_NE(seen.find("/auth/file.bin|-|-\n"), std::string::npos);
+        EXPECT_EQ(seen.find("/auth/file.bin|Basic"), std::string::npos);
     }
-    EXPECT_NE(seen.find("/auth/file.bin|-|-\n"), std::string::npos);
-    EXPECT_EQ(seen.find("/auth/file.bin|Basic"), std::string::npos);
 }
 
 TEST_F(HttpPeer, ChallengesWithoutBasic) {
