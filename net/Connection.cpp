@@ -1,5 +1,6 @@
 #include "net/Connection.h"
 
+#include "net/OriginWaits.h"
 #include "net/StreamReading.h"
 
 bool Connection::connectTo(const Str& host, std::int32_t port, std::int32_t timeoutMs) {
@@ -50,8 +51,20 @@ int Connection::openConnection(const Str& host, std::int32_t port) {
 int Connection::openConnection(const Str& host, std::int32_t port, ProxyType type) {
     // A connection serves only the route it was built for: to another
     // target or through another proxy it is closed and a new one opened.
-    if (stack_.route() == routeOf(settings, type, host, port, secureTarget) &&
-        isConnected(SocketSide::peer))
-        return 0;
-    return stack_.open(type, host, port, secureTarget) ? 0 : -1;
+    reused_ = false;
+    if (shutDownAsked_) return -1;
+    Str origin = originOf(settings.urlScheme, host, port);
+    reused_ = stack_.route() == routeOf(settings, type, host, port, secureTarget) &&
+              origin.equals(origin_) && isConnected(SocketSide::peer);
+    if (reused_) return 0;
+    origin_ = Str();
+    if (!stack_.open(type, host, port, secureTarget)) return -1;
+    // A stop that came while this one was being made: its socket may not have
+    // been there to shut down.
+    if (shutDownAsked_) {
+        close();
+        return -1;
+    }
+    origin_ = std::move(origin);
+    return 0;
 }

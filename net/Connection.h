@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "core/Str.h"
@@ -37,8 +38,17 @@ class Connection {
     // The socket at the bottom, for its addresses.
     platform::Socket& socket() { return stack_.socket(); }
     // From another thread: ends a blocked call at once; the socket stays the
-    // owner's to close.
-    void shutDown() { stack_.shutDown(); }
+    // owner's to close. A stop is for good: no connection is opened or used
+    // again after it (a context serves one cycle), so that neither a kept
+    // connection found shut down nor the retry of one makes a new one.
+    void shutDown() {
+        shutDownAsked_ = true;
+        stack_.shutDown();
+    }
+    bool shutDownAsked() const { return shutDownAsked_; }
+    // The latest openConnection used the connection already open (one that
+    // served earlier requests, which the server may have closed meanwhile).
+    bool reused() const { return reused_; }
     // Puts `bottom` in the socket's place (null: back to the socket); the
     // filters of a route then stack on it. It stays the caller's and must
     // outlive its use here.
@@ -68,11 +78,18 @@ class Connection {
 
     // A usable connection to host:port, through the proxy of `type` (the
     // settings' proxyType without one, TLS by secureTarget); a connection
-    // still open on the same route (see Route.h) is used again, any other is
-    // closed first. 0 or -1.
+    // still open on the same route (see Route.h) to the same origin (the
+    // settings' urlScheme, host, port) is used again, any other is closed
+    // first. 0 or -1.
     int openConnection(const Str& host, std::int32_t port);
     int openConnection(const Str& host, std::int32_t port, ProxyType type);
 
   private:
     StreamStack stack_;
+    // The origin the open connection was made for: even on a proxy's route,
+    // which serves every target, a connection stays with one origin.
+    Str origin_;
+    bool reused_ = false;
+    // Set by shutDown on any thread; read by the owner's thread.
+    std::atomic<bool> shutDownAsked_{false};
 };

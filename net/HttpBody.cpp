@@ -5,7 +5,9 @@
 
 std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
     std::uint32_t start = transfer.position;
-    if (chunked) {
+    if (bodyless_) {
+        errorFlag = false;
+    } else if (chunked) {
         std::int32_t r;
         do {
             r = receiveChunk(file, memory);
@@ -13,7 +15,7 @@ std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
         // Chunks carry no length of their own: a known size must be reached.
         if (!errorFlag && transfer.sizeKnown && transfer.position != transfer.totalSize)
             errorFlag = true;
-    } else if (transfer.sizeKnown) {
+    } else if (transfer.sizeKnown || lengthFramed_) {
         std::int64_t n = receiveData(file, transfer.remaining, memory);
         if (n != static_cast<std::int64_t>(transfer.remaining)) errorFlag = true;
     } else {
@@ -22,6 +24,14 @@ std::int32_t HttpClient::receiveBody(BodyFile* file, Str* memory) {
     if (!keepAliveGranted || errorFlag) connection.close();
     if (errorFlag) return -1;
     return static_cast<std::int32_t>(transfer.position - start);
+}
+
+void HttpClient::dropUnreadBody() {
+    if (bodyless_ && keepAliveGranted) return;
+    if (keepAliveGranted && !chunked && lengthFramed_ && transfer.remaining <= maxDroppedBody)
+        receiveBody(nullptr, nullptr);
+    else
+        connection.close();
 }
 
 std::int32_t HttpClient::receiveChunk(BodyFile* file, Str* memory) {

@@ -30,6 +30,9 @@ class HttpClient {
     Str serverPassword;
     std::int32_t serverPort = 0;
     std::int32_t keepAliveWanted = 1;
+    // The latest response leaves the connection open for the next request:
+    // wanted, allowed by the head (keepsConnection) and the body's end known
+    // (a length, chunks, or no body at all).
     std::int32_t keepAliveGranted = 0;
     bool chunked = false;
     bool errorFlag = false;
@@ -78,11 +81,23 @@ class HttpClient {
 
     // Redirects and challenge answers followed within one exchange.
     static constexpr int maxFollowUps = 10;
+    // The longest body of an answer that is not kept (an error, a redirect)
+    // read and dropped to keep the connection; a longer one, or one of
+    // unknown length, costs the connection instead.
+    static constexpr std::uint32_t maxDroppedBody = 64 * 1024;
 
     // The origin the current request goes to (see OriginWaits.h).
     Str origin() const;
 
   private:
+    // The body of an answer that is not kept: dropped (see maxDroppedBody)
+    // or the connection closed.
+    void dropUnreadBody();
+    // Of the latest response: a byte of it arrived; it has no body (a HEAD,
+    // 1xx, 204 or 304); its Content-Length gives the body's end.
+    bool answered_ = false;
+    bool bodyless_ = false;
+    bool lengthFramed_ = false;
     // Keeps the wait that a 429 or 503 answer asks for with Retry-After.
     void noteRetryAfter();
     std::int32_t replaceRequestPath(const Str& path);

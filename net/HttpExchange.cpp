@@ -7,6 +7,7 @@
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = false;
+    answered_ = false;
     if (requestText.empty() ||
         connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
         errorFlag = true;
@@ -23,8 +24,9 @@ std::int32_t HttpClient::sendRequest(bool headOnly) {
 std::int32_t HttpClient::handleStatus(std::int32_t status) {
     if (status < 0) return -1;
     if (status == 200) return 0;
-    // Read and drop the body so that the connection is ready for the next request.
-    if (status != 206) receiveBody(nullptr, nullptr);
+    // The body of an answer that is not the one asked for: dropped so that
+    // the connection is ready for the next request, or the connection closed.
+    if (status != 206) dropUnreadBody();
     switch (status) {
     case 100:
     case 101:
@@ -112,8 +114,11 @@ std::int32_t HttpClient::exchange() {
             }
             continue;
         }
-        // A kept-alive connection that the server dropped: one new connection.
-        if (reconnected) break;
+        // A kept-alive connection that the server closed before answering (its
+        // idle close crossed this request): once, on a new connection. Never
+        // after a byte of an answer (the request may have been acted on),
+        // never on a fresh connection, never after a stop.
+        if (reconnected || answered_ || !connection.reused() || connection.shutDownAsked()) break;
         connection.close();
         reconnected = true;
     }

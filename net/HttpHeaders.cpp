@@ -1,5 +1,6 @@
 #include "net/HttpHeaders.h"
 
+#include <cstring>
 #include <utility>
 
 #include "core/Numbers.h"
@@ -24,6 +25,33 @@ std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n)
         if (n-- == 0) return from + hit;
         from += hit + pattern.length;
     }
+}
+
+// Whether any occurrence of header `name` lists `token` (comma-separated,
+// blanks around, any case).
+bool listsToken(const Str& head, const char* name, const char* token) {
+    std::int32_t tokenLength = static_cast<std::int32_t>(std::strlen(token));
+    constexpr std::int32_t maxOccurrences = 16;
+    for (std::int32_t n = 0; n < maxOccurrences; ++n) {
+        Str value = getHeader(head, name, n);
+        if (value.empty()) return false;
+        std::int32_t at = 0;
+        while (at < value.length) {
+            std::int32_t end = at;
+            while (end < value.length && value.chars[end] != ',')
+                ++end;
+            std::int32_t first = at, last = end;
+            while (first < last && (value.chars[first] == ' ' || value.chars[first] == '\t'))
+                ++first;
+            while (last > first && (value.chars[last - 1] == ' ' || value.chars[last - 1] == '\t'))
+                --last;
+            if (last - first == tokenLength &&
+                compareNoCase(value.chars + first, token, tokenLength) == 0)
+                return true;
+            at = end + 1;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -117,6 +145,14 @@ bool grantsKeepAlive(const Str& head) {
     Str connection = getHeader(head, "Connection");
     if (connection.empty()) connection = getHeader(head, "Proxy-Connection");
     return connection.length == 10 && compareNoCase(connection.chars, "Keep-Alive", 10) == 0;
+}
+
+bool keepsConnection(const Str& head) {
+    if (listsToken(head, "Connection", "close") || listsToken(head, "Proxy-Connection", "close"))
+        return false;
+    if (head.find("HTTP/1.1 ") == 0) return true;
+    return listsToken(head, "Connection", "keep-alive") ||
+           listsToken(head, "Proxy-Connection", "keep-alive");
 }
 
 std::int32_t answerBasicChallenge(const Str& head, Str& request, const char* challengeHeader,

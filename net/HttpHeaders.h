@@ -25,6 +25,11 @@ bool parseChunkSize(const char* line, std::int32_t n, std::int32_t lineSize, std
 // Whether the response head keeps the connection open ("Connection" or,
 // without it, "Proxy-Connection" is "Keep-Alive").
 bool grantsKeepAlive(const Str& head);
+// Whether the response head to an HTTP/1.1 request leaves the connection
+// open for the next one: no "close" among the tokens of "Connection" or
+// "Proxy-Connection", and HTTP/1.1, or HTTP/1.0 with an explicit
+// "keep-alive". Whether the body's end is known is the caller's to add.
+bool keepsConnection(const Str& head);
 // Answers a Basic challenge (`challengeHeader` of the response head) in the
 // request's `answerHeader`: 1 when answered, -1 without a user or when the
 // same answer was refused already, -2 when no Basic challenge was offered.

@@ -47,7 +47,7 @@ bool parseContentRange(const Str& value, ContentRange& out) {
 std::int32_t HttpClient::readResponseHead() {
     errorFlag = false;
     if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
-                            connection.receiveTimedOut)) {
+                            connection.receiveTimedOut, &answered_)) {
         // A peer that went silent leaves nothing worth reusing.
         if (connection.receiveTimedOut) connection.close();
         errorFlag = true;
@@ -69,6 +69,8 @@ std::int32_t HttpClient::parseResponseHead() {
     }
 
     chunked = getHeader("Transfer-Encoding", false).findNoCase("chunked") >= 0;
+    bodyless_ = requestText.find("HEAD") == 0 || (status >= 100 && status < 200) || status == 204 ||
+                status == 304;
 
     transfer.lastModifiedValid = 0;
     Str modified = getHeader("Last-Modified", false);
@@ -87,6 +89,7 @@ std::int32_t HttpClient::parseResponseHead() {
         transfer.sizeKnown = 1;
         transfer.remaining = transfer.totalSize;
     }
+    lengthFramed_ = transfer.sizeKnown != 0;
 
     if (status == 206) {
         // The part is written where it says it starts, so it must be the part
@@ -119,6 +122,8 @@ std::int32_t HttpClient::parseResponseHead() {
         transfer.sizeKnown = 1;
     }
 
-    keepAliveGranted = keepAliveWanted && grantsKeepAlive(responseHead) ? 1 : 0;
+    // A body that runs to the end of the connection ends it.
+    bool endKnown = bodyless_ || chunked || lengthFramed_;
+    keepAliveGranted = keepAliveWanted && endKnown && keepsConnection(responseHead) ? 1 : 0;
     return status;
 }

@@ -70,6 +70,9 @@ std::int32_t NetContext::openSource(const Str& source) {
     if (transport != oldTransport || !(route == openedRoute_)) closeAll();
     openedRoute_ = std::move(route);
     http.connection.secureTarget = secure;
+    // The origin a connection is kept for (see Connection::openConnection),
+    // as the requests to this source will name it.
+    settings.urlScheme = fromStr(parts.scheme, true);
     serverHost = std::move(parts.host);
     serverPort = parts.port;
     baseUrl = std::move(text);

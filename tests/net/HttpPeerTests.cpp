@@ -157,21 +157,25 @@ TEST_F(HttpPeer, BasicAuthAnsweredOnceAndWrongCredentialsDoNotLoop) {
 TEST_F(HttpPeer, CredentialsStayWithTheirServerAfterARedirect) {
     REQUIRE_PEER(nginx, "nginx");
     const std::string log = nginx.dir + "/credentials.log";
-    const std::size_t earlier = readAll(log).size();
-    std::string body;
-    std::string url = nginx.url("/rotherauth");
-    url.insert(7, "zolk:secret@");
-    EXPECT_EQ(get(url, body), -1);
-    EXPECT_EQ(http.serverPort, nginx.port(1));
-    EXPECT_EQ(http.getHeader("Authorization", true).length, 0);
-    // The other server was asked, without them.
-    std::string seen;
-    for (int i = 0; i < 100 && seen.find("/auth/file.bin|") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        seen = readAll(log).substr(earlier);
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        http.keepAliveWanted = keep;
+        const std::size_t earlier = readAll(log).size();
+        std::string body;
+        std::string url = nginx.url("/rotherauth");
+        url.insert(7, "zolk:secret@");
+        EXPECT_EQ(get(url, body), -1);
+        EXPECT_EQ(http.serverPort, nginx.port(1));
+        EXPECT_EQ(http.getHeader("Authorization", true).length, 0);
+        // The other server was asked, without them.
+        std::string seen;
+        for (int i = 0; i < 100 && seen.find("/auth/file.bin|") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = readAll(log).substr(earlier);
+        }
+        EXPECT_NE(seen.find("/auth/file.bin|-|-\n"), std::string::npos);
+        EXPECT_EQ(seen.find("/auth/file.bin|Basic"), std::string::npos);
     }
-    EXPECT_NE(seen.find("/auth/file.bin|-|-\n"), std::string::npos);
-    EXPECT_EQ(seen.find("/auth/file.bin|Basic"), std::string::npos);
 }
 
 TEST_F(HttpPeer, ChallengesWithoutBasic) {
@@ -222,6 +226,39 @@ TEST_F(HttpPeer, KeepAliveReusesTheConnection) {
     EXPECT_EQ(first.port, second.port);
 }
 
+// What an answer leaves for the next request: the connection, when its body
+// was read to its end (a small error body is read and dropped); a large error
+// body costs the connection rather than its reading; a redirect to another
+// origin never takes the connection along.
+TEST_F(HttpPeer, AnAnswerLeavesItsConnectionOnlyWhenItsEndWasRead) {
+    REQUIRE_PEER(nginx, "nginx");
+    http.keepAliveWanted = 1;
+    const struct {
+        const char* path;
+        std::int64_t result;
+        bool sameConnection;
+    } cases[] = {
+        {"/files/missing.bin", -2, true}, {"/bigerror", -2, false},
+        {"/r301", 1000000, true},         {"/files/empty.bin", 0, true},
+        {"/chunked/small.txt", 13, true}, {"/rother", 1000000, false}, // from the second server
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        http.connection.close();
+        std::string body;
+        ASSERT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+        platform::SocketAddress before, after;
+        ASSERT_TRUE(http.connection.socket().localAddress(before));
+        EXPECT_EQ(get(nginx.url(c.path), body), c.result);
+        bool same = http.connection.socket().isOpen() &&
+                    http.connection.socket().localAddress(after) && after.port == before.port;
+        EXPECT_EQ(same, c.sameConnection);
+        // Whatever was left is good for the next request.
+        EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
+        EXPECT_EQ(body, nginxFile(nginx, "small.txt"));
+    }
+}
+
 TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     REQUIRE_PEER(scripted, "scripted");
     http.keepAliveWanted = 1;
@@ -232,6 +269,20 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     EXPECT_GT(get(scripted.url("/stale"), second), 0);
     ASSERT_EQ(second.substr(0, 5), "conn-");
     EXPECT_NE(first, second); // served on a new connection
+}
+
+// A request whose answer on a kept connection broke off after its first bytes
+// (here a head without end) is never sent again on a new connection: the
+// server may have acted on it.
+TEST_F(HttpPeer, APartAnswerOnAKeptConnectionIsNotAskedAgain) {
+    REQUIRE_PEER(scripted, "scripted");
+    http.keepAliveWanted = 1;
+    std::string body;
+    EXPECT_GT(get(scripted.url("/floodsecond"), body), 0);
+    ASSERT_TRUE(http.connection.socket().isOpen());
+    EXPECT_EQ(get(scripted.url("/floodsecond"), body), -1); // a new connection would answer
+    EXPECT_TRUE(http.errorFlag);
+    EXPECT_FALSE(http.connection.socket().isOpen());
 }
 
 TEST_F(HttpPeer, ChunkedBodies) {

@@ -85,6 +85,50 @@ TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
     EXPECT_FALSE(http.connection.secureTarget);
 }
 
+// A connection is left for the next request only when it was wanted, the
+// head allows it (HTTP/1.1 without "close", HTTP/1.0 only with
+// "keep-alive") and the body's end is known: a length, chunks, or no body.
+TEST_F(RequestText, AConnectionIsKeptOnlyWhenTheAnswersEndIsKnown) {
+    const struct {
+        RequestKind kind;
+        const char* head;
+        bool kept;
+    } cases[] = {
+        {RequestKind::get, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", true},
+        {RequestKind::get, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {RequestKind::get, "HTTP/1.1 200 OK\r\n\r\n", false}, // up to the close
+        {RequestKind::get, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 5\r\n\r\n",
+         false},
+        {RequestKind::get,
+         "HTTP/1.1 200 OK\r\nConnection: Upgrade ,CLOSE\r\nContent-Length: 5\r\n\r\n", false},
+        {RequestKind::get,
+         "HTTP/1.1 200 OK\r\nProxy-Connection: close\r\nContent-Length: 5\r\n\r\n", false},
+        {RequestKind::get, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n", false},
+        {RequestKind::get, "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 5\r\n\r\n",
+         true},
+        {RequestKind::get, "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n\r\n", false},
+        {RequestKind::get, "HTTP/1.1 204 No Content\r\n\r\n", true},
+        {RequestKind::get, "HTTP/1.1 304 Not Modified\r\n\r\n", true},
+        {RequestKind::head, "HTTP/1.1 200 OK\r\n\r\n", true},
+        {RequestKind::get, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4/*\r\n\r\n",
+         false},
+        {RequestKind::get,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4/*\r\nContent-Length: "
+         "5\r\n\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        for (int wanted : {0, 1}) {
+            http.keepAliveWanted = wanted;
+            build("http://h/a", c.kind);
+            http.responseHead = str(c.head);
+            EXPECT_GT(http.parseResponseHead(), 0);
+            EXPECT_EQ(http.keepAliveGranted, wanted && c.kept ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(RequestText, EmptyPathBecomesSlash) {
     EXPECT_EQ(build("h").substr(0, 16), "GET / HTTP/1.1\r\n");
     http.settings.proxyType = ProxyType::Http;

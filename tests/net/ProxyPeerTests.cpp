@@ -119,24 +119,29 @@ TEST(ProxyCredentials, NeverGoToTheServer) {
     NetContext net;
     net.settings.userAgent = str("Zolk-Test");
     net.settings.receiveTimeout = 10000;
-    net.http.keepAliveWanted = 0;
-    for (const auto& r : routes) {
-        SCOPED_TRACE(r.what);
-        net.settings.proxyList = str(r.proxyList);
-        Str body;
-        EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/files/small.txt")), body), 1);
-        EXPECT_EQ(text(body), "hello, zolk\r\n");
-        EXPECT_EQ(net.settings.proxyType, r.route);
-        EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/proxyauth")), body), 0);
+    // With kept connections too: one kept for a route never carries the
+    // next route's requests.
+    for (int keep : {0, 1}) {
+        net.http.keepAliveWanted = keep;
+        for (const auto& r : routes) {
+            SCOPED_TRACE(r.what);
+            SCOPED_TRACE(keep);
+            net.settings.proxyList = str(r.proxyList);
+            Str body;
+            EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/files/small.txt")), body), 1);
+            EXPECT_EQ(text(body), "hello, zolk\r\n");
+            EXPECT_EQ(net.settings.proxyType, r.route);
+            EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/proxyauth")), body), 0);
+        }
     }
-    // nginx writes a line once it has answered: one per route, none of them
-    // with credentials of any kind.
+    // nginx writes a line once it has answered: one per route and way, none
+    // of them with credentials of any kind.
     std::vector<std::string> lines;
-    for (int i = 0; i < 100 && lines.size() < std::size(routes); ++i) {
+    for (int i = 0; i < 100 && lines.size() < 2 * std::size(routes); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         lines = linesFrom(readAll(log).substr(earlier), "/proxyauth|");
     }
-    EXPECT_EQ(lines.size(), std::size(routes));
+    EXPECT_EQ(lines.size(), 2 * std::size(routes));
     for (const std::string& line : lines)
         EXPECT_EQ(line, "/proxyauth|-|-");
 }

@@ -1,5 +1,7 @@
 # nginx: files with Range support, Basic auth, redirects, 404, keep-alive and a
-# chunked location. Ports: main server, second server (another host:port for
+# chunked location; /bigerror answers 404 with a body of 1,000,000 bytes;
+# /few/ serves the update mirrors (once the mirrors peer has
+# made them) closing each connection after its second request. Ports: main server, second server (another host:port for
 # redirects). Listens on [::1] too, for a target only reachable by name
 # through a proxy. /proxyauth answers 407 as if it were a proxy, and
 # /rotherauth redirects to /auth/ on the second server; both log the
@@ -34,11 +36,13 @@ peer_start() {
         location = /rother { return 302 http://127.0.0.1:$port2/files/file.bin; }
         location = /rotherauth { return 302 http://127.0.0.1:$port2/auth/file.bin; }
         location = /loop { return 302 /loop; }
+        location = /bigerror { error_page 404 =404 /files/file.bin; return 404; }
         location = /proxyauth {
             access_log credentials.log credentials;
             add_header Proxy-Authenticate 'Basic realm=\"zolk\"' always;
             return 407;
         }
+        location /few/ { alias $dir/www/mirrors/; keepalive_requests 2; }
         location /chunked/ {
             alias $dir/www/files/;
             sub_filter_types *;

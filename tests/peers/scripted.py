@@ -11,6 +11,8 @@ HTTP paths (one request per connection unless noted):
   /changed            1,200 bytes; with a Range, 206 of a total of 1,200
   /stale              Keep-Alive granted, then the connection is closed; the
                       body names the connection's number ("conn-N")
+  /floodsecond        HTTP/1.1 with a length (a kept connection); the next
+                      request on that connection gets a head without end
   /longheader?n=N     a header line of N characters
   /headflood          header lines without end (past any sane head size)
   /digest             401 with a Digest challenge only
@@ -125,6 +127,15 @@ class HttpHandler(socketserver.BaseRequestHandler):
         elif path == "/stale":
             send(http_reply("200 OK", ["Connection: Keep-Alive"], b"conn-%d" % number))
             time.sleep(0.05)
+        elif path == "/floodsecond":
+            send(http_reply("200 OK", [], b"conn-%d" % number))
+            if read_head(sock) is not None:
+                send(b"HTTP/1.1 200 OK\r\n")
+                try:
+                    for i in range(100000):
+                        send(b"X-Flood-%d: %s\r\n" % (i, b"f" * 100))
+                except OSError:
+                    pass
         elif path == "/longheader":
             n = int(query.partition("=")[2] or "8192")
             line = ("X-Long: " + "a" * n)[:n]

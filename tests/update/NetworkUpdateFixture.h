@@ -3,11 +3,15 @@
 // the mirrors of tests/peers/make_mirror.py, served by the real test peers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,63 @@ namespace netupdate {
 // The files of every test mirror, in list order.
 inline const std::vector<std::string> mirrorFiles = {"drw44401.vdb", "drw44402.vdb", "drwtoday.vdb",
                                                      "drwnews.txt",  "readme.txt",   "empty.txt"};
+
+// The requests an nginx peer logged to connections.log (see
+// tests/peers/nginx-conf.sh), from a mark on: which connection served each.
+// Tests that share the peer tell their requests apart by the user agent.
+class ConnectionLog {
+  public:
+    struct Request {
+        int port = 0;
+        std::string connection;
+        int nth = 0; // the request's number on its connection, from 1
+        std::string uri;
+    };
+    explicit ConnectionLog(const nettest::Peer& peer)
+        : path_(peer.dir + "/connections.log"), mark_(nettest::readAll(path_).size()) {}
+    // The requests by `agent` logged since the mark on `port`, once one for a
+    // URI ending in `last` is there (nginx logs a request just after its
+    // answer went out, which may be a moment after the client has it).
+    std::vector<Request> since(int port, const std::string& agent,
+                               const std::string& last = "") const {
+        std::vector<Request> out;
+        for (int tries = 0; tries < 50; ++tries) {
+            out = read(port, agent);
+            bool seen = last.empty();
+            for (const Request& r : out)
+                seen = seen || (r.uri.size() >= last.size() &&
+                                r.uri.compare(r.uri.size() - last.size(), last.size(), last) == 0);
+            if (seen) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return out;
+    }
+    static std::set<std::string> connections(const std::vector<Request>& requests) {
+        std::set<std::string> out;
+        for (const Request& r : requests)
+            out.insert(r.connection);
+        return out;
+    }
+
+  private:
+    std::vector<Request> read(int port, const std::string& agent) const {
+        std::string text = nettest::readAll(path_);
+        std::istringstream lines(mark_ <= text.size() ? text.substr(mark_) : text);
+        std::vector<Request> out;
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            Request r;
+            std::string by;
+            if (!(fields >> r.port >> r.connection >> r.nth >> r.uri)) continue;
+            std::getline(fields >> std::ws, by);
+            if (r.port == port && by == agent) out.push_back(r);
+        }
+        return out;
+    }
+    std::string path_;
+    std::size_t mark_;
+};
 
 // A host that also records the retries announced: (kind, seconds).
 class RetryRecordingHost : public RecordingHost {

@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FileStateAging.h"
 #include "tests/support/TmpfsMount.h"
+#include "tests/support/TrustedRoot.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleNetContext.h"
 #include "update/engine/StatusFile.h"
@@ -34,6 +35,18 @@ std::string proxyUrl(const nettest::Peer& peer, const char* scheme, const char* 
     return std::string(scheme) + "://" + credentials + "127.0.0.1:" + std::to_string(peer.port());
 }
 
+// How the connections to an nginx peer went in one cycle.
+enum class Reuse {
+    notCounted, // not an nginx peer's client connection (FTP, an HTTP proxy's own)
+    one,        // every request on one connection
+    twoEach,    // keepalive_requests 2: each connection closed after its second
+};
+
+// Each way to a mirror brings the same files with the same log. Over HTTP the
+// cycle keeps one connection to the mirror (tinyproxy closes each of its
+// client connections after an answer, so through it a new one is made as
+// the old is found closed), and a server that closes a connection after
+// every second request costs nothing but new connections.
 TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
     REQUIRE_PEER(mirrors, "mirrors");
     REQUIRE_PEER(nginx, "nginx");
@@ -41,22 +54,36 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
     nettest::Peer microsocks = nettest::peer("microsocks");
     nettest::Peer dante = nettest::peer("dante");
     nettest::Peer vsftpd = nettest::peer("vsftpd");
+    nettest::Peer tls = nettest::peer("tlsnginx");
+    bool tlsReady = tls.ready && trustTestRoot(tls.dir + "/ca.crt");
+    std::string tlsUrl = "https://127.0.0.1:" + std::to_string(tls.port(0)) + "/mirrors/plain/";
     struct Case {
         const char* name;
         bool ready;
         std::string source, extra;
+        Reuse reuse;
     } cases[] = {
-        {"direct", true, nginxUrl(nginx, "plain"), ""},
+        {"direct", true, nginxUrl(nginx, "plain"), "", Reuse::one},
         {"tinyproxy", tinyproxy.ready, nginxUrl(nginx, "plain"),
-         "UseProxy=1\r\nProxy=" + proxyUrl(tinyproxy, "http") + "\r\n"},
+         "UseProxy=1\r\nProxy=" + proxyUrl(tinyproxy, "http") + "\r\n", Reuse::notCounted},
         {"tinyproxy tunnel", tinyproxy.ready, nginxUrl(nginx, "plain"),
-         "UseProxy=1\r\nProxy=http=" + proxyUrl(tinyproxy, "https") + "\r\n"},
+         "UseProxy=1\r\nProxy=http=" + proxyUrl(tinyproxy, "https") + "\r\n", Reuse::one},
         {"microsocks", microsocks.ready, nginxUrl(nginx, "plain"),
-         "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n"},
+         "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n",
+         Reuse::one},
         {"dante socks4", dante.ready, nginxUrl(nginx, "plain"),
-         "UseProxy=1\r\nProxy=socks4://127.0.0.1:" + std::to_string(dante.port(0)) + "\r\n"},
+         "UseProxy=1\r\nProxy=socks4://127.0.0.1:" + std::to_string(dante.port(0)) + "\r\n",
+         Reuse::one},
         {"vsftpd", vsftpd.ready,
-         "ftp://127.0.0.1:" + std::to_string(vsftpd.port()) + "/mirrors/plain/", ""},
+         "ftp://127.0.0.1:" + std::to_string(vsftpd.port()) + "/mirrors/plain/", "",
+         Reuse::notCounted},
+        {"closing after two requests", true, nginx.url("/few/plain/"), "", Reuse::twoEach},
+        {"tls", tlsReady, tlsUrl, "", Reuse::one},
+        {"tls through a CONNECT tunnel", tlsReady && tinyproxy.ready, tlsUrl,
+         "UseProxy=1\r\nProxy=" + proxyUrl(tinyproxy, "http") + "\r\n", Reuse::one},
+        {"tls through socks5", tlsReady && microsocks.ready, tlsUrl,
+         "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n",
+         Reuse::one},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,11 +91,15 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
             std::printf("skipped %s: the peer is not running\n", c.name);
             continue;
         }
+        bool overTls = c.source.compare(0, 6, "https:") == 0;
+        const nettest::Peer& server = overTls ? tls : nginx;
+        ConnectionLog connections(server);
+        std::string agent = "zolk-reuse-" + std::to_string(&c - cases);
         std::filesystem::remove_all(bases);
         std::filesystem::create_directory(bases);
         std::filesystem::remove(root.file("Zolk.log"));
         install("drwtoday.vdb", "an old base");
-        settings(c.source, c.extra);
+        settings(c.source, c.extra + "Agent=" + agent + "\r\n");
         EXPECT_EQ(engine.runCycle(false), 1) << log();
         expectInstalled("plain");
         // Preparing the list moved "drwtoday.vdb" last, so the list as fetched is kept.
@@ -80,6 +111,20 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         EXPECT_NE(text.find("empty.txt - OK\r\n"), std::string::npos) << text;
         EXPECT_EQ(text.find(failedLine), std::string::npos) << text;
         EXPECT_EQ(engine.trayState(), TrayState::idle);
+        if (c.reuse != Reuse::notCounted) {
+            auto requests = connections.since(server.port(0), agent, "drwtoday.vdb");
+            std::size_t used = ConnectionLog::connections(requests).size();
+            // The list, each file, and the packed forms asked for first.
+            EXPECT_GT(requests.size(), mirrorFiles.size());
+            if (c.reuse == Reuse::one) {
+                EXPECT_EQ(used, 1u);
+            }
+            if (c.reuse == Reuse::twoEach) {
+                EXPECT_EQ(used, (requests.size() + 1) / 2);
+                for (const auto& r : requests)
+                    EXPECT_LE(r.nth, 2) << r.uri;
+            }
+        }
         // Each file was announced by name and its transfer reported to the end.
         for (const std::string& name : mirrorFiles) {
             SCOPED_TRACE(name);
@@ -392,6 +437,112 @@ TEST_F(NetworkUpdate, OwnMirrorListTriesEachSourceUntilOneWorks) {
         } else {
             EXPECT_FALSE(has("drw44401.vdb"));
         }
+    }
+}
+
+// A mirror list that moves on to another origin never takes the connection
+// made for the one before along, even when both are the same server under
+// two names: directly and through a SOCKS tunnel (whose route names its
+// target).
+TEST_F(NetworkUpdate, TheNextMirrorNeverGetsThePreviousMirrorsConnection) {
+    REQUIRE_PEER(mirrors, "mirrors");
+    REQUIRE_PEER(nginx, "nginx");
+    nettest::Peer microsocks = nettest::peer("microsocks");
+    std::string port = std::to_string(nginx.port(0));
+    struct Case {
+        const char* name;
+        bool ready;
+        std::string extra;
+    } cases[] = {
+        {"direct", true, ""},
+        {"socks5", microsocks.ready,
+         "UseProxy=1\r\nProxy=" + proxyUrl(microsocks, "socks5", "zolk:secret@") + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ready) continue;
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        ConnectionLog connections(nginx);
+        // The first has no list: its answers (404) keep the connection open.
+        root.write("Zolk.drl", "http://127.0.0.1:" + port + "/mirrors/nolist/\r\n" +
+                                   "http://localhost:" + port + "/mirrors/plain/\r\n");
+        std::string agent = std::string("zolk-next-mirror-") + c.name;
+        settings("", "UseMethod=1\r\nUpdateMethod=1\r\nAgent=" + agent + "\r\n" + c.extra);
+        EXPECT_EQ(engine.runCycle(false), 1) << log();
+        expectInstalled("plain");
+        std::set<std::string> first, second;
+        for (const auto& r : connections.since(nginx.port(0), agent, "drwtoday.vdb"))
+            (r.uri.find("/nolist/") != std::string::npos ? first : second).insert(r.connection);
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_NE(*first.begin(), *second.begin());
+    }
+}
+
+// A host that stops the engine the moment a hook says so, on the cycle's
+// thread, at a point of the transfer the test chooses.
+class StoppingHost : public RetryRecordingHost {
+  public:
+    std::function<void(ProgressKind kind, const std::string& text, std::uint64_t done)> hook;
+    void progressMessage(const ProgressMessage& m) override {
+        RetryRecordingHost::progressMessage(m);
+        if (hook) hook(m.kind, m.text, 0);
+    }
+    void transferMoved(std::uint64_t done, std::uint64_t total) override {
+        RetryRecordingHost::transferMoved(done, total);
+        Shown last;
+        {
+            std::lock_guard<std::mutex> guard(progressLock);
+            if (shown.empty()) return;
+            last = shown.back();
+        }
+        if (hook) hook(last.kind, last.text, done);
+    }
+};
+
+// A stop ends the cycle on the connection it had: stopped while the kept
+// connection waits for the next request, or in the middle of a body, no new
+// connection is made and nothing more is asked for.
+TEST_F(NetworkUpdate, AStopEndsTheKeptConnectionWithoutANewOne) {
+    REQUIRE_PEER(slow, "slowhttp");
+    struct Case {
+        const char* name;
+        bool midBody; // else when the first file is announced, before its request
+    } cases[] = {{"between requests", false}, {"in a body", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(bases);
+        std::filesystem::create_directory(bases);
+        StoppingHost stopping;
+        UpdateEngine stoppable{stopping};
+        std::string stoppedAt;
+        stopping.hook = [&](ProgressKind kind, const std::string& text, std::uint64_t done) {
+            if (kind != ProgressKind::fetching || !stoppedAt.empty() ||
+                text.find(".vdb") == std::string::npos || (c.midBody && done == 0))
+                return;
+            stoppedAt = text;
+            stoppable.stop();
+        };
+        ConnectionLog connections(slow);
+        std::string agent = std::string("zolk-stop-") + (c.midBody ? "body" : "between");
+        settings(slow.url("/slow/"), "Agent=" + agent + "\r\n");
+        stoppable.runCycle(false);
+        ASSERT_FALSE(stoppedAt.empty());
+        EXPECT_TRUE(logs(messageStopped)) << log();
+        EXPECT_FALSE(has(stoppedAt));
+        auto requests =
+            connections.since(slow.port(0), agent, c.midBody ? stoppedAt : "drweb32.lst");
+        EXPECT_EQ(ConnectionLog::connections(requests).size(), 1u);
+        int fileRequests = 0;
+        for (const auto& r : requests) {
+            bool list = r.uri.find("drweb32.lst") != std::string::npos;
+            bool stoppedFile = r.uri.find(stoppedAt) != std::string::npos;
+            EXPECT_TRUE(list || stoppedFile) << r.uri;
+            if (stoppedFile) ++fileRequests;
+        }
+        // Between requests the stop comes before the file is asked for.
+        EXPECT_EQ(fileRequests, c.midBody ? 1 : 0);
     }
 }
 

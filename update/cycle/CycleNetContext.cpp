@@ -6,7 +6,8 @@
 #include "settings/Settings.h"
 
 void fillNetContext(NetContext& c, const Settings& s) {
-    c.http.keepAliveWanted = 0;
+    // One connection to a mirror serves the cycle's requests to it.
+    c.http.keepAliveWanted = 1;
     c.settings.userAgent = fromStr(s.Agent, true);
     c.checkTimeout = s.InetCheckTimeout;
     c.checkUrl = fromStr(s.InetCheckURL, true);

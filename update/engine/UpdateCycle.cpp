@@ -143,6 +143,9 @@ bool UpdateEngine::runCycle(bool startup) {
         }
         cycle.setTrayState(TrayState::busy);
         result = cycle.stopRequested || runMethod(cycle);
+        // The mirror's kept HTTP connection is not held open while programs
+        // run; the distribution opens what it needs (FTP keeps its logon).
+        cycle.net.http.connection.close();
         waiting = trayState() != TrayState::busy;
         record.source = stripCredentials(s.Source).text();
 
