@@ -282,7 +282,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     setSource(s, work);
 
     // Extraction, in index order.
-    Str lines;
+    CollectedEntries collected;
     if (!cycle.unzip.load()) {
         cycle.log().event(LogKind::noUnzipLibrary, "", 0, nullptr);
     } else {
@@ -293,11 +293,11 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
             if (item.name.empty()) continue;
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
-            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
                                       s.Destination, &cycle.fileStates))
                 continue;
             if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
-                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
                                       s.Destination, &cycle.fileStates);
         }
     }
@@ -305,6 +305,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     // Installation of what was extracted; an empty work folder just goes.
     cycle.unzip.free();
     if (cycle.stopRequested) return true;
+    Str lines = collected.text();
     if (lines.empty()) {
         platform::removeDirectory(work.chars);
         return true;
