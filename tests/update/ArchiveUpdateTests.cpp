@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/Files.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
 
@@ -117,9 +118,20 @@ TEST_F(ArchiveUpdate, OnlyChangedArchivesAreFetchedAgain) {
         ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
         // Unchanged: same digest, or same date and size against the index copy.
+        // The copy already holds the server's index: it is not written again.
         install("drw44402.vdb", "damaged base");
+        platform::FileState copyBefore, copyAfter;
+        ASSERT_TRUE(platform::fileState(cached("info.txt").c_str(), copyBefore));
         ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
+        expectBases(archivedBases);
+        ASSERT_TRUE(platform::fileState(cached("info.txt").c_str(), copyAfter));
+        EXPECT_TRUE(copyAfter == copyBefore);
+        // A copy that differs from the server's index is written anew.
+        std::string index = nettest::readAll(tree(std::string(kind) + "/info.txt"));
+        std::ofstream(cached("info.txt"), std::ios::binary) << index << "\r\n";
+        ASSERT_EQ(engine.runCycle(false), 1) << log();
+        nettest::expectSameFile(nettest::readAll(cached("info.txt")), index);
         expectBases(archivedBases);
     }
 }

@@ -8,11 +8,12 @@ class EditableList;
 
 // Extraction of one ZIP archive into the archive method's work folder.
 
-// The entry lines a run collects from its archives. Kept indexed from one
-// archive to the next: each archive's lines are a few lookups, where making the
-// list afresh for every archive re-indexed all that was collected before it.
-// Each merge gives the text mergeEntryLines gives (one that would rewrite too
-// much leaves the lines as they were).
+// Entry lines kept indexed over several merges: the lines a run collects from
+// its archives, one archive after the other, and the work list made from them.
+// Each merge is a few lookups, where making the list afresh for every merge
+// re-indexed all that was collected before it. Each gives the text
+// mergeEntryLines gives (one that would rewrite too much leaves the lines as
+// they were).
 class CollectedEntries {
   public:
     explicit CollectedEntries(const Str& text = Str());

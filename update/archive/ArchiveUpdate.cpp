@@ -147,7 +147,8 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     cycle.fileStates.trustFolder(cache.chars);
     Str indexCopy = joinPath(cache.chars, indexName);
     Str oldIndex;
-    oldIndex.readFile(indexCopy.chars);
+    platform::FileTime oldIndexTime = 0;
+    const bool haveOldIndex = oldIndex.readFile(indexCopy.chars, &oldIndexTime) != 0;
 
     ArchiveFilter filter(s);
     bool downloaded = true;
@@ -174,12 +175,15 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
         platform::deleteFile(indexCopy.chars);
         return result = true, false;
     }
-    // The copy stands for a cache that holds everything it names.
-    if (downloaded)
-        freshIndex.writeFile(indexCopy.chars,
-                             c.transfer().lastModifiedValid ? &c.transfer().lastModified : nullptr);
-    else
+    // The copy stands for a cache that holds everything it names; one that
+    // already holds the text and time is left as it is.
+    const platform::FileTime* indexTime =
+        c.transfer().lastModifiedValid ? &c.transfer().lastModified : nullptr;
+    if (!downloaded)
         platform::deleteFile(indexCopy.chars);
+    else if (!haveOldIndex || !oldIndex.equals(freshIndex) ||
+             (indexTime && *indexTime != oldIndexTime))
+        freshIndex.writeFile(indexCopy.chars, indexTime);
     return true;
 }
 
