@@ -192,7 +192,9 @@ bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& line
     buildArchiveUpdateList(s, lines);
     Str list = joinPath(work.chars, "drweb32.lst");
     lines.writeFile(list.chars);
-    bool result = folderListUpdate(cycle, s, false, false);
+    // Made just now: its time says nothing, and an unchanged installed list
+    // keeps its own (a distribution by time then sends it no more).
+    bool result = folderListUpdate(cycle, s, false, false, false);
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);

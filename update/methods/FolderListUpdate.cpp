@@ -90,7 +90,8 @@ class FolderCopy : public ListedFileSource {
 
 } // namespace
 
-bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
+bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
+                      bool listTimeCounts) {
     // Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
@@ -120,7 +121,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return installListedFiles(cycle, s, list, copy, nullptr);
     }
     StagedSet staged(s.Destination);
-    if (!installList(cycle, s, list, &listTime, staged)) {
+    if (!installList(cycle, s, list, listTimeCounts ? &listTime : nullptr, staged)) {
         logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
