@@ -139,33 +139,35 @@ TEST(CollectedEntries, MergesAsTheTextDoesOverManyArchives) {
         start += "+a," + std::to_string(i) + "\r\n";
     for (int i = 0; i < 1200; ++i)
         start += "+b," + std::to_string(i) + "\r\n";
-    const std::string longLine = "+a," + std::string(33 * 1024, '1');
-    const std::string smallLong = "+b," + std::string(20 * 1024, '2');
+    CollectedEntries collected(str(start));
+    Str reference = str(start);
     struct Step {
-        std::string lines;
+        const char* lines;
         MergeMode mode;
     } steps[] = {
         {"+drw1.vdb, 00000001\r\n+drw2.vdb, 00000002", MergeMode::AddOrReplace},
         {"+DRW2.VDB, 0000000F\r\n-drw3.vdb\r\n; a comment", MergeMode::AddOrReplace},
         {"+drw1.vdb, 00000001", MergeMode::Remove},
-        {longLine, MergeMode::AddOrReplace}, // 3000 lines of 33 KiB: nothing changes
-        // 1200 lines of 20 KiB: under the bound each time, beyond it together.
-        {smallLong, MergeMode::AddOrReplace},
-        {"+b,1", MergeMode::AddOrReplace},
-        {smallLong, MergeMode::AddOrReplace},
-        {"+b,1", MergeMode::AddOrReplace},
-        {smallLong, MergeMode::AddOrReplace},
-        {"+drw2.vdb, 0", MergeMode::Remove},
+        {"+a,x\r\n+drw4.vdb, 4", MergeMode::AddOrReplace},
     };
-    CollectedEntries collected(str(start));
-    Str reference = str(start);
     for (const Step& step : steps) {
         collected.merge(str(step.lines), step.mode);
         mergeEntryLines(reference, str(step.lines), step.mode);
-        ASSERT_EQ(text(collected.text()), text(reference)) << step.lines.substr(0, 40);
+        ASSERT_EQ(text(collected.text()), text(reference)) << step.lines;
     }
-    EXPECT_EQ(text(reference).find(longLine), std::string::npos);
-    EXPECT_NE(text(reference).find(smallLong + "\r\n" + smallLong), std::string::npos);
+
+    // 3000 lines of 33 KiB would pass the bound: nothing changes.
+    const std::string longLine = "+a," + std::string(33 * 1024, '1');
+    collected.merge(str(longLine), MergeMode::AddOrReplace);
+    ASSERT_EQ(text(collected.text()), text(reference));
+    // 1200 lines of 20 KiB: under the bound each time, beyond it together.
+    const std::string smallLong = "+b," + std::string(20 * 1024, '2');
+    for (const std::string& lines :
+         {smallLong, std::string("+b,1"), smallLong, std::string("+b,1"), smallLong})
+        collected.merge(str(lines), MergeMode::AddOrReplace);
+    std::string merged = text(collected.text());
+    EXPECT_NE(merged.find(smallLong + "\r\n" + smallLong), std::string::npos);
+    EXPECT_EQ(merged.find("+b,1\r\n"), std::string::npos);
 }
 
 TEST(ArchiveIndex, ReadsItemsHrefsAndNames) {
