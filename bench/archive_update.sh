@@ -37,13 +37,17 @@ url=http://127.0.0.1:$port/zipbench/
 mkdir -p "$work/conf"
 printf '[Zolk]\r\nSource=zip--%s\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nSkipMainBase=0\r\n' \
     "$url" "$work/bases" >"$work/conf/Zolk.ini"
-# Runs zolk /GO; prints "seconds max_rss_kb".
+# Runs zolk /GO; prints "seconds max_rss_kb" (the seconds to the millisecond:
+# time's own are hundredths, too coarse for a rerun of a few of them).
 run_zolk() {
     rm -f "$work/conf/Zolk.log"
-    /usr/bin/time -f '%e %M' -o "$work/time" "$program" /GO "/dir:$work/conf" \
+    local t0 t1
+    t0=$(date +%s.%N)
+    /usr/bin/time -f '%M' -o "$work/time" "$program" /GO "/dir:$work/conf" \
         >"$work/zolk.out" 2>&1 ||
         { echo "zolk failed:" >&2; cat "$work/conf/Zolk.log" >&2; exit 1; }
-    cat "$work/time"
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" -v m="$(cat "$work/time")" 'BEGIN { printf "%.4f %s\n", b - a, m }'
 }
 seconds_since() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }'; }
 fastest() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == 0 || b < a ? b : a) }'; }
@@ -91,6 +95,6 @@ done
 echo "archives: $count, $packed bytes packed, $(du -sb "$work/unzipped" | cut -f1) bytes of bases"
 awk -v z="$best_first" -v r="$best_ref" -v a="$best_again" -v c="$best_read" -v p="$peak" 'BEGIN {
     printf "first update: zolk %.2fs, curl + unzip %.2fs, time ratio zolk/reference %.2f\n", z, r, z / r
-    printf "no change: zolk %.2fs, reading the cache %.2fs, ratio %.2f\n", a, c, a / c
+    printf "no change: zolk %.3fs, reading the cache %.3fs, ratio %.2f\n", a, c, a / c
     printf "peak memory: %.1f MB (goal < 32 MB)\n", p / 1024
 }'

@@ -20,7 +20,9 @@ files=${1:-3000}
 kib=${2:-100}
 rounds=${3:-5}
 "$root/scripts/build.sh" native >/dev/null
-zolk="$root/build/native/console/zolk"
+# ZOLK_PROGRAM measures another build's console program (with its libraries
+# beside it), e.g. an earlier one against this in the same conditions.
+zolk="${ZOLK_PROGRAM:-$root/build/native/console/zolk}"
 plain="$root/build/native/bench/plain_read"
 work="$root/build/bench-no-change"
 rm -rf "$work"

@@ -129,6 +129,27 @@ int fileMd5(const char* fileName, unsigned char digest[16], platform::FileTime* 
     return fileChecksum(ChecksumKind::md5, fileName, digest, lastWrite, size);
 }
 
+int copyFileCrc32(const char* from, const char* to, std::uint32_t& crc) {
+    crc32Begin(crc);
+    platform::File in;
+    if (!in.openRead(from, platform::Share::read)) return 0;
+    platform::File out;
+    if (!out.create(to)) return 0;
+    PooledBlock block;
+    unsigned char* buffer = block.get();
+    for (;;) {
+        long long got = in.read(buffer, blockSize);
+        if (got < 0) return 0;
+        if (got == 0) break;
+        crc32Update(crc, buffer, static_cast<std::size_t>(got));
+        if (!out.write(buffer, static_cast<std::size_t>(got))) return 0;
+    }
+    crc32End(crc);
+    platform::FileTime time = 0;
+    if (in.lastWriteTime(time)) out.setTimes(time, time, time);
+    return 1;
+}
+
 std::uint32_t baseRecordCount(const char* fileName) {
     platform::File file;
     if (!file.openRead(fileName, platform::Share::none)) return 0;

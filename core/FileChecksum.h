@@ -27,6 +27,12 @@ int fileCrc32(const char* fileName, std::uint32_t& crc, platform::FileTime* last
 int fileMd5(const char* fileName, unsigned char digest[16], platform::FileTime* lastWrite,
             std::uint64_t* size);
 
+// Copies `from` into a new file `to` (replacing one there), with `from`'s
+// last-write time as all three of its times, and takes the CRC-32 of the bytes
+// as they pass: the copy is checked without reading it back. Non-zero when every
+// byte was read and written; on failure `to` may hold part of the bytes.
+int copyFileCrc32(const char* from, const char* to, std::uint32_t& crc);
+
 // The record count a virus base keeps at byte offset 256 (32-bit little-endian);
 // 0 when the file cannot be opened or has no four bytes there.
 std::uint32_t baseRecordCount(const char* fileName);

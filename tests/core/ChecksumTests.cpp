@@ -188,6 +188,36 @@ TEST(FileChecksum, Crc32OfFilesAroundTheBlockSize) {
     EXPECT_EQ(crc32Of("", 0), 0u);
 }
 
+// A copy checked as it is made: the same bytes and last-write time, and the
+// CRC-32 of those bytes, around the block size; a longer file at the target
+// is replaced whole.
+TEST(FileChecksum, CopyTakesTheCrcOfTheBytesItCopies) {
+    TempFolder folder;
+    const std::size_t block = 256 * 1024;
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, block - 1, block, block + 1, 3 * block + 5}) {
+        SCOPED_TRACE(size);
+        const auto bytes = randomBytes(size, static_cast<unsigned>(size) + 7);
+        const std::string from = folder.write("source.vdb", text(bytes));
+        const std::string to = folder.write("copy.vdb.Zolk", std::string(4 * block, 'x'));
+        std::uint32_t crc = 0;
+        ASSERT_NE(copyFileCrc32(from.c_str(), to.c_str(), crc), 0);
+        EXPECT_EQ(crc, crc32Of(bytes.data(), bytes.size()));
+        EXPECT_TRUE(TempFolder::read(to) == text(bytes));
+        platform::FileTime fromTime = 0, toTime = 0;
+        ASSERT_TRUE(platform::fileLastWriteTime(from.c_str(), fromTime));
+        ASSERT_TRUE(platform::fileLastWriteTime(to.c_str(), toTime));
+        EXPECT_EQ(toTime, fromTime);
+    }
+    std::uint32_t crc = 0;
+    const std::string target = folder.file("none.vdb.Zolk");
+    EXPECT_EQ(copyFileCrc32(folder.file("absent.vdb").c_str(), target.c_str(), crc), 0);
+    EXPECT_FALSE(platform::fileExists(target.c_str()));
+    EXPECT_EQ(copyFileCrc32(folder.file("source.vdb").c_str(),
+                            folder.file("no-folder/copy.vdb").c_str(), crc),
+              0);
+}
+
 TEST(FileChecksum, MissingFileFailsWithTheBegunRegister) {
     TempFolder folder;
     const std::string path = folder.file("absent.vdb");

@@ -57,19 +57,19 @@ class ArchiveExtraction : public ::testing::Test {
 
 TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     std::string archive = copy("good.zip");
-    Str lines;
+    CollectedEntries lines;
     ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
     // 13 characters: no blank after the comma; 14: one.
-    EXPECT_EQ(text(lines), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n"
-                           "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
-        << text(lines);
+    EXPECT_EQ(text(lines.text()), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n"
+                                  "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
+        << text(lines.text());
     EXPECT_TRUE(workFile("stored.txt") == TempFolder::read(zipFixture("stored.txt")));
     EXPECT_TRUE(workFile("deflated.bin") == TempFolder::read(zipFixture("deflated.bin")));
     EXPECT_EQ(workCount(), 4u); // no empty.txt
     // Everything is in place now: nothing is extracted or listed again.
-    Str again;
+    CollectedEntries again;
     ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), again));
-    EXPECT_EQ(text(again), "");
+    EXPECT_EQ(text(again.text()), "");
     EXPECT_TRUE(std::filesystem::exists(archive));
 }
 
@@ -80,10 +80,11 @@ TEST_F(ArchiveExtraction, InstalledFilesAreListedWithoutExtraction) {
     std::filesystem::create_directory(installed);
     std::filesystem::copy_file(zipFixture("deflated.bin"), installed + "/deflated.bin");
     root.write("installed/stored.txt", "an older copy");
-    Str lines;
+    CollectedEntries lines;
     ASSERT_TRUE(
         extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines, installed.c_str()));
-    EXPECT_EQ(text(lines).substr(0, 50), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n");
+    EXPECT_EQ(text(lines.text()).substr(0, 50),
+              "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n");
     EXPECT_TRUE(std::filesystem::exists(work + "/stored.txt"));
     EXPECT_FALSE(std::filesystem::exists(work + "/deflated.bin"));
 }
@@ -94,25 +95,25 @@ TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {
         SCOPED_TRACE(name);
         std::string archive = copy(name);
         // A line for stored.txt collected from an earlier archive goes too.
-        Str lines = str("+stored.txt,   00000001\r\n+other.vdb,    00000002");
+        CollectedEntries lines(str("+stored.txt,   00000001\r\n+other.vdb,    00000002"));
         EXPECT_FALSE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
         EXPECT_FALSE(std::filesystem::exists(archive));
         EXPECT_EQ(workCount(), 0u);
         if (std::string(name) == "truncated.zip" || std::string(name) == "badcrc.zip") {
-            EXPECT_EQ(text(lines), "+other.vdb,    00000002");
+            EXPECT_EQ(text(lines.text()), "+other.vdb,    00000002");
         }
     }
-    Str lines;
+    CollectedEntries lines;
     EXPECT_FALSE(
         extractChangedEntries(unzip, root.file("missing.zip").c_str(), work.c_str(), lines));
 }
 
 TEST_F(ArchiveExtraction, UnsafeEntryNamesAreNeitherExtractedNorListed) {
     std::string archive = copy("unsafe.zip");
-    Str lines;
+    CollectedEntries lines;
     ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
-    EXPECT_EQ(text(lines).substr(0, 8), "+ok.txt,");
-    EXPECT_EQ(text(lines).find("\n"), std::string::npos);
+    EXPECT_EQ(text(lines.text()).substr(0, 8), "+ok.txt,");
+    EXPECT_EQ(text(lines.text()).find("\n"), std::string::npos);
     EXPECT_EQ(workCount(), 1u);
     for (const auto& f : std::filesystem::directory_iterator(root.path()))
         EXPECT_EQ(f.path().filename().string().find("evil"), std::string::npos);
@@ -121,11 +122,52 @@ TEST_F(ArchiveExtraction, UnsafeEntryNamesAreNeitherExtractedNorListed) {
 TEST_F(ArchiveExtraction, WithoutTheLibraryNothingIsExtracted) {
     unzip.free();
     std::string archive = copy("truncated.zip");
-    Str lines;
+    CollectedEntries lines;
     EXPECT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
     EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_EQ(workCount(), 0u);
     EXPECT_FALSE(unzip.free());
+}
+
+// The lines collected over a run: each archive's merge into the list kept from
+// the one before gives what merging into the text gives, and the bound on
+// rewritten text holds for each merge alone, a merge beyond it changing nothing.
+TEST(CollectedEntries, MergesAsTheTextDoesOverManyArchives) {
+    // Thousands of lines of two heads, as a merge never makes them.
+    std::string start;
+    for (int i = 0; i < 3000; ++i)
+        start += "+a," + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 1200; ++i)
+        start += "+b," + std::to_string(i) + "\r\n";
+    CollectedEntries collected(str(start));
+    Str reference = str(start);
+    struct Step {
+        const char* lines;
+        MergeMode mode;
+    } steps[] = {
+        {"+drw1.vdb, 00000001\r\n+drw2.vdb, 00000002", MergeMode::AddOrReplace},
+        {"+DRW2.VDB, 0000000F\r\n-drw3.vdb\r\n; a comment", MergeMode::AddOrReplace},
+        {"+drw1.vdb, 00000001", MergeMode::Remove},
+        {"+a,x\r\n+drw4.vdb, 4", MergeMode::AddOrReplace},
+    };
+    for (const Step& step : steps) {
+        collected.merge(str(step.lines), step.mode);
+        mergeEntryLines(reference, str(step.lines), step.mode);
+        ASSERT_EQ(text(collected.text()), text(reference)) << step.lines;
+    }
+
+    // 3000 lines of 33 KiB would pass the bound: nothing changes.
+    const std::string longLine = "+a," + std::string(33 * 1024, '1');
+    collected.merge(str(longLine), MergeMode::AddOrReplace);
+    ASSERT_EQ(text(collected.text()), text(reference));
+    // 1200 lines of 20 KiB: under the bound each time, beyond it together.
+    const std::string smallLong = "+b," + std::string(20 * 1024, '2');
+    for (const std::string& lines :
+         {smallLong, std::string("+b,1"), smallLong, std::string("+b,1"), smallLong})
+        collected.merge(str(lines), MergeMode::AddOrReplace);
+    std::string merged = text(collected.text());
+    EXPECT_NE(merged.find(smallLong + "\r\n" + smallLong), std::string::npos);
+    EXPECT_EQ(merged.find("+b,1\r\n"), std::string::npos);
 }
 
 TEST(ArchiveIndex, ReadsItemsHrefsAndNames) {

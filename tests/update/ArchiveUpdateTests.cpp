@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/Files.h"
 #include "update/engine/UpdateCycle.h"
 #include "update/engine/UpdateEngine.h"
 
@@ -117,9 +118,24 @@ TEST_F(ArchiveUpdate, OnlyChangedArchivesAreFetchedAgain) {
         ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
         // Unchanged: same digest, or same date and size against the index copy.
+        // The copy already holds the server's index: it is not written again.
         install("drw44402.vdb", "damaged base");
+        // Nor is the installed list, which already holds the work list's text.
+        platform::FileState copyBefore, copyAfter, listBefore, listAfter;
+        ASSERT_TRUE(platform::fileState(cached("info.txt").c_str(), copyBefore));
+        ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listBefore));
         ASSERT_EQ(engine.runCycle(false), 1) << log();
         EXPECT_EQ(served(path), before + 1);
+        expectBases(archivedBases);
+        ASSERT_TRUE(platform::fileState(cached("info.txt").c_str(), copyAfter));
+        EXPECT_TRUE(copyAfter == copyBefore);
+        ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listAfter));
+        EXPECT_TRUE(listAfter == listBefore);
+        // A copy that differs from the server's index is written anew.
+        std::string index = nettest::readAll(tree(std::string(kind) + "/info.txt"));
+        std::ofstream(cached("info.txt"), std::ios::binary) << index << "\r\n";
+        ASSERT_EQ(engine.runCycle(false), 1) << log();
+        nettest::expectSameFile(nettest::readAll(cached("info.txt")), index);
         expectBases(archivedBases);
     }
 }
@@ -238,6 +254,22 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
     EXPECT_TRUE(std::filesystem::exists(folder + sep() + "zzz.zip"));
     EXPECT_FALSE(std::filesystem::exists(baseFile("zip")));
     EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+
+    // Run again unchanged, the installed list is left as it is; an archive that
+    // brings other files changes it, and it is written.
+    platform::FileState listBefore, listAfter;
+    ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listBefore));
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
+    ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listAfter));
+    EXPECT_TRUE(listAfter == listBefore);
+    EXPECT_EQ(installed("drweb32.lst"), list);
+    std::filesystem::copy_file(tree("md5/drwtoday.zip"), folder + sep() + "drwtoday.zip",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
+    nettest::expectSameFile(installed("drwnews.txt"), original("drwnews.txt"));
+    std::string changed = installed("drweb32.lst");
+    EXPECT_NE(changed.find("drwnews.txt"), std::string::npos) << changed;
+    EXPECT_NE(changed, list);
 
     // With old bases kept, the other version's archive is taken as well.
     fresh();

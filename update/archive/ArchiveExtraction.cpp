@@ -9,6 +9,7 @@
 #include "libs/lzma/StdFile.h"
 #include "libs/nzip/ZipHeaderWalk.h"
 #include "platform/Files.h"
+#include "update/list/EditableList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/methods/ListInstall.h"
@@ -28,18 +29,37 @@ bool carriesCrc(const char* path, std::uint32_t expected, FileStateCache* states
 
 } // namespace
 
-void discardExtraction(const char* archivePath, const Str& extracted, Str& collected,
+CollectedEntries::CollectedEntries(const Str& text) : list_(std::make_unique<EditableList>(text)) {}
+
+CollectedEntries::~CollectedEntries() = default;
+
+void CollectedEntries::merge(const Str& lines, MergeMode mode) {
+    Str before = list_->text();
+    list_->restartBound();
+    mergeEntryLines(*list_, lines, mode);
+    if (list_->overflowed()) list_ = std::make_unique<EditableList>(before);
+}
+
+Str CollectedEntries::text() const {
+    return list_->text();
+}
+
+bool CollectedEntries::empty() const {
+    return list_->empty();
+}
+
+void discardExtraction(const char* archivePath, const Str& extracted, CollectedEntries& collected,
                        const Str& added) {
     Str line;
     for (const char* p = nextLine(extracted.chars, line, true); p; p = nextLine(p, line, true))
         deleteClearing(line.chars);
     deleteClearing(archivePath);
-    mergeEntryLines(collected, added, MergeMode::Remove);
+    collected.merge(added, MergeMode::Remove);
 }
 
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
-                           const char* targetFolder, Str& collected, const char* installedFolder,
-                           FileStateCache* states) {
+                           const char* targetFolder, CollectedEntries& collected,
+                           const char* installedFolder, FileStateCache* states) {
     StdFile archive;
     if (!archive.open(archivePath, "rb")) return false;
     if (!unzip.loaded()) return true;
@@ -56,7 +76,7 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
     for (;;) {
         ZipRecord record = walk.next(header);
         if (record == ZipRecord::centralDirectory) {
-            mergeEntryLines(collected, added, MergeMode::AddOrReplace);
+            collected.merge(added, MergeMode::AddOrReplace);
             return true;
         }
         if (record == ZipRecord::damaged) break;

@@ -1,8 +1,33 @@
 #pragma once
+#include <memory>
 
 #include "core/Str.h"
+#include "update/list/ListEditing.h"
+
+class EditableList;
 
 // Extraction of one ZIP archive into the archive method's work folder.
+
+// Entry lines kept indexed over several merges: the lines a run collects from
+// its archives, one archive after the other, and the work list made from them.
+// Each merge is a few lookups, where making the list afresh for every merge
+// re-indexed all that was collected before it. Each gives the text
+// mergeEntryLines gives (one that would rewrite too much leaves the lines as
+// they were).
+class CollectedEntries {
+  public:
+    explicit CollectedEntries(const Str& text = Str());
+    ~CollectedEntries();
+    CollectedEntries(const CollectedEntries&) = delete;
+    CollectedEntries& operator=(const CollectedEntries&) = delete;
+
+    void merge(const Str& lines, MergeMode mode);
+    Str text() const;
+    bool empty() const;
+
+  private:
+    std::unique_ptr<EditableList> list_;
+};
 
 // Walks the local headers of `archivePath` and extracts, through `unzip`, every non-empty entry
 // whose file in `targetFolder` is missing or carries another CRC-32 than the header's; each
@@ -17,12 +42,12 @@
 class FileStateCache;
 class UnzipLibrary;
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
-                           const char* targetFolder, Str& collected,
+                           const char* targetFolder, CollectedEntries& collected,
                            const char* installedFolder = nullptr, FileStateCache* states = nullptr);
 
 // Undoes an archive: deletes the files in `extracted` (CR LF separated paths,
 // read-only cleared first) and the archive itself, and removes the lines
 // `added` for this archive from `collected`, together with any line for the
 // same names collected earlier in the run.
-void discardExtraction(const char* archivePath, const Str& extracted, Str& collected,
+void discardExtraction(const char* archivePath, const Str& extracted, CollectedEntries& collected,
                        const Str& added);

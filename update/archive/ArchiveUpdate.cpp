@@ -147,7 +147,8 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     cycle.fileStates.trustFolder(cache.chars);
     Str indexCopy = joinPath(cache.chars, indexName);
     Str oldIndex;
-    oldIndex.readFile(indexCopy.chars);
+    platform::FileTime oldIndexTime = 0;
+    const bool haveOldIndex = oldIndex.readFile(indexCopy.chars, &oldIndexTime) != 0;
 
     ArchiveFilter filter(s);
     bool downloaded = true;
@@ -174,12 +175,15 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
         platform::deleteFile(indexCopy.chars);
         return result = true, false;
     }
-    // The copy stands for a cache that holds everything it names.
-    if (downloaded)
-        freshIndex.writeFile(indexCopy.chars,
-                             c.transfer().lastModifiedValid ? &c.transfer().lastModified : nullptr);
-    else
+    // The copy stands for a cache that holds everything it names; one that
+    // already holds the text and time is left as it is.
+    const platform::FileTime* indexTime =
+        c.transfer().lastModifiedValid ? &c.transfer().lastModified : nullptr;
+    if (!downloaded)
         platform::deleteFile(indexCopy.chars);
+    else if (!haveOldIndex || !oldIndex.equals(freshIndex) ||
+             (indexTime && *indexTime != oldIndexTime))
+        freshIndex.writeFile(indexCopy.chars, indexTime);
     return true;
 }
 
@@ -188,7 +192,9 @@ bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& line
     buildArchiveUpdateList(s, lines);
     Str list = joinPath(work.chars, "drweb32.lst");
     lines.writeFile(list.chars);
-    bool result = folderListUpdate(cycle, s, false, false);
+    // Made just now: its time says nothing, and an unchanged installed list
+    // keeps its own (a distribution by time then sends it no more).
+    bool result = folderListUpdate(cycle, s, false, false, false);
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);
@@ -282,7 +288,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     setSource(s, work);
 
     // Extraction, in index order.
-    Str lines;
+    CollectedEntries collected;
     if (!cycle.unzip.load()) {
         cycle.log().event(LogKind::noUnzipLibrary, "", 0, nullptr);
     } else {
@@ -293,11 +299,11 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
             if (item.name.empty()) continue;
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
-            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+            if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
                                       s.Destination, &cycle.fileStates))
                 continue;
             if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
-                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, lines,
+                extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
                                       s.Destination, &cycle.fileStates);
         }
     }
@@ -305,6 +311,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     // Installation of what was extracted; an empty work folder just goes.
     cycle.unzip.free();
     if (cycle.stopRequested) return true;
+    Str lines = collected.text();
     if (lines.empty()) {
         platform::removeDirectory(work.chars);
         return true;

@@ -1,6 +1,7 @@
 #include "update/archive/ArchiveUpdateList.h"
 
 #include "settings/Settings.h"
+#include "update/archive/ArchiveExtraction.h"
 #include "update/list/ListEditing.h"
 #include "update/list/UpdateListSections.h"
 #include "update/methods/ListInstall.h"
@@ -16,9 +17,11 @@ void buildArchiveUpdateList(const Settings& settings, Str& lines) {
     rest.trimLeft();
     rest.trimRight();
     // The same version section on both sides: the collected lines take the place of theirs.
+    // Both merges work on one index of the installed lines.
+    CollectedEntries merged(rest);
     if (rest.length >= 5 && lines.length >= 5 && rest.chars[0] == '[' && lines.chars[0] == '[' &&
         rest.substring(0, 5, false).equals(lines.substring(0, 5, false)))
-        mergeEntryLines(rest, lines, MergeMode::Remove);
-    mergeEntryLines(rest, lines, MergeMode::AddOrReplace);
-    lines = reassembleList(parts, rest, Str(), 0);
+        merged.merge(lines, MergeMode::Remove);
+    merged.merge(lines, MergeMode::AddOrReplace);
+    lines = reassembleList(parts, merged.text(), Str(), 0);
 }

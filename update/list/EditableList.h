@@ -56,6 +56,9 @@ class EditableList {
     // Set when a merge stopped at the bound on rewritten text; the text is then
     // incomplete and must not be used.
     bool overflowed() const { return overflowed_; }
+    // A list kept over several merges: the bound counts from here, as for a
+    // list made afresh.
+    void restartBound() { rewritten_ = 0; }
 
   private:
     // Up to 16 bytes packed big-endian into two words, zero-padded, with their

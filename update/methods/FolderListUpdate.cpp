@@ -52,12 +52,21 @@ class FolderCopy : public ListedFileSource {
         PathBuffer temp;
         storePath(temp, target.chars);
         appendTempSuffix(temp);
+        if (!distribution_) {
+            // The CRC of the bytes as they are copied: the base is read once.
+            std::uint32_t crc = 0;
+            if (!copyFileCrc32(source.chars, temp, crc)) {
+                platform::deleteFile(temp);
+                return Brought::failed;
+            }
+            if (!entry.crcPresent || crc == entry.crc) return Brought::done;
+            platform::deleteFile(temp);
+            return Brought::wrongCrc;
+        }
         if (!platform::copyFile(source.chars, temp)) {
             platform::deleteFile(temp);
             return Brought::failed;
         }
-        if (!distribution_)
-            return tempMatchesEntry(temp, entry) ? Brought::done : Brought::wrongCrc;
         if (!commitTempFile(temp, 1)) {
             platform::deleteFile(temp);
             return Brought::failed;
@@ -81,7 +90,8 @@ class FolderCopy : public ListedFileSource {
 
 } // namespace
 
-bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources) {
+bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
+                      bool listTimeCounts) {
     // Both folders must be there.
     if (!reachableFolder(s.Source, s)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
@@ -111,7 +121,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return installListedFiles(cycle, s, list, copy, nullptr);
     }
     StagedSet staged(s.Destination);
-    if (!installList(cycle, s, list, &listTime, staged)) {
+    if (!installList(cycle, s, list, listTimeCounts ? &listTime : nullptr, staged)) {
         logFailure(cycle.log(), listName, s, distribution);
         return false;
     }

@@ -9,5 +9,9 @@ struct Settings;
 // folder (`Destination`) instead: the list goes unchanged and nothing is logged
 // for an unreachable destination. With `moreSources` a list that cannot be read
 // fails without a log line, since another source follows. The report goes to
-// the cycle's lists (not in distribution). 1 on success.
-bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources);
+// the cycle's lists (not in distribution). The installed list takes the source
+// list's last-write time, unless `listTimeCounts` is false (a list made for the
+// run, as the archive method's work list): then an installed list that already
+// holds the text is left as it is. 1 on success.
+bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources,
+                      bool listTimeCounts = true);

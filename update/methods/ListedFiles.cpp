@@ -39,9 +39,11 @@ void logNotBrought(UpdateLog& log, const UpdateListEntry& entry, Brought brought
         log.event(LogKind::fetchFailed, entry.name, 0, nullptr);
 }
 
-void appendLine(Str& report, const Str& name) {
-    report.appendText("\r\n");
-    report.appendStr(name);
+// A Str grows by a copy of the whole text: a list of thousands of files is
+// collected here and handed over once.
+void appendLine(std::string& report, const Str& name) {
+    report += "\r\n";
+    report.append(name.chars, static_cast<std::size_t>(name.length));
 }
 
 // The per-file walk of a distribution: each file replaces its copy as it comes.
@@ -98,7 +100,7 @@ void logMissingRoom(Cycle& cycle, std::uint64_t missing) {
 bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, ListedFileSource& source,
                         StagedSet* staged) {
     if (!staged) return distributeListedFiles(cycle, s, list, source);
-    cycle.listedFiles.assignText(listName);
+    std::string listed = listName;
     cycle.updatedFiles.release();
 
     // The walk learns what the cycle needs; installed files are only read.
@@ -115,7 +117,7 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
                 steps.push_back({UpdateListEntry{}, std::move(name)});
             deletions.clear();
             if (entry.marker == '-') continue;
-            appendLine(cycle.listedFiles, entry.name);
+            appendLine(listed, entry.name);
             Str target = joinPath(s.Destination, entry.name.chars);
             bool needed = isFileNeeded(target.chars, entry, &cycle.fileStates);
             // A file an earlier "-" entry deletes: an installed copy that is
@@ -126,6 +128,7 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
             steps.push_back({entry, std::string()});
         }
     }
+    cycle.listedFiles = fromBytes(listed.data(), static_cast<std::int32_t>(listed.size()), true);
     if (cycle.stopRequested) return true;
 
     // Room for the staged copies, where the sizes are known up front.
@@ -180,14 +183,15 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
 
     // The report: the list, then each committed file in list order.
     if (s.LogEmptyUpdates) cycle.log().event(LogKind::ok, listName, 0, nullptr);
+    std::string updated;
     for (const UpdateListEntry* entry : brought) {
         logBrought(cycle.log(), *entry, joinPath(s.Destination, entry->name.chars), s, false);
-        appendLine(cycle.updatedFiles, entry->name);
+        appendLine(updated, entry->name);
     }
-    if (!cycle.updatedFiles.empty()) {
-        Str report = fromText(listName, true);
-        report.appendStr(cycle.updatedFiles);
-        cycle.updatedFiles = std::move(report);
+    if (!updated.empty()) {
+        updated.insert(0, listName);
+        cycle.updatedFiles =
+            fromBytes(updated.data(), static_cast<std::int32_t>(updated.size()), true);
     }
     return true;
 }

@@ -22,8 +22,9 @@ enum class Brought {
 class ListedFileSource {
   public:
     // Brings the file of `entry` to `target` + ".Zolk" and shows its progress
-    // text. In update mode the copy stays there, checked by tempMatchesEntry,
-    // for the cycle's commit; in distribution mode it replaces `target` at once.
+    // text. In update mode the copy stays there, held to the entry's CRC as
+    // tempMatchesEntry holds it (a copy that fails is deleted), for the cycle's
+    // commit; in distribution mode it replaces `target` at once.
     virtual Brought bring(const UpdateListEntry& entry, const Str& target) = 0;
     // The bytes the files of `entries` take at the source, when known up front
     // (0 when not: the network method learns sizes only as it fetches).
