@@ -93,9 +93,8 @@ class HttpClient {
     // The body of an answer that is not kept: dropped (see maxDroppedBody)
     // or the connection closed.
     void dropUnreadBody();
-    // Of the latest response: a byte of it arrived; it has no body (a HEAD,
-    // 1xx, 204 or 304); its Content-Length gives the body's end.
-    bool answered_ = false;
+    // Of the latest response: it has no body (a HEAD, 1xx, 204 or 304); its
+    // Content-Length gives the body's end.
     bool bodyless_ = false;
     bool lengthFramed_ = false;
     // Keeps the wait that a 429 or 503 answer asks for with Retry-After.

@@ -7,7 +7,6 @@
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = false;
-    answered_ = false;
     if (requestText.empty() ||
         connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
         errorFlag = true;
@@ -114,11 +113,10 @@ std::int32_t HttpClient::exchange() {
             }
             continue;
         }
-        // A kept-alive connection that the server closed before answering (its
-        // idle close crossed this request): once, on a new connection. Never
-        // after a byte of an answer (the request may have been acted on),
-        // never on a fresh connection, never after a stop.
-        if (reconnected || answered_ || !connection.reused() || connection.shutDownAsked()) break;
+        // A connection that broke before a whole head came (a kept-alive one
+        // the server closed while idle, say): once more on a new connection;
+        // every request is a GET or HEAD. Never after a stop.
+        if (reconnected || connection.shutDownAsked()) break;
         connection.close();
         reconnected = true;
     }

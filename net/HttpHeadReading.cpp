@@ -15,11 +15,10 @@ constexpr std::int32_t lineBufferSize = 8192;
 // limit, is split here exactly as line-by-line reading splits it, and its
 // bytes are then taken at once; anything else goes the careful way.
 int takeWholeHead(ByteStream& from, std::int32_t timeoutMs, std::string& head,
-                  std::int32_t& timedOut, bool& answered) {
+                  std::int32_t& timedOut) {
     std::vector<char> ahead(lineBufferSize);
     long n = from.receive(ahead.data(), ahead.size(), timeoutMs, true);
     timedOut = n == platform::socketTimedOut ? 1 : 0;
-    answered = n > 0;
     if (n < 0) return -1;
     std::size_t start = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
@@ -42,13 +41,10 @@ int takeWholeHead(ByteStream& from, std::int32_t timeoutMs, std::string& head,
 
 } // namespace
 
-bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::int32_t& timedOut,
-                      bool* answered) {
+bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::int32_t& timedOut) {
     head.release();
     std::string text;
-    bool anyByte = false;
-    int whole = takeWholeHead(from, timeoutMs, text, timedOut, anyByte);
-    if (answered) *answered = anyByte;
+    int whole = takeWholeHead(from, timeoutMs, text, timedOut);
     if (whole < 0) return false;
     std::vector<char> line(lineBufferSize);
     while (whole == 0) {

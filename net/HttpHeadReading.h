@@ -10,10 +10,8 @@ inline constexpr std::int32_t maxResponseHeadSize = 65536;
 // Reads a response head from `from` into `head` (each line ended by CR LF,
 // then the empty line), taking nothing after it: true, or false when a
 // receive failed (`timedOut` tells a silent peer), the peer closed early or a
-// line or the whole head was too long. `answered`, when given, tells whether
-// any byte of an answer arrived (a peer that closed without one did not).
-bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::int32_t& timedOut,
-                      bool* answered = nullptr);
+// line or the whole head was too long.
+bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::int32_t& timedOut);
 
 // The longest chunk-size or trailer line of a chunked body.
 inline constexpr std::int32_t chunkLineSize = 260;

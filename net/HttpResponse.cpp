@@ -47,7 +47,7 @@ bool parseContentRange(const Str& value, ContentRange& out) {
 std::int32_t HttpClient::readResponseHead() {
     errorFlag = false;
     if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
-                            connection.receiveTimedOut, &answered_)) {
+                            connection.receiveTimedOut)) {
         // A peer that went silent leaves nothing worth reusing.
         if (connection.receiveTimedOut) connection.close();
         errorFlag = true;

@@ -271,18 +271,17 @@ TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
     EXPECT_NE(first, second); // served on a new connection
 }
 
-// A request whose answer on a kept connection broke off after its first bytes
-// (here a head without end) is never sent again on a new connection: the
-// server may have acted on it.
-TEST_F(HttpPeer, APartAnswerOnAKeptConnectionIsNotAskedAgain) {
+// A request whose answer on a kept connection broke off (here a head without
+// end) is asked once more, on a new connection.
+TEST_F(HttpPeer, ABrokenAnswerOnAKeptConnectionIsAskedOnceMore) {
     REQUIRE_PEER(scripted, "scripted");
     http.keepAliveWanted = 1;
-    std::string body;
-    EXPECT_GT(get(scripted.url("/floodsecond"), body), 0);
+    std::string first, second;
+    EXPECT_GT(get(scripted.url("/floodsecond"), first), 0);
     ASSERT_TRUE(http.connection.socket().isOpen());
-    EXPECT_EQ(get(scripted.url("/floodsecond"), body), -1); // a new connection would answer
-    EXPECT_TRUE(http.errorFlag);
-    EXPECT_FALSE(http.connection.socket().isOpen());
+    EXPECT_GT(get(scripted.url("/floodsecond"), second), 0);
+    EXPECT_EQ(second.rfind("conn-", 0), 0u) << second;
+    EXPECT_NE(second, first); // the peer numbers its connections
 }
 
 TEST_F(HttpPeer, ChunkedBodies) {
