@@ -110,8 +110,6 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
     }
     if (memory && !collected.empty())
         memory->append(collected.data(), static_cast<std::int32_t>(collected.size()));
-    // Leave the file position after the data for whoever writes next.
-    if (file) file->file->seek(file->offset);
     return failed ? -1 : total;
 }
 
