@@ -1,10 +1,13 @@
 // Moving a body between a stream and a file or memory. A file being received
 // with a known total size carries a resume trailer after its data at every
 // moment: each block goes out together with the new trailer in one positioned
-// write, which the next block overwrites.
+// write, which the next block overwrites: a trailer costs no call of its own,
+// and a process that dies mid-transfer still leaves a part that resumes. Every
+// byte written is folded into the body file's CRC register.
 #include <string>
 #include <vector>
 
+#include "core/Crc32.h"
 #include "net/BodyPump.h"
 #include "net/ResumeTrailer.h"
 #include "net/StreamReading.h"
@@ -13,24 +16,47 @@ namespace {
 
 constexpr std::int32_t defaultBufferSize = 2048;
 
+void foldIntoCrc(BodyFile& target, std::uint64_t at, const char* bytes, std::int32_t count) {
+    if (!target.crcKnown) return;
+    // The register holds the file's bytes from its start: a write elsewhere
+    // leaves it behind the file.
+    if (at != target.crcBytes) {
+        target.crcKnown = false;
+        return;
+    }
+    crc32Update(target.crc, bytes, static_cast<std::size_t>(count));
+    target.crcBytes += static_cast<std::uint64_t>(count);
+}
+
 } // namespace
 
 bool BodyPump::storeBlock(BodyFile& target, char* block, std::int32_t count) {
     platform::File& file = *target.file;
     std::uint64_t at = target.offset;
     target.offset += static_cast<std::uint64_t>(count);
+    std::size_t written = static_cast<std::size_t>(count);
+    bool stored;
     if (transfer_.sizeKnown && transfer_.position == transfer_.totalSize) {
-        // Complete: the data alone, cut after it (drops a trailer from before).
-        return file.writeAt(at, block, static_cast<std::size_t>(count)) &&
-               file.truncate(target.offset);
+        // Complete: the data alone, cut after it when anything (a trailer from
+        // before) still stands there.
+        stored = file.writeAt(at, block, written) &&
+                 (target.end <= target.offset || file.truncate(target.offset));
+        if (stored) target.end = target.offset;
+    } else {
+        if (transfer_.sizeKnown) {
+            // The block buffer has room for the trailer after the data.
+            encodeResumeTrailer(reinterpret_cast<unsigned char*>(block + count),
+                                transfer_.totalSize, transfer_.position);
+            written += resumeTrailerSize;
+        }
+        stored = file.writeAt(at, block, written);
+        if (stored && target.end < at + written) target.end = at + written;
     }
-    if (transfer_.sizeKnown) {
-        // The block buffer has room for the trailer after the data.
-        encodeResumeTrailer(reinterpret_cast<unsigned char*>(block + count), transfer_.totalSize,
-                            transfer_.position);
-        return file.writeAt(at, block, static_cast<std::size_t>(count) + resumeTrailerSize);
-    }
-    return file.writeAt(at, block, static_cast<std::size_t>(count));
+    if (stored)
+        foldIntoCrc(target, at, block, count);
+    else
+        target.crcKnown = false;
+    return stored;
 }
 
 std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, ByteStream& from,
@@ -84,8 +110,6 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
     }
     if (memory && !collected.empty())
         memory->append(collected.data(), static_cast<std::int32_t>(collected.size()));
-    // Leave the file position after the data for whoever writes next.
-    if (file) file->file->seek(file->offset);
     return failed ? -1 : total;
 }
 

@@ -10,8 +10,8 @@
 
 // Moves a body between a stream and a file or memory, block by block, for
 // both clients: keeps the transfer's position, tells the settings' progress
-// receiver, and keeps a resume trailer after the data of a file whose total
-// size is known.
+// receiver, keeps a resume trailer after the data of a file whose total size
+// is known, and takes the CRC-32 of what it writes (see BodyFile.h).
 class BodyPump {
   public:
     BodyPump(const ConnectionSettings& settings, TransferState& transfer)

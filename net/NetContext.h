@@ -72,6 +72,12 @@ class NetContext {
     // resuming a partial file. 1 or 0; 1 with errorFlag set means a partial
     // file was kept for a later resume.
     std::int32_t fetchToFile(const char* name, const char* remoteName);
+    // After a download into a file that ended well: the CRC-32 of the file's
+    // bytes, taken as they were written (a resumed file's kept part read once
+    // first). Not known after a folder copy, a text-mode FTP transfer or any
+    // write out of order; then whoever needs it reads the file.
+    bool fetchedCrcKnown = false;
+    std::uint32_t fetchedCrc = 0;
     // Opens `url` as the source and downloads it into `path`.
     std::int32_t fetchUrlToFile(const Str& url, const char* path);
     // Downloads baseUrl + name into memory (no resume). 1 or 0.

@@ -1,7 +1,9 @@
 // Downloads: resume from a partial file's trailer, the start of the transfer
 // by HTTP, FTP or a file copy, and the body into a file or memory.
 #include <cstring>
+#include <vector>
 
+#include "core/Crc32.h"
 #include "net/BlockSize.h"
 #include "net/BodyFile.h"
 #include "net/NetContext.h"
@@ -87,8 +89,31 @@ void NetContext::chooseBufferSize() {
     pump.bufferSize = chooseBlockSize(transfer().sizeKnown != 0, transfer().totalSize);
 }
 
+namespace {
+
+// Folds the kept part of a resumed file, its first `count` bytes, into the
+// body's register, reading them once; false when they cannot all be read.
+bool checksumKeptPart(BodyFile& body, std::uint64_t count) {
+    crc32Begin(body.crc);
+    body.crcBytes = 0;
+    if (!body.file->seek(0)) return false;
+    std::vector<char> block(static_cast<std::size_t>(count < 65536 ? count : 65536));
+    while (body.crcBytes < count) {
+        std::uint64_t left = count - body.crcBytes;
+        std::size_t want = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+        long long n = body.file->read(block.data(), want);
+        if (n <= 0) return false;
+        crc32Update(body.crc, block.data(), static_cast<std::size_t>(n));
+        body.crcBytes += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 std::int32_t NetContext::receiveToFile(const char* path) {
     skipped = 0;
+    fetchedCrcKnown = false;
     if (skipIfSameSize && transfer().sizeKnown && localSize == transfer().totalSize) {
         closeAll();
         skipped = 1;
@@ -99,13 +124,21 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         return platform::copyFile(from.text(), path) ? 1 : 0;
     }
     platform::File file;
-    bool opened = transfer().position == 0 ? file.create(path)
-                                           : file.openReadWrite(path, true, platform::Share::none);
+    bool fresh = transfer().position == 0;
+    bool opened = fresh ? file.create(path) : file.openReadWrite(path, true, platform::Share::none);
     if (!opened) {
         closeAll();
         return 0;
     }
     BodyFile body{&file, transfer().position};
+    if (fresh) {
+        body.end = 0;
+        crc32Begin(body.crc);
+        body.crcKnown = true;
+    } else {
+        // A resumed file: the kept part counts first, then the new bytes.
+        body.crcKnown = checksumKeptPart(body, body.offset);
+    }
     if (transport == TransportKind::Http)
         http.receiveBody(&body, nullptr);
     else
@@ -118,7 +151,13 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         platform::deleteFile(path);
         return 0;
     }
-    if (transport == TransportKind::Ftp && transfer().textMode) convertFileLineEnds(path);
+    if (transport == TransportKind::Ftp && transfer().textMode) {
+        convertFileLineEnds(path); // other bytes than those received
+    } else if (body.crcKnown && body.crcBytes == body.offset && body.end == body.offset) {
+        fetchedCrc = body.crc;
+        crc32End(fetchedCrc);
+        fetchedCrcKnown = true;
+    }
     return 1;
 }
 
@@ -140,6 +179,7 @@ std::int32_t NetContext::receiveToMemory(Str& out) {
 }
 
 std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
+    fetchedCrcKnown = false;
     Str path = joined(localFolder, name);
     readResumeTrailer(path.text());
     Str url = urlOf(remoteName ? remoteName : name);
@@ -149,6 +189,7 @@ std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
 }
 
 std::int32_t NetContext::fetchUrlToFile(const Str& url, const char* path) {
+    fetchedCrcKnown = false;
     if (!openSource(url)) return 0;
     readResumeTrailer(path);
     if (!startDownload(url)) return 0;

@@ -37,17 +37,16 @@ TEST(Transfer, BufferSizes) {
         std::uint32_t total;
         std::int32_t buffer;
     };
-    // Large files get larger blocks: at least 8 per file, at most 256 KiB.
+    // A file of up to 64 KiB moves in one block; larger files in blocks of
+    // 64 KiB, doubled up to 256 KiB while the file holds at least 8 of them.
     const Case cases[] = {{1, 0, 1024},
                           {1, 3, 1024},
-                          {1, 4, 1},
-                          {1, 4000, 1000},
-                          {1, 16384, 4096},
-                          {1, 16387, 4096},
-                          {1, 16388, 4096},
-                          {1, 32767, 4096},
-                          {1, 32768, 8192},
-                          {1, 100000, 16384},
+                          {1, 1000, 1024},
+                          {1, 4000, 4000},
+                          {1, 20480, 20480},
+                          {1, 65536, 65536},
+                          {1, 65537, 65536},
+                          {1, 100000, 65536},
                           {1, (1u << 20) - 1, 131072},
                           {1, 1u << 20, 262144},
                           {1, 0xFFFFFFFFu, 262144},

@@ -7,6 +7,11 @@ Serves the files of FOLDER and of its subfolders, one request per
 connection. A file larger than 100,000 bytes (a packed ".lzma" file: 1,000)
 asked for without a Range gets its full Content-Length but only half its
 bytes, then the connection closes; "Range: bytes=N-" gets the rest as 206. Every request's target and Range go to LOG, one line each ("GET /name bytes=N-").
+
+A first path segment names a fault for the files beneath it:
+  /ignorerange/...   a Range is ignored: the whole file as 200
+  /flipbyte/...      a large file comes whole, not cut, one byte changed
+  /flipresumed/...   the 206 rest of a cut file has one byte changed
 """
 import os
 import socketserver
@@ -41,6 +46,11 @@ def header(head, name):
     return ""
 
 
+def flipped(data):
+    middle = len(data) // 2
+    return data[:middle] + bytes([data[middle] ^ 0x40]) + data[middle + 1:]
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         sock = self.request
@@ -53,6 +63,10 @@ class Handler(socketserver.BaseRequestHandler):
         with log_lock, open(log_path, "a") as log:
             log.write("%s %s %s\n" % (parts[0], target, ranged))
         name = target.lstrip("/")
+        fault = ""
+        for mode in ("ignorerange", "flipbyte", "flipresumed"):
+            if name.startswith(mode + "/"):
+                fault, name = mode, name[len(mode) + 1:]
         path = os.path.join(folder, name)
         pieces = name.split("/")
         if len(pieces) > 2 or "\\" in name or any(p.startswith(".") or not p for p in pieces) \
@@ -64,14 +78,20 @@ class Handler(socketserver.BaseRequestHandler):
         with open(path, "rb") as f:
             data = f.read()
         total = len(data)
-        if ranged.startswith("bytes=") and ranged.endswith("-"):
+        if ranged.startswith("bytes=") and ranged.endswith("-") and fault != "ignorerange":
             start = int(ranged[6:-1])
+            rest = data[start:]
+            if fault == "flipresumed" and rest:
+                rest = flipped(rest)
             sock.sendall(b"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes %d-%d/%d\r\n"
                          b"Content-Length: %d\r\nConnection: close\r\n\r\n"
-                         % (start, total - 1, total, total - start) + data[start:])
+                         % (start, total - 1, total, total - start) + rest)
             return
         head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % total
-        if total > (CUT_PACKED_ABOVE if name.endswith(".lzma") else CUT_ABOVE):
+        large = total > (CUT_PACKED_ABOVE if name.endswith(".lzma") else CUT_ABOVE)
+        if large and fault == "flipbyte":
+            sock.sendall(head + flipped(data))
+        elif large and not ranged:
             sock.sendall(head + data[:total // 2])
         else:
             sock.sendall(head + data)

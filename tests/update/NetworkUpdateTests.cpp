@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -346,29 +347,77 @@ TEST_F(NetworkUpdate, AListThatWouldBalloonWhenMergedIsNeitherInstalledNorWalked
     EXPECT_NE(text.find("drweb32.lst - "), std::string::npos) << text;
 }
 
-TEST_F(NetworkUpdate, ACutDownloadIsKeptAndResumedByTheNextCycle) {
+// The fetch paths of a base against the mirror that cuts large downloads and,
+// under a fault's folder, misbehaves. A cut download is kept and resumed by the
+// next cycle; whatever the path, the file is held to the listed CRC of its
+// bytes (taken as they arrive, a kept part read first), and one that fails it
+// never replaces the installed base.
+TEST_F(NetworkUpdate, EveryFetchPathHoldsTheBaseToItsCrc) {
     REQUIRE_PEER(mirrors, "mirrors");
-    install("drw44401.vdb", "the installed base");
-    settings(mirrors.url("/cut/"));
-    EXPECT_EQ(engine.runCycle(false), 0);
-    EXPECT_TRUE(logs("drw44401.vdb - " + cp1251(u8"ошибка загрузки"))) << log();
-    EXPECT_EQ(installed("drw44401.vdb"), "the installed base");
-    ASSERT_TRUE(has("drw44401.vdb.Zolk"));
-    std::string partial = installed("drw44401.vdb.Zolk");
-    std::string whole = served("cut", "drw44401.vdb");
-    ASSERT_GT(partial.size(), whole.size() / 2); // the half received and the resume trailer
-    EXPECT_EQ(partial.substr(0, whole.size() / 2), whole.substr(0, whole.size() / 2));
-    // The smaller files came whole, but a cycle installs the whole set or nothing.
-    EXPECT_FALSE(has("readme.txt"));
-    EXPECT_FALSE(has("readme.txt.Zolk"));
-
-    EXPECT_EQ(engine.runCycle(false), 1) << log();
-    expectInstalled("cut");
-    std::string requests = nettest::readAll(mirrors.dir + "/requests.log");
-    EXPECT_NE(
-        requests.find("GET /cut/drw44401.vdb bytes=" + std::to_string(whole.size() / 2) + "-\n"),
-        std::string::npos)
-        << requests;
+    struct Case {
+        const char* what;
+        const char* fault;   // the mirror's fault folder
+        bool cut;            // the first cycle's download is cut and kept
+        bool alterKept;      // a byte of the kept part changes on disk
+        bool installs;       // the base arrives whole
+        const char* resumed; // the next request asks for the rest with a Range
+    };
+    const Case cases[] = {
+        {"fresh, one byte changed in flight", "flipbyte/", false, false, false, nullptr},
+        {"resumed from the kept part", "", true, false, true, "bytes="},
+        {"the server ignores the Range and sends all with 200", "ignorerange/", true, false, true,
+         "bytes="},
+        {"the resumed rest has a byte changed in flight", "flipresumed/", true, false, false,
+         "bytes="},
+        {"the kept part changed on disk", "", true, true, false, "bytes="},
+    };
+    const std::string whole = served("cut", "drw44401.vdb");
+    const std::string requestsLog = mirrors.dir + "/requests.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& file : std::filesystem::directory_iterator(bases))
+            std::filesystem::remove_all(file.path());
+        install("drw44401.vdb", "the installed base");
+        settings(mirrors.url(std::string("/") + c.fault + "cut/"));
+        std::size_t logFrom = log().size();
+        std::size_t requestsFrom = nettest::readAll(requestsLog).size();
+        if (c.cut) {
+            EXPECT_EQ(engine.runCycle(false), 0);
+            EXPECT_NE(log().find("drw44401.vdb - " + cp1251(u8"ошибка загрузки"), logFrom),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(installed("drw44401.vdb"), "the installed base");
+            ASSERT_TRUE(has("drw44401.vdb.Zolk"));
+            std::string partial = installed("drw44401.vdb.Zolk");
+            // The half received and the resume trailer.
+            ASSERT_GT(partial.size(), whole.size() / 2);
+            EXPECT_EQ(partial.substr(0, whole.size() / 2), whole.substr(0, whole.size() / 2));
+            // The smaller files came whole, but a cycle installs the whole set or nothing.
+            EXPECT_FALSE(has("readme.txt"));
+            EXPECT_FALSE(has("readme.txt.Zolk"));
+            if (c.alterKept) {
+                partial[100] = static_cast<char>(partial[100] ^ 1);
+                install("drw44401.vdb.Zolk", partial);
+            }
+            logFrom = log().size();
+        }
+        if (c.installs) {
+            EXPECT_EQ(engine.runCycle(false), 1) << log();
+            expectInstalled("cut");
+        } else {
+            EXPECT_EQ(engine.runCycle(false), 0);
+            EXPECT_NE(log().find("drw44401.vdb - " + cp1251(u8"ошибка CRC"), logFrom),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(installed("drw44401.vdb"), "the installed base");
+            EXPECT_FALSE(has("drw44401.vdb.Zolk"));
+            EXPECT_FALSE(has("drweb32.lst"));
+        }
+        std::string requests = nettest::readAll(requestsLog).substr(requestsFrom);
+        std::string asked = "GET /" + std::string(c.fault) +
+                            "cut/drw44401.vdb bytes=" + std::to_string(whole.size() / 2) + "-\n";
+        EXPECT_EQ(requests.find(asked) != std::string::npos, c.resumed != nullptr) << requests;
+    }
 }
 
 // A cut packed download is resumed packed by the next cycle; the plain form

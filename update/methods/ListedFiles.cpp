@@ -196,10 +196,15 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     return true;
 }
 
-bool tempMatchesEntry(const char* temp, const UpdateListEntry& entry) {
+bool tempMatchesEntry(const char* temp, const UpdateListEntry& entry,
+                      const std::uint32_t* knownCrc) {
     if (!entry.crcPresent) return true;
     std::uint32_t crc = 0;
-    if (fileCrc32(temp, crc, nullptr, nullptr) && crc == entry.crc) return true;
+    if (knownCrc) {
+        if (*knownCrc == entry.crc) return true;
+    } else if (fileCrc32(temp, crc, nullptr, nullptr) && crc == entry.crc) {
+        return true;
+    }
     platform::deleteFile(temp);
     return false;
 }

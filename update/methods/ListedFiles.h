@@ -59,7 +59,10 @@ bool installListedFiles(Cycle& cycle, const Settings& settings, const Str& list,
 // Whether the temporary copy at `temp` may replace the installed file: the
 // entry lists no CRC (its CRC counts as absent, so there is nothing to hold the
 // copy to), or the copy carries the listed one. A copy that does not is deleted.
-bool tempMatchesEntry(const char* temp, const UpdateListEntry& entry);
+// `knownCrc`, when given, is the copy's CRC-32 taken as its bytes were written
+// (the file is not read again); null: the file is read for it.
+bool tempMatchesEntry(const char* temp, const UpdateListEntry& entry,
+                      const std::uint32_t* knownCrc = nullptr);
 
 // The log line of a volume `missing` bytes short for the cycle's files.
 void logMissingRoom(Cycle& cycle, std::uint64_t missing);

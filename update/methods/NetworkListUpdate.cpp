@@ -28,10 +28,14 @@ bool sameNameNoCase(const char* a, const char* b) {
 }
 
 // The downloaded temporary file must carry the listed CRC before the cycle may
-// commit it; a wrong one is deleted and the installed file stays. The
-// connection that carried a wrong file is not trusted with the next one.
-Brought checked(NetContext& c, const std::string& temp, const UpdateListEntry& entry) {
-    if (tempMatchesEntry(temp.c_str(), entry)) return Brought::done;
+// commit it; a wrong one is deleted and the installed file stays. A file
+// written as it arrived is held to the CRC taken on the way (`inFlight`),
+// when the download knows it; an unpacked one is read. The connection that
+// carried a wrong file is not trusted with the next one.
+Brought checked(NetContext& c, const std::string& temp, const UpdateListEntry& entry,
+                bool inFlight) {
+    const std::uint32_t* known = inFlight && c.fetchedCrcKnown ? &c.fetchedCrc : nullptr;
+    if (tempMatchesEntry(temp.c_str(), entry, known)) return Brought::done;
     c.closeAll();
     return Brought::wrongCrc;
 }
@@ -79,7 +83,7 @@ Packed fetchPacked(Cycle& cycle, const char* name, Str* memory, const UpdateList
         return read ? Packed::done : Packed::tryPlain;
     }
     if (!entry) return Packed::done;
-    return checked(c, temp, *entry) == Brought::done ? Packed::done : Packed::wrongCrc;
+    return checked(c, temp, *entry, false) == Brought::done ? Packed::done : Packed::wrongCrc;
 }
 
 // The network method's way of bringing a file: a fetch from the opened source.
@@ -150,7 +154,8 @@ Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const Updat
     if (cycle.stopRequested) return Brought::failed;
     // A failed download keeps its temporary file, which the next run resumes.
     if (!fetched || c.errorFlag()) return Brought::failed;
-    return entry ? checked(c, std::string(c.localFolder.chars) + tempName, *entry) : Brought::done;
+    return entry ? checked(c, std::string(c.localFolder.chars) + tempName, *entry, true)
+                 : Brought::done;
 }
 
 bool networkListUpdate(Cycle& cycle, Settings& s, bool moreSources) {
