@@ -27,7 +27,9 @@ void NetContext::copyCheckSettings(NetContext& to) const {
     to.checkMode = checkMode;
     to.ftp.logonScript = fromStr(ftp.logonScript, true);
     to.ftp.passive = ftp.passive;
-    to.http.keepAliveWanted = http.keepAliveWanted;
+    // A one-off probe: its connection is closed right after, so it asks for
+    // nothing to be kept.
+    to.http.keepAliveWanted = 0;
 }
 
 std::int32_t NetContext::runInternetCheck() {
