@@ -45,7 +45,11 @@ configure() {
     rm -f "$work/conf/Zolk.log"
 }
 # Runs zolk /GO [SWITCH]; prints "seconds max_rss_kb".
+# Every timed run starts with nothing left to write back from the steps before
+# it (the previous run's files, their deletion): else the commit's flush of the
+# file system pays for them.
 run_zolk() {
+    sync
     /usr/bin/time -f '%e %M' -o "$work/time" "$program" /GO ${1:-} "/dir:$work/conf" \
         >"$work/zolk.out" 2>&1 ||
         { echo "zolk failed:" >&2; cat "$work/conf/Zolk.log" >&2; exit 1; }
@@ -74,10 +78,12 @@ for ((i = 1; i <= rounds; i++)); do
     rm -rf "$work/bases"
     mkdir -p "$work/bases"
     read -r nolog _ < <(run_zolk /NL)
+    sync
     start=$(date +%s.%N)
     curl -s -S "${curl_options[@]}" -H 'Connection: close' -K "$work/curl.cfg"
     curl_s=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
     rm -rf "$work/curl"/*
+    sync
     start=$(date +%s.%N)
     curl -s -S "${curl_options[@]}" -K "$work/curl.cfg"
     reuse_s=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
