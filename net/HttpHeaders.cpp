@@ -1,9 +1,12 @@
 #include "net/HttpHeaders.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/Numbers.h"
+#include "core/Text.h"
 #include "net/Base64.h"
 
 namespace {
@@ -30,25 +33,20 @@ std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n)
 // Whether any occurrence of header `name` lists `token` (comma-separated,
 // blanks around, any case).
 bool listsToken(const Str& head, const char* name, const char* token) {
-    std::int32_t tokenLength = static_cast<std::int32_t>(std::strlen(token));
+    const std::size_t tokenLength = std::strlen(token);
     constexpr std::int32_t maxOccurrences = 16;
     for (std::int32_t n = 0; n < maxOccurrences; ++n) {
         Str value = getHeader(head, name, n);
         if (value.empty()) return false;
-        std::int32_t at = 0;
-        while (at < value.length) {
-            std::int32_t end = at;
-            while (end < value.length && value.chars[end] != ',')
-                ++end;
-            std::int32_t first = at, last = end;
-            while (first < last && (value.chars[first] == ' ' || value.chars[first] == '\t'))
-                ++first;
-            while (last > first && (value.chars[last - 1] == ' ' || value.chars[last - 1] == '\t'))
-                --last;
-            if (last - first == tokenLength &&
-                compareNoCase(value.chars + first, token, tokenLength) == 0)
+        std::string_view rest(value.chars, static_cast<std::size_t>(value.length));
+        for (;;) {
+            std::size_t comma = rest.find(',');
+            std::string item = trimmed(rest.substr(0, comma));
+            if (item.size() == tokenLength &&
+                compareNoCase(item.c_str(), token, static_cast<std::int32_t>(tokenLength)) == 0)
                 return true;
-            at = end + 1;
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
         }
     }
     return false;

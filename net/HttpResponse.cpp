@@ -69,8 +69,8 @@ std::int32_t HttpClient::parseResponseHead() {
     }
 
     chunked = getHeader("Transfer-Encoding", false).findNoCase("chunked") >= 0;
-    bodyless_ = requestText.find("HEAD") == 0 || (status >= 100 && status < 200) || status == 204 ||
-                status == 304;
+    const bool headRequest = requestText.find("HEAD") == 0;
+    bodyless_ = headRequest || (status >= 100 && status < 200) || status == 204 || status == 304;
 
     transfer.lastModifiedValid = 0;
     Str modified = getHeader("Last-Modified", false);
@@ -115,7 +115,7 @@ std::int32_t HttpClient::parseResponseHead() {
         transfer.position = 0;
     }
 
-    if (requestText.find("HEAD") == 0) {
+    if (headRequest) {
         transfer.remaining = 0;
         transfer.totalSize = 0;
         transfer.position = 0;

@@ -81,6 +81,16 @@ def stall(sock):
         pass
 
 
+def flood_head(send):
+    # A status line, then header lines without end, until the client goes.
+    send(b"HTTP/1.1 200 OK\r\n")
+    try:
+        for i in range(100000):
+            send(b"X-Flood-%d: %s\r\n" % (i, b"f" * 100))
+    except OSError:
+        pass
+
+
 def http_reply(status, headers, body):
     lines = ["HTTP/1.1 " + status] + headers + ["Content-Length: %d" % len(body), "", ""]
     return "\r\n".join(lines).encode("latin-1") + body
@@ -130,23 +140,13 @@ class HttpHandler(socketserver.BaseRequestHandler):
         elif path == "/floodsecond":
             send(http_reply("200 OK", [], b"conn-%d" % number))
             if read_head(sock) is not None:
-                send(b"HTTP/1.1 200 OK\r\n")
-                try:
-                    for i in range(100000):
-                        send(b"X-Flood-%d: %s\r\n" % (i, b"f" * 100))
-                except OSError:
-                    pass
+                flood_head(send)
         elif path == "/longheader":
             n = int(query.partition("=")[2] or "8192")
             line = ("X-Long: " + "a" * n)[:n]
             send(("HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 2\r\n\r\nok").encode())
         elif path == "/headflood":
-            send(b"HTTP/1.1 200 OK\r\n")
-            try:
-                for i in range(100000):
-                    send(b"X-Flood-%d: %s\r\n" % (i, b"f" * 100))
-            except OSError:
-                pass
+            flood_head(send)
         elif path == "/digest":
             send(http_reply("401 Unauthorized",
                             ['WWW-Authenticate: Digest realm="zolk", nonce="abc"'], b"denied"))

@@ -59,9 +59,7 @@ class FolderCopy : public ListedFileSource {
                 platform::deleteFile(temp);
                 return Brought::failed;
             }
-            if (!entry.crcPresent || crc == entry.crc) return Brought::done;
-            platform::deleteFile(temp);
-            return Brought::wrongCrc;
+            return tempMatchesEntry(temp, entry, &crc) ? Brought::done : Brought::wrongCrc;
         }
         if (!platform::copyFile(source.chars, temp)) {
             platform::deleteFile(temp);
