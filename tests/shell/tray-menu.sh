@@ -52,11 +52,14 @@ driver wait-zolk >/dev/null || fail "no main window"
 
 # Three checks: at start, 5 s later, 15 s after that. A check may connect
 # more than once; connections less than a second apart are one check.
-for i in $(seq 300); do
-    [ "$(cat "$dir/checks" 2>/dev/null | wc -l)" -ge 5 ] && break
+check_count() {
+    awk 'NR == 1 || $1 - last > 1 { n++ } { last = $1 } END { print n + 0 }' "$dir/checks" 2>/dev/null || echo 0
+}
+for i in $(seq 600); do
+    [ "$(check_count)" -ge 3 ] && break
     sleep 0.1
 done
-sleep 0.5
+sleep 1
 expect_menu "$waiting_menu"
 expect_tray waiting
 /usr/bin/python3 - "$dir/checks" <<'PY' || fail "retry delays"
@@ -68,10 +71,10 @@ for line in open(sys.argv[1]):
         times.append(t)
     last = t
 if len(times) < 3:
-    sys.exit('only %d checks' % len(times))
+    sys.exit('only %d checks, connections at %s' % (len(times), open(sys.argv[1]).read().split()))
 gaps = [b - a for a, b in zip(times, times[1:3])]
 if not (4.5 <= gaps[0] <= 6 and 14.5 <= gaps[1] <= 16):
-    sys.exit('gaps %s, expected about 5 and 15' % gaps)
+    sys.exit('gaps %s, expected about 5 and 15; connections at %s' % (gaps, open(sys.argv[1]).read().split()))
 PY
 
 # A double click ends the wait: the menu is back to idle.

@@ -44,8 +44,25 @@ bool expectEqual(const std::string& found, const std::string& wanted, std::strin
     return false;
 }
 
+BOOL CALLBACK describeWindow(HWND window, LPARAM text) {
+    char name[64] = "", title[128] = "";
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, title, sizeof title);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    *reinterpret_cast<std::string*>(text) += std::string("\n  ") + name + " \"" + title +
+                                             "\" process " + std::to_string(process) +
+                                             (IsWindowVisible(window) ? " visible" : " hidden");
+    return TRUE;
+}
+
+// The sheet may take long to open on a loaded machine; when it does not
+// open at all, the windows that are there tell why.
 bool waitSheet(const Arguments&, std::string& why) {
-    return sheet(why) != nullptr;
+    if (waitFor(findSheet, 60)) return true;
+    why = "no settings sheet within 60 s; top-level windows:";
+    EnumWindows(describeWindow, reinterpret_cast<LPARAM>(&why));
+    return false;
 }
 
 bool noSheet(const Arguments&, std::string& why) {
