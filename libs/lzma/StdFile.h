@@ -35,8 +35,11 @@ class StdFile {
     // Moves to `offset` from the start. The C library takes a long, which is
     // 32 bits on Windows, so far positions are reached in steps.
     bool seek(std::uint64_t offset) {
-        if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0) return false;
         constexpr std::uint64_t step = std::uint64_t{1} << 30;
+        // One absolute move where it fits: the C library then stays within
+        // its buffer when the place is already read in, without a system call.
+        if (file_ && offset < step) return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+        if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0) return false;
         while (offset > 0) {
             std::uint64_t now = offset < step ? offset : step;
             if (std::fseek(file_, static_cast<long>(now), SEEK_CUR) != 0) return false;
