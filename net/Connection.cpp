@@ -53,7 +53,7 @@ int Connection::openConnection(const Str& host, std::int32_t port, ProxyType typ
     // target or through another proxy it is closed and a new one opened.
     reused_ = false;
     if (shutDownAsked_) return -1;
-    Str origin = originOf(settings.urlScheme, host, port);
+    Str origin = originOf(targetScheme, host, port);
     reused_ = stack_.route() == routeOf(settings, type, host, port, secureTarget) &&
               origin.equals(origin_) && isConnected(SocketSide::peer);
     if (reused_) return 0;

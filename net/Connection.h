@@ -30,6 +30,10 @@ class Connection {
     // through a SOCKS or CONNECT tunnel, starts TLS for the target's host
     // before anything else goes over it.
     bool secureTarget = false;
+    // The scheme of the URL the current request names ("http", "https",
+    // "ftp" through a proxy): with the host and port, the origin a connection
+    // is kept for. Per request, set by the client that builds it.
+    Str targetScheme;
     // Why the latest TLS start failed (a certificate check, the handshake).
     const Str& tlsFailure() const { return stack_.failure(); }
 
@@ -78,8 +82,8 @@ class Connection {
 
     // A usable connection to host:port, through the proxy of `type` (the
     // settings' proxyType without one, TLS by secureTarget); a connection
-    // still open on the same route (see Route.h) to the same origin (the
-    // settings' urlScheme, host, port) is used again, any other is closed
+    // still open on the same route (see Route.h) to the same origin
+    // (targetScheme, host, port) is used again, any other is closed
     // first. 0 or -1.
     int openConnection(const Str& host, std::int32_t port);
     int openConnection(const Str& host, std::int32_t port, ProxyType type);

@@ -22,7 +22,6 @@ enum class ProxyType : std::int32_t {
 struct ConnectionSettings {
     ProxyType proxyType = ProxyType::None;
     Str proxyList;
-    Str urlScheme;
     Str bypassList;
     Str userAgent;
     Str proxyHost;

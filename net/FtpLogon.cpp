@@ -153,6 +153,7 @@ std::int32_t FtpClient::ftpLogon(const Str& url) {
     }
     serverHost = std::move(parts.host);
     serverPort = parts.port;
+    connection.targetScheme = std::move(parts.scheme);
     // An open control connection is taken as logged on.
     if (connection.isConnected(SocketSide::peer)) return 0;
     if (connection.openConnection(serverHost, serverPort, settings.proxyType) == 0 &&

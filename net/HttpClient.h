@@ -29,6 +29,11 @@ class HttpClient {
     Str serverUser;
     Str serverPassword;
     std::int32_t serverPort = 0;
+    // The way the current request goes: the source's route (settings'
+    // proxyType), through the HTTP proxy's CONNECT tunnel instead for an
+    // https target. Per request, so that a redirect to https leaves the
+    // source's later plain requests on the proxy form.
+    ProxyType requestProxy = ProxyType::None;
     std::int32_t keepAliveWanted = 1;
     // The latest response leaves the connection open for the next request:
     // wanted, allowed by the head (keepsConnection) and the body's end known

@@ -8,7 +8,7 @@
 std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = false;
     if (requestText.empty() ||
-        connection.openConnection(serverHost, serverPort, settings.proxyType) != 0) {
+        connection.openConnection(serverHost, serverPort, requestProxy) != 0) {
         errorFlag = true;
         return -1;
     }
@@ -60,7 +60,7 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
         // The proxy's credentials are for the HTTP proxy that this request
         // goes to in proxy form. Through a SOCKS or CONNECT tunnel, or
         // directly, a 407 comes from the server itself, which never gets them.
-        if (settings.proxyType != ProxyType::Http) return -1;
+        if (requestProxy != ProxyType::Http) return -1;
         return answerBasicChallenge(responseHead, requestText, "Proxy-Authenticate",
                                     "Proxy-Authorization", settings.proxyUser,
                                     settings.proxyPassword);
@@ -70,7 +70,7 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
 }
 
 Str HttpClient::origin() const {
-    return originOf(settings.urlScheme, serverHost, serverPort);
+    return originOf(connection.targetScheme, serverHost, serverPort);
 }
 
 void HttpClient::noteRetryAfter() {

@@ -84,18 +84,18 @@ std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
         errorFlag = true;
         return -1;
     }
-    settings.urlScheme = std::move(parts.scheme);
     serverUser = std::move(parts.user);
     serverPassword = std::move(parts.password);
-    bool secure = settings.urlScheme.equalsText("https");
+    bool secure = parts.scheme.equalsText("https");
     // A redirect to https leaves an HTTP proxy's proxy form for its tunnel.
-    settings.proxyType = proxyTypeForTarget(settings.proxyType, secure);
+    requestProxy = proxyTypeForTarget(settings.proxyType, secure);
 
-    if (settings.proxyType != ProxyType::Http &&
+    if (requestProxy != ProxyType::Http &&
         (parts.host.differs(serverHost) || parts.port != serverPort ||
          secure != connection.secureTarget))
         connection.close();
     connection.secureTarget = secure;
+    connection.targetScheme = std::move(parts.scheme);
     serverHost = std::move(parts.host);
     serverPort = parts.port;
 
@@ -105,11 +105,11 @@ std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
         urlText.appendText("/");
     }
     Str target = requestTarget(parts.path);
-    if (settings.urlScheme.equalsText("http")) displayUrl(urlText, urlText);
+    if (connection.targetScheme.equalsText("http")) displayUrl(urlText, urlText);
     urlText = encodeControls(urlText);
 
     requestText = fromText(kind == RequestKind::head ? "HEAD " : "GET ", true);
-    requestText.appendStr(settings.proxyType == ProxyType::Http ? urlText : target);
+    requestText.appendStr(requestProxy == ProxyType::Http ? urlText : target);
     requestText.appendText(" HTTP/1.1\r\n\r\n");
 
     Str host = fromStr(serverHost, true);
@@ -121,7 +121,7 @@ std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
     setHeader("Host", host);
     setHeader("Referer", host);
     setHeader("User-Agent", settings.userAgent);
-    setHeader(settings.proxyType == ProxyType::Http ? "Proxy-Connection" : "Connection",
+    setHeader(requestProxy == ProxyType::Http ? "Proxy-Connection" : "Connection",
               Str::borrow(keepAliveWanted ? "Keep-Alive" : "close"));
     if (transfer.resumeOffset != 0) {
         Str range = fromText("bytes=", true);

@@ -36,20 +36,21 @@ std::int32_t NetContext::runInternetCheck() {
     if (checkMode == 0) return 1;
     closeAll();
     Str url = checkUrl.empty() ? fromText(defaultCheckHost, true) : fromStr(checkUrl, true);
-    // Parsed as an HTTP request in proxy form, so that urlScheme, serverHost
+    // Parsed as an HTTP request in proxy form, so that the target's scheme, serverHost
     // and serverPort describe the check target whatever its scheme.
     settings.proxyType = ProxyType::Http;
     if (http.buildRequest(url, RequestKind::head) < 0) return 0;
     UrlParts target;
-    target.scheme = fromStr(settings.urlScheme, true);
+    target.scheme = fromStr(http.connection.targetScheme, true);
     target.host = fromStr(http.serverHost, true);
     target.port = http.serverPort;
     if (chooseRoute(settings, target) != 0) return 0;
+    http.requestProxy = settings.proxyType;
     platform::SocketAddress address;
     if (!resolveEndpoint(http.serverHost, http.serverPort, address)) return 0;
     if (checkMode == 2) return 1;
     settings.connectTimeout = settings.receiveTimeout = checkTimeout * 1000;
-    bool ftpUrl = settings.urlScheme.equalsText("ftp");
+    bool ftpUrl = http.connection.targetScheme.equalsText("ftp");
     std::int32_t r;
     switch (settings.proxyType) {
     case ProxyType::FtpProxy:

@@ -72,7 +72,7 @@ std::int32_t NetContext::openSource(const Str& source) {
     http.connection.secureTarget = secure;
     // The origin a connection is kept for (see Connection::openConnection),
     // as the requests to this source will name it.
-    settings.urlScheme = fromStr(parts.scheme, true);
+    http.connection.targetScheme = fromStr(parts.scheme, true);
     serverHost = std::move(parts.host);
     serverPort = parts.port;
     baseUrl = std::move(text);

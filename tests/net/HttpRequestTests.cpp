@@ -37,7 +37,7 @@ TEST_F(RequestText, DirectFormIsByteExact) {
                                          "Pragma: no-cache\r\n"
                                          "Cache-Control: no-cache\r\n"
                                          "\r\n");
-    EXPECT_EQ(text(http.settings.urlScheme), "http");
+    EXPECT_EQ(text(http.connection.targetScheme), "http");
 }
 
 TEST_F(RequestText, ProxyFormCarriesTheUrlWithoutCredentials) {
@@ -65,23 +65,29 @@ TEST_F(RequestText, FtpUrlThroughHttpProxyKeepsItsPort) {
     std::string r = build("ftp://h/pub");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET ftp://h/pub HTTP/1.1");
     EXPECT_NE(r.find("\r\nHost: h:21\r\n"), std::string::npos);
-    EXPECT_EQ(text(http.settings.urlScheme), "ftp");
+    EXPECT_EQ(text(http.connection.targetScheme), "ftp");
 }
 
 // An https URL is asked directly (in the tunnel), never in proxy form, and its
-// usual port is 443.
+// usual port is 443. The tunnel is the https request's alone: a plain URL
+// after it (a redirect to https in the middle of a source) goes in proxy form
+// again.
 TEST_F(RequestText, HttpsNeverGoesInProxyForm) {
     http.settings.proxyType = ProxyType::Http;
     std::string r = build("https://u:p@h/a");
     EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /a HTTP/1.1");
     EXPECT_NE(r.find("\r\nHost: h\r\n"), std::string::npos);
     EXPECT_NE(r.find("\r\nConnection: close\r\n"), std::string::npos);
-    EXPECT_EQ(http.settings.proxyType, ProxyType::HttpsConnect);
+    EXPECT_EQ(http.requestProxy, ProxyType::HttpsConnect);
     EXPECT_TRUE(http.connection.secureTarget);
     r = build("https://h:8443/a");
     EXPECT_NE(r.find("\r\nHost: h:8443\r\n"), std::string::npos);
     r = build("http://h:443/a");
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET http://h:443/a HTTP/1.1");
     EXPECT_NE(r.find("\r\nHost: h:443\r\n"), std::string::npos);
+    EXPECT_NE(r.find("\r\nProxy-Connection: close\r\n"), std::string::npos);
+    EXPECT_EQ(http.requestProxy, ProxyType::Http);
+    EXPECT_EQ(http.settings.proxyType, ProxyType::Http);
     EXPECT_FALSE(http.connection.secureTarget);
 }
 
