@@ -41,9 +41,13 @@ busy_menu="40004 greyed Обновить базы
 
 # The check goes through a proxy that closes every connection without a reply:
 # the check fails at once, and the proxy notes the time of each.
-/usr/bin/python3 "$(dirname "$0")/check-peer.py" "$port" "$dir/checks" "$dir/mode" &
+/usr/bin/python3 "$(dirname "$0")/check-peer.py" "$port" "$dir/checks" "$dir/mode" "$dir/ready" &
 peer_pid=$!
 extra_cleanup() { kill $peer_pid 2>/dev/null; wait $peer_pid 2>/dev/null; }
+# A check made before the proxy listens is refused unseen: the program starts
+# only once it does.
+for i in $(seq 100); do [ -f "$dir/ready" ] && break; sleep 0.1; done
+[ -f "$dir/ready" ] || fail "the check proxy did not start"
 ini "Source=http://127.0.0.1:$port/drweb/" "Destination=$winedir\\bases" "Autostart=1" \
     "WaitInet=1" "InetCheckURL=http://127.0.0.1:9/" "InetCheckTimeout=5" \
     "UseProxy=1" "Proxy=http://127.0.0.1:$port"
