@@ -24,8 +24,14 @@ for n in $(seq 120 160); do
     if [ ! -e "/tmp/.X$n-lock" ]; then
         Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
         xvfb_pid=$!
-        sleep 1
-        if kill -0 "$xvfb_pid" 2>/dev/null; then Xvfb_display=":$n"; break; fi
+        # Until it listens: a program started before that finds no display
+        # and keeps only a message-only window, so no dialog of it can open.
+        for i in $(seq 200); do
+            [ -S "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+            sleep 0.05
+        done
+        if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then Xvfb_display=":$n"; break; fi
+        kill "$xvfb_pid" 2>/dev/null || true
     fi
 done
 [ -n "$Xvfb_display" ] || { echo "no X server"; exit 1; }
