@@ -46,12 +46,26 @@ bool parseContentRange(const Str& value, ContentRange& out) {
 
 std::int32_t HttpClient::readResponseHead() {
     errorFlag = false;
-    if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
-                            connection.receiveTimedOut)) {
-        // A peer that went silent leaves nothing worth reusing.
-        if (connection.receiveTimedOut) connection.close();
-        errorFlag = true;
-        return -1;
+    // Interim answers (1xx) have no body and come before the final one, which
+    // is this request's: taken as the answer, they would leave it on the
+    // connection for the next request. A few are passed over; a switch of
+    // protocols was never asked for.
+    constexpr int interimLimit = 8;
+    for (int interim = 0;; ++interim) {
+        if (!::readResponseHead(connection.stream(), settings.receiveTimeout, responseHead,
+                                connection.receiveTimedOut)) {
+            // A peer that went silent leaves nothing worth reusing.
+            if (connection.receiveTimedOut) connection.close();
+            errorFlag = true;
+            return -1;
+        }
+        std::int32_t status = responseStatus(responseHead);
+        if (status < 100 || status >= 200) break;
+        if (status == 101 || interim == interimLimit) {
+            connection.close();
+            errorFlag = true;
+            return -1;
+        }
     }
     std::int32_t status = parseResponseHead();
     // A head that arrived but makes no sense: the server answered, so this is

@@ -284,6 +284,35 @@ TEST_F(HttpPeer, ABrokenAnswerOnAKeptConnectionIsAskedOnceMore) {
     EXPECT_NE(second, first); // the peer numbers its connections
 }
 
+// Interim answers (100 Continue, 102 Processing, 103 Early Hints) come before
+// the final one and have no body: they are passed over, so the final answer
+// is this request's and never left for the next one on the kept connection.
+// A switch of protocols was not asked for and ends the exchange.
+TEST_F(HttpPeer, InterimAnswersArePassedOver) {
+    REQUIRE_PEER(scripted, "scripted");
+    const struct {
+        const char* statuses;
+        bool answered;
+    } cases[] = {{"100", true}, {"103", true}, {"102,103,100", true}, {"101", false},
+                 {"100,100,100,100,100,100,100,100,100", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statuses);
+        http.keepAliveWanted = 1;
+        std::string first, second;
+        std::int64_t got = get(scripted.url(std::string("/interim/") + c.statuses), first);
+        if (!c.answered) {
+            EXPECT_LT(got, 0);
+            EXPECT_FALSE(http.connection.socket().isOpen());
+            continue;
+        }
+        EXPECT_EQ(got, 5);
+        EXPECT_EQ(first, "final");
+        EXPECT_GT(get(scripted.url("/interim/next"), second), 0);
+        EXPECT_EQ(second, "next");
+        http.connection.close();
+    }
+}
+
 TEST_F(HttpPeer, ChunkedBodies) {
     REQUIRE_PEER(scripted, "scripted");
     std::string body;

@@ -141,6 +141,14 @@ class HttpHandler(socketserver.BaseRequestHandler):
             send(http_reply("200 OK", [], b"conn-%d" % number))
             if read_head(sock) is not None:
                 flood_head(send)
+        elif path.startswith("/interim/"):
+            # Interim answers, then the final one; the connection stays for
+            # the next request, which gets "next".
+            for status in path.split("/")[2].split(","):
+                send(("HTTP/1.1 %s Interim\r\nLink: </x>; rel=preload\r\n\r\n" % status).encode())
+            send(http_reply("200 OK", [], b"final"))
+            while read_head(sock) is not None:
+                send(http_reply("200 OK", [], b"next"))
         elif path == "/longheader":
             n = int(query.partition("=")[2] or "8192")
             line = ("X-Long: " + "a" * n)[:n]
