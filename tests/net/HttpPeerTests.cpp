@@ -293,7 +293,10 @@ TEST_F(HttpPeer, InterimAnswersArePassedOver) {
     const struct {
         const char* statuses;
         bool answered;
-    } cases[] = {{"100", true}, {"103", true}, {"102,103,100", true}, {"101", false},
+    } cases[] = {{"100", true},
+                 {"103", true},
+                 {"102,103,100", true},
+                 {"101", false},
                  {"100,100,100,100,100,100,100,100,100", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statuses);
