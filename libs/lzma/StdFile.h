@@ -38,7 +38,8 @@ class StdFile {
         constexpr std::uint64_t step = std::uint64_t{1} << 30;
         // One absolute move where it fits: the C library then stays within
         // its buffer when the place is already read in, without a system call.
-        if (file_ && offset < step) return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+        if (file_ && offset < step)
+            return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
         if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0) return false;
         while (offset > 0) {
             std::uint64_t now = offset < step ? offset : step;
