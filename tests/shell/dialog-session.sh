@@ -15,7 +15,6 @@ run="$here/../../cmake/wine-run.sh"
 dir=$(mktemp -d)
 mkdir "$dir/app" "$dir/conf"
 cp "$program" "$(dirname "$program")"/*.dll "$dir/app/" 2>/dev/null || cp "$program" "$dir/app/"
-conf=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$dir/conf")
 zolk_pid=""
 
 # A private X server on a free display for as long as the script runs.
@@ -37,12 +36,19 @@ done
 [ -n "$Xvfb_display" ] || { echo "no X server"; exit 1; }
 export DISPLAY=$Xvfb_display
 
+# Every wine process of the prefix ends with the session: the next one's
+# desktop must not belong to this session's X server, which is gone then.
 cleanup() {
     if [ -n "$zolk_pid" ]; then kill "$zolk_pid" 2>/dev/null || true; fi
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$dir"
 }
 trap cleanup EXIT
+# Only now the prefix's wine: a wine started without a display (even for
+# winepath) starts the prefix's desktop without one, and no window of this
+# session could then be shown.
+conf=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$dir/conf")
 
 start_zolk() {
     sh "$run" "$prefix" "$dir/app/$(basename "$program")" "/dir:$conf" "$@" >/dev/null 2>&1 &
