@@ -39,13 +39,26 @@ zolk "/dir:$winedir"
 driver wait-zolk >/dev/null || fail "no main window"
 expect_tray stale
 log_has "Базы устарели: 30 дн." || fail "no warning line"
+# The status file is written after the tray shows the outcome (and the busy
+# animation shows the idle icon by turns): its lines are waited for.
+status_has() { # status_has LINE...: within 20 s, Zolk.status holds every LINE
+    for i in $(seq 200); do
+        all=1
+        for line in "$@"; do grep -qx "$line" "$dir/Zolk.status" 2>/dev/null || all=0; done
+        [ "$all" = 1 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 driver command 40004 >/dev/null
 expect_tray error
-grep -qx stale=1 "$dir/Zolk.status" || fail "status: not stale after the failure"
+status_has stale=1 result=failure || fail "status: not stale after the failure"
+# The cycle has ended once the menu offers an update again.
+for i in $(seq 50); do [ "$(driver menu | head -1)" = "40004 default Обновить базы" ] && break; sleep 0.2; done
 ini "Source=$winedir\\mirror\\" "Destination=$winedir\\bases" "Autostart=0" "AutoDrWebVer=0" "DrWebVer=444"
 driver command 40004 >/dev/null
+status_has stale=0 result=success || fail "status after the success"
 expect_tray idle
-grep -qx stale=0 "$dir/Zolk.status" && grep -qx result=success "$dir/Zolk.status" || fail "status after the success"
 driver command 40007 >/dev/null
 wait "$zolk_pid"
 
