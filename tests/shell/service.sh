@@ -195,6 +195,7 @@ wine reg delete "$environment_key" /v WINEDEBUG /f >/dev/null 2>&1 </dev/null
 # the rest of the text is as written.
 grep 'warn:eventlog:ReportEventW' "$dir/wine.err" | grep -q ': 30 .*\."$' ||
     fail "no warning in the event log: $(grep eventlog "$dir/wine.err" | head -5)"
+for i in $(seq 100); do grep -qx stale=1 "$dir/stale/Zolk.status" && break; sleep 0.1; done
 grep -qx stale=1 "$dir/stale/Zolk.status" || fail "the service's status is not stale"
 zolk_wait /remove:ZolkStale
 [ "$code" = 0 ] || fail "/remove:ZolkStale: exit code $code"
