@@ -43,9 +43,12 @@ else
     starter='!!/bin/sh -c "echo ran>ran.txt"'
 fi
 printf '+%s\r\n>>updated.txt\r\n===\r\n%s\r\n' "$(win "$dir/extra/extra.txt")" "$starter" >"$dir/one/Zolk.lst"
-printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nUseZolkLst=1\r\nEnableAdditionalPath=1\r\nDestinations=%s|ftp://127.0.0.1:%s/up/%s\r\nLogEmptyUpdates=1\r\n' \
+# The folders' reachability checks get 30 s, not the default 2: on a loaded
+# machine under wine a check's thread can start later than that, and the
+# destination folder would be passed over.
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nUseZolkLst=1\r\nEnableAdditionalPath=1\r\nDestinations=%s|ftp://127.0.0.1:%s/up/%s\r\nLogEmptyUpdates=1\r\nShareTimeout=30\r\n' \
     "$http_port" "$(win "$dir/one/bases")" "$(win "$dir/one/folder")" "$ftp_port" "$name" >"$dir/one/Zolk.ini"
-printf '[Zolk]\r\nSource=ftp://127.0.0.1:%s/up/%s/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+printf '[Zolk]\r\nSource=ftp://127.0.0.1:%s/up/%s/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShareTimeout=30\r\n' \
     "$ftp_port" "$name" "$(win "$dir/two/bases")" >"$dir/two/Zolk.ini"
 
 fail() { echo "$*"; for log in "$dir"/one/Zolk.log "$dir"/two/Zolk.log; do [ -f "$log" ] && cat "$log"; done; exit 1; }

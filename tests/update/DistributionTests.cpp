@@ -187,17 +187,25 @@ TEST(Distribution, ServerWithoutMdtmOrRenameGetsEveryFileStoredDirectly) {
     }
 }
 
-TEST(Distribution, UnreachableServerCountsAsServedButIsNamed) {
+// An unreachable destination, an FTP server (port 1 on the local host:
+// nothing listens there) or a folder, fails no cycle but is named in the log.
+TEST(Distribution, UnreachableDestinationCountsAsServedButIsNamed) {
     Distribution d;
     d.offer({{"drw44401.vdb", "base"}}, hourAgo(platform::currentFileTime()));
-    // Port 1 on the local host: nothing listens there.
-    d.settings("ftp://user:secret@127.0.0.1:1/up/");
-    ASSERT_EQ(d.engine.runCycle(false), 1);
-    std::string log = d.log();
-    EXPECT_NE(log.find(cp1251(u8"ошибка соединения c ") + "ftp://127.0.0.1:1/up/"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    const std::string missing = d.root.file("missing");
+    const struct {
+        std::string destination, named;
+    } cases[] = {{"ftp://user:secret@127.0.0.1:1/up/", "ftp://127.0.0.1:1/up/"},
+                 {missing, missing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        d.settings(c.destination);
+        ASSERT_EQ(d.engine.runCycle(false), 1);
+        std::string log = d.log();
+        EXPECT_NE(log.find(cp1251(u8"ошибка соединения c ") + c.named), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    }
 }
 
 // A name is one file of the destination folder, taken literally: "%2F" in it

@@ -96,7 +96,13 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return false;
     }
     if (!reachableFolder(s.Destination, s)) {
-        if (distribution) return true;
+        // An unreachable destination does not fail the cycle, but it is
+        // named, as an unreachable FTP destination is: a LAN copy that
+        // silently goes stale is what an administrator must see.
+        if (distribution) {
+            cycle.log().event(LogKind::connectFailed, "", 0, s.Destination);
+            return true;
+        }
         cycle.log().failure(messageText(message::noDestination), false);
         return false;
     }
