@@ -202,8 +202,7 @@ TEST(Distribution, UnreachableDestinationCountsAsServedButIsNamed) {
         d.settings(c.destination);
         ASSERT_EQ(d.engine.runCycle(false), 1);
         std::string log = d.log();
-        EXPECT_NE(log.find(cp1251(u8"ошибка соединения c ") + c.named), std::string::npos)
-            << log;
+        EXPECT_NE(log.find(cp1251(u8"ошибка соединения c ") + c.named), std::string::npos) << log;
         EXPECT_EQ(log.find("secret"), std::string::npos) << log;
     }
 }
