@@ -98,7 +98,7 @@ class HttpClient {
     // The body of an answer that is not kept: dropped (see maxDroppedBody)
     // or the connection closed.
     void dropUnreadBody();
-    // Of the latest response: it has no body (a HEAD, 1xx, 204 or 304); its
+    // Of the latest response: it has no body (a HEAD, 204 or 304); its
     // Content-Length gives the body's end.
     bool bodyless_ = false;
     bool lengthFramed_ = false;

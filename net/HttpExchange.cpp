@@ -26,9 +26,8 @@ std::int32_t HttpClient::handleStatus(std::int32_t status) {
     // The body of an answer that is not the one asked for: dropped so that
     // the connection is ready for the next request, or the connection closed.
     if (status != 206) dropUnreadBody();
+    // Interim answers (1xx) never come here: readResponseHead passes them over.
     switch (status) {
-    case 100:
-    case 101:
     case 204:
     case 206:
         return 0;

@@ -84,7 +84,7 @@ std::int32_t HttpClient::parseResponseHead() {
 
     chunked = getHeader("Transfer-Encoding", false).findNoCase("chunked") >= 0;
     const bool headRequest = requestText.find("HEAD") == 0;
-    bodyless_ = headRequest || (status >= 100 && status < 200) || status == 204 || status == 304;
+    bodyless_ = headRequest || status == 204 || status == 304;
 
     transfer.lastModifiedValid = 0;
     Str modified = getHeader("Last-Modified", false);

@@ -6,8 +6,8 @@ struct Settings;
 // The folder method: takes "drweb32.lst" from the `Source` folder, installs it in
 // `Destination` and copies every listed file whose installed CRC-32 differs.
 // With `distribution` it copies the anti-virus folder (`Source`) on to a further
-// folder (`Destination`) instead: the list goes unchanged and nothing is logged
-// for an unreachable destination. With `moreSources` a list that cannot be read
+// folder (`Destination`) instead: the list goes unchanged, and an unreachable
+// destination is logged but fails nothing. With `moreSources` a list that cannot be read
 // fails without a log line, since another source follows. The report goes to
 // the cycle's lists (not in distribution). The installed list takes the source
 // list's last-write time, unless `listTimeCounts` is false (a list made for the
