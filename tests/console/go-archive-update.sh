@@ -16,7 +16,9 @@ tree=$ZOLK_PEERS_DIR/archives/www
     exit 0
 }
 port=${ZOLK_PEER_NGINX%%,*}
-printf '[Zolk]\r\nSource=zip--http://127.0.0.1:%s/archives/md5/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nSkipMainBase=0\r\n' \
+# Folder checks get 30 s: under wine on a loaded machine a 2 s check's
+# thread can start too late, and the anti-virus folder would count as missing.
+printf '[Zolk]\r\nSource=zip--http://127.0.0.1:%s/archives/md5/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\nSkipMainBase=0\r\n' \
     "$port" "$bases" >"$dir/Zolk.ini"
 
 fetches() { grep -c "GET /archives/md5/drw44401.zip " "$ZOLK_PEERS_DIR/nginx/access.log" || true; }

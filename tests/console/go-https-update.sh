@@ -26,7 +26,9 @@ fi
 good=$(echo "$ZOLK_PEER_TLSNGINX" | cut -d, -f1)
 wrongname=$(echo "$ZOLK_PEER_TLSNGINX" | cut -d, -f2)
 configure() {
-    printf '[Zolk]\r\nSource=https://%slocalhost:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+    # Folder checks get 30 s: under wine on a loaded machine a 2 s check's
+    # thread can start too late, and the anti-virus folder would count as missing.
+    printf '[Zolk]\r\nSource=https://%slocalhost:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
         "${2:-}" "$1" "$bases" >"$dir/Zolk.ini"
 }
 

@@ -22,7 +22,9 @@ mirror=$ZOLK_PEERS_DIR/mirrors/www/plain
     exit 0
 }
 port=${ZOLK_PEER_NGINX%%,*}
-printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+# Folder checks get 30 s: under wine on a loaded machine a 2 s check's
+# thread can start too late, and the anti-virus folder would count as missing.
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
     "$port" "$bases" >"$dir/Zolk.ini"
 
 # run PROGRAM ARGS... with the folder's switch; its exit code in $code.
@@ -95,7 +97,7 @@ printf 'old readme' >"$dir/small/readme.txt"
 printf '[DrWebUpdateList]\r\n[444]\r\n+readme.txt\r\n[DrWebUpdateListEnd]\r\n' >"$dir/small/drweb32.lst"
 cp "$dir/small/drweb32.lst" "$dir/list.before"
 small=$(printf '%s\n' "$bases" | sed 's/bases$/small/')
-printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\n' \
     "$port" "$small" >"$dir/Zolk.ini"
 run /GO
 [ "$code" -eq 1 ] || { echo "full volume: exit code $code, expected 1"; cat "$dir/Zolk.log"; exit 1; }

@@ -36,11 +36,8 @@ done
 [ -n "$Xvfb_display" ] || { echo "no X server"; exit 1; }
 export DISPLAY=$Xvfb_display
 
-# Every wine process of the prefix ends with the session: the next one's
-# desktop must not belong to this session's X server, which is gone then.
 cleanup() {
     if [ -n "$zolk_pid" ]; then kill "$zolk_pid" 2>/dev/null || true; fi
-    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$dir"
 }
