@@ -26,7 +26,10 @@ finish() {
     status=$?
     set +e
     extra_cleanup
+    # Until the server is gone: the next script's start must not find this
+    # one's instance (its control block) still there.
     wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
     [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     rm -rf "$dir"
     exit $status
