@@ -94,7 +94,7 @@ portable="$c/Any Folder/Zolk"
 mkdir -p "$c/Any Folder"
 cp -r "$work/zip/$name" "$portable"
 # Portable: the settings and the log beside the program, no /dir:.
-printf '[Zolk]\r\nSource=C:\\Any Folder\\Zolk\\sample\\mirror\\\r\nDestination=C:\\Any Folder\\Zolk\\sample\\bases\\\r\nAutostart=0\r\nDrWebVer=444\r\nAutoDrWebVer=0\r\n' \
+printf '[Zolk]\r\nSource=C:\\Any Folder\\Zolk\\sample\\mirror\\\r\nDestination=C:\\Any Folder\\Zolk\\sample\\bases\\\r\nAutostart=0\r\nShareTimeout=30\r\nDrWebVer=444\r\nAutoDrWebVer=0\r\n' \
     > "$portable/Zolk.ini"
 run 'C:\Any Folder\Zolk\zolk.exe' /GO
 [ "$code" = 0 ] || fail "the zip's zolk.exe /GO: exit code $code"

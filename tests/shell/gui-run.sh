@@ -122,7 +122,14 @@ expect_tray() {
     fail "tray icon: expected $1, got $(tray_colour)"
 }
 
-# ini LINES...: writes Zolk.ini in $dir from the lines (CR LF ended).
+# ini LINES...: writes Zolk.ini in $dir from the lines (CR LF ended). Folder
+# checks get 30 s unless a line says otherwise: under wine on a loaded machine
+# a 2 s check's thread can start too late, and a local folder would count as
+# missing.
 ini() {
-    { echo "[Zolk]"; for line in "$@"; do printf "%s\n" "$line"; done; } | sed "s/$/\r/" > "$dir/Zolk.ini"
+    {
+        echo "[Zolk]"
+        for line in "$@"; do printf "%s\n" "$line"; done
+        case " $* " in *" ShareTimeout="*) ;; *) echo "ShareTimeout=30" ;; esac
+    } | sed "s/$/\r/" > "$dir/Zolk.ini"
 }

@@ -11,7 +11,7 @@ set -eu
 [ -f "$ZOLK_PEERS_DIR/slowhttp/ready" ] || { echo "skipped: the slow mirror is not running"; exit 0; }
 mkdir "$dir/bases"
 bases=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$dir/bases")
-printf '[Zolk]\r\nSource=http://127.0.0.1:%s/slow/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShowSplash=0\r\nLogLimited=1\r\nLogLimit=3\r\n' \
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/slow/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShowSplash=0\r\nLogLimited=1\r\nLogLimit=3\r\n' \
     "${ZOLK_PEER_SLOWHTTP%%,*}" "$bases" > "$dir/conf/Zolk.ini"
 start_zolk
 drive "menu|40008" wait-sheet "expect-enabled|1032|1" "menu|40004" "sleep|1500" "expect-enabled|1032|0" \
@@ -35,7 +35,7 @@ if [ -f "$dir/conf/Zolk.log" ]; then
 fi
 # The clear button rests from the start of a cycle, also while it waits out
 # "DelayBeforeUpdate" (a stop ends the wait and the cycle).
-printf '[Zolk]\r\nSource=http://127.0.0.1:%s/slow/\r\nDestination=%s\r\nWaitInet=0\r\nShowSplash=0\r\nDelayBeforeUpdate=30\r\n' \
+printf '[Zolk]\r\nSource=http://127.0.0.1:%s/slow/\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nShowSplash=0\r\nDelayBeforeUpdate=30\r\n' \
     "${ZOLK_PEER_SLOWHTTP%%,*}" "$bases" > "$dir/conf/Zolk.ini"
 drive "menu|40008" wait-sheet "expect-enabled|1032|1" "menu|40004" "sleep|1000" "expect-enabled|1032|0" \
       "menu|40005" "wait-enabled|1032|1|10" "press|1" no-sheet
@@ -58,7 +58,7 @@ open(os.path.join(folder, "drweb32.lst"), "wb").write(("\r\n".join(lines) + "\r\
 open(log, "wb").write(b"".join(b"01.01.2026 00:00:00 earlier line %d\r\n" % i for i in range(3000)))
 PY
 source_folder=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$dir/src")
-printf '[Zolk]\r\nSource=%s\\\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShowSplash=0\r\nLogLimited=0\r\n' \
+printf '[Zolk]\r\nSource=%s\\\r\nDestination=%s\r\nWaitInet=0\r\nShareTimeout=30\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShowSplash=0\r\nLogLimited=0\r\n' \
     "$source_folder" "$bases" > "$dir/conf/Zolk.ini"
 drive "menu|40004" "sleep|300" "menu|40008" wait-sheet "expect-enabled|1032|0" "wait-enabled|1032|1|120"
 if [ ! -f "$dir/bases/b00999.vdb" ]; then
