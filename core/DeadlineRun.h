@@ -25,20 +25,28 @@ std::optional<Result> runWithDeadline(std::chrono::milliseconds limit, Work work
         std::optional<Result> result;
     };
     std::shared_ptr<Slot> slot;
+    std::unique_lock<std::mutex> guard;
     try {
         slot = std::make_shared<Slot>();
+        // Held until the wait below, so the thread cannot end before it is
+        // detached. Built with MinGW (winpthreads) on a loaded machine, a
+        // thread that ended that early now and then left the next thread made
+        // to end at once without running its work: the internet check right
+        // after a folder check never ran, and its caller waited out the
+        // whole limit.
+        guard = std::unique_lock<std::mutex>(slot->lock);
         std::thread([slot, work = std::move(work)]() mutable {
+            { std::lock_guard<std::mutex> detached(slot->lock); }
             Result result = work();
-            std::lock_guard<std::mutex> guard(slot->lock);
+            std::lock_guard<std::mutex> hold(slot->lock);
             slot->result = std::move(result);
             slot->done.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        return std::nullopt; // no thread for the work
+        return std::nullopt; // no thread for the work, or no lock
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    std::unique_lock<std::mutex> guard(slot->lock);
     if (!slot->done.wait_for(guard, limit, [&] { return slot->result.has_value(); }))
         return std::nullopt;
     return slot->result;

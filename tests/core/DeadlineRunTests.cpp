@@ -30,3 +30,16 @@ TEST(DeadlineRun, AnswerInTimeOrAbandoned) {
     release->set_value();
     EXPECT_EQ(end.get(), 42);
 }
+
+// Calls in a row whose work ends at once, as a folder check followed by the
+// internet check: each work runs and each call answers. A thread that ended
+// while it was being detached once left the next call's thread without its
+// work under MinGW, and that call waited out its whole limit.
+TEST(DeadlineRun, CallsInARowEachAnswer) {
+    int unanswered = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (runWithDeadline<int>(std::chrono::seconds(5), [] { return 1; }) != 1) ++unanswered;
+        if (runWithDeadline<int>(std::chrono::seconds(5), [i] { return i; }) != i) ++unanswered;
+    }
+    EXPECT_EQ(unanswered, 0);
+}
