@@ -17,6 +17,12 @@ display_number=${ZOLK_GUI_DISPLAY:-11}
 export DISPLAY=:$display_number WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 dir=$(mktemp -d)
+# Every command the script runs goes to a trace, and so do the commands'
+# messages; a script that fails (by `fail` or by a failed command under
+# `set -e`) prints the trace's tail. Each start of a Windows program notes the
+# time in it. (A command substitution in PS4 would break dash's exit trap.)
+exec 3>&2 2>"$dir/trace"
+set -x
 xvfb_pid=""
 zolk_pid=""
 
@@ -25,6 +31,13 @@ extra_cleanup() { :; }
 finish() {
     status=$?
     set +e
+    set +x
+    exec 2>&3
+    if [ "$status" != 0 ]; then
+        [ -f "$dir/failed" ] || echo "FAIL: a command failed (exit code $status)"
+        echo "--- the script's last steps and their messages:"
+        grep -v '^+* *[0-9:.]* *\(sleep\|seq\|\[\)' "$dir/trace" | tail -n 25
+    fi
     extra_cleanup
     # Until the server is gone: the next script's start must not find this
     # one's instance (its control block) still there.
@@ -58,12 +71,14 @@ zolk() {
     # block a moment longer; a start then would hand its command to the
     # instance that is gone and end at once.
     if [ -n "${zolk_pid:-}" ] && ! kill -0 "$zolk_pid" 2>/dev/null; then sleep 1; fi
+    at=$(date +%T.%N)
     wine "$program" "$@" >/dev/null 2>&1 </dev/null &
     zolk_pid=$!
 }
 
 # wine_wait PROGRAM ARGS...: runs a Windows program, its exit code in $code.
 wine_wait() {
+    at=$(date +%T.%N)
     set +e
     wine "$@" >/dev/null 2>&1 </dev/null
     code=$?
@@ -83,6 +98,7 @@ run_until_exit() {
 }
 
 driver() {
+    at=$(date +%T.%N)
     set +e
     wine "$driver_exe" "$@" </dev/null >"$dir/driver.out" 2>/dev/null
     driver_code=$?
@@ -96,6 +112,7 @@ log_has() {
 }
 
 fail() {
+    : >"$dir/failed"
     echo "FAIL: $*"
     ls -la "$dir"; [ -f "$dir/Zolk.log" ] && { echo "--- Zolk.log"; iconv -f cp1251 -t utf-8 "$dir/Zolk.log"; }
     exit 1

@@ -69,11 +69,14 @@ driver service ZolkTest | grep -qxF "command: $program_win /\$ervice:ZolkTest /d
     fail "an existing service was reconfigured"
 
 # The stop control ends it; "/remove" deletes it, a second time fails.
-wine sc stop ZolkTest >/dev/null 2>&1 </dev/null
+wine sc stop ZolkTest >/dev/null 2>&1 </dev/null || fail "sc stop ZolkTest: exit code $?"
 state_is ZolkTest 1
 zolk_wait /remove:ZolkTest
 [ "$code" = 0 ] || fail "/remove: exit code $code"
-driver service ZolkTest | grep -qx "no service" || fail "the service is still there"
+# Deleting marks the service; the service manager drops it once every handle
+# to it is closed, which a loaded machine may take a moment for.
+for i in $(seq 100); do driver service ZolkTest | grep -qx "no service" && break; sleep 0.1; done
+driver service ZolkTest | grep -qx "no service" || fail "the service is still there: $(driver service ZolkTest)"
 zolk_wait /remove:ZolkTest
 [ "$code" = 1 ] || fail "/remove of a missing service: exit code $code, expected 1"
 ! wine reg query "$source_key" >/dev/null 2>&1 </dev/null || fail "the event source outlived the service"
@@ -84,15 +87,20 @@ zolk_wait /remove:ZolkTest
 # Such a service runs on the user's desktop under wine, so the driver sees its
 # windows: its hidden main window and nothing visible.
 wine sc create ZolkOld binpath= "$program_win /\$ervice:ZolkOld /dir:$winedir" type= own \
-    type= interact start= demand >/dev/null 2>&1 </dev/null
-driver service ZolkOld | grep -qx "interactive: 1" || fail "no service with desktop interaction"
-wine sc start ZolkOld >/dev/null 2>&1 </dev/null
+    type= interact start= demand >/dev/null 2>&1 </dev/null || fail "sc create ZolkOld: exit code $?"
+for i in $(seq 100); do
+    got=$(driver service ZolkOld) || true
+    echo "$got" | grep -qx "interactive: 1" && break
+    sleep 0.1
+done
+echo "$got" | grep -qx "interactive: 1" || fail "no service with desktop interaction: $got"
+wine sc start ZolkOld >/dev/null 2>&1 </dev/null || fail "sc start ZolkOld: exit code $?"
 state_is ZolkOld 4
 wait_lines 3
 zolk "/dir:$winedir" /setup
 driver steps wait-sheet >/dev/null || fail "the setup client showed no settings"
 service_pid=$(driver service ZolkOld | sed -n 's/^pid: //p')
-got=$(driver windows "$service_pid")
+got=$(driver windows "$service_pid") || fail "the driver could not list the windows of process '$service_pid'"
 case "$got" in *"Zolk hidden"*) ;; *) fail "the service's windows are out of sight: $got" ;; esac
 case "$got" in *visible*) fail "the service shows a window: $got" ;; esac
 driver steps "press|1" no-sheet >/dev/null || fail "the settings did not close"
@@ -161,7 +169,7 @@ if [ -n "${ZOLK_PEER_SLOWHTTP:-}" ] && [ -f "${ZOLK_PEERS_DIR:-}/slowhttp/ready"
     for i in $(seq 150); do [ -f "$dir/slow/bases/drweb32.lst.Zolk" ] && break; sleep 0.1; done
     [ -f "$dir/slow/bases/drweb32.lst.Zolk" ] || fail "the slow service's cycle did not start: $(ls "$dir/slow/bases")"
     sleep 1
-    wine sc stop ZolkSlow >/dev/null 2>&1 </dev/null
+    wine sc stop ZolkSlow >/dev/null 2>&1 </dev/null || fail "sc stop ZolkSlow: exit code $?"
     state_is ZolkSlow 1
     slow_log=$(iconv -f cp1251 -t utf-8 "$dir/slow/Zolk.log" 2>/dev/null || true)
     case "$slow_log" in *"прервано пользователем"*) ;; *) fail "the stop is not in the log: $slow_log" ;; esac

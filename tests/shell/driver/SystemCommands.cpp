@@ -81,10 +81,14 @@ int service(int argc, char** argv) {
                                      reinterpret_cast<BYTE*>(&process), sizeof process, &needed))
                 std::printf("pid: %lu\n", process.dwProcessId);
             code = 0;
+        } else {
+            std::printf("query failed: error %lu\n", GetLastError());
         }
         CloseServiceHandle(handle);
-    } else {
+    } else if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) {
         std::printf("no service\n");
+    } else {
+        std::printf("no service: error %lu\n", GetLastError());
     }
     if (manager) CloseServiceHandle(manager);
     return code;
