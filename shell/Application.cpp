@@ -25,7 +25,14 @@
 int runApplication() {
     // The command goes to the instance that runs; that one hands over to a
     // newer copy at the end of its next cycle.
-    if (passToRunningInstance()) return 0;
+    switch (passToRunningInstance()) {
+    case Handover::passed:
+        return 0;
+    case Handover::failed:
+        return 1;
+    case Handover::runHere:
+        break;
+    }
     // The copy starts this program again with this command line once it has
     // replaced it; running on would keep the file busy.
     if (startNewerCopy()) return 0;
@@ -77,6 +84,7 @@ int runApplication() {
         DispatchMessageA(&message);
     }
 
+    markControlChannelClosing();
     setTrayState(TRAY_REMOVE);
     freeIconLibrary();
     if (engine.running()) engine.stop();

@@ -23,6 +23,28 @@ struct ControlBlock {
 };
 static_assert(sizeof(ControlBlock) == blockSize);
 
+// flags: bit 0 a service runs the channel (bit 1 without desktop interaction,
+// as earlier versions wrote it); closingFlag once it takes no more commands.
+constexpr LONG serviceFlag = 1;
+constexpr LONG closingFlag = 4;
+
+// How long a start waits for the running instance to take its command, and
+// for an ending instance to go.
+constexpr DWORD takeWaitMs = 10000;
+constexpr DWORD endWaitMs = 30000;
+constexpr DWORD pollMs = 20;
+
+// The block is shared with another process: its flags are read and changed
+// as a whole, and each read below sees what the other side wrote before.
+LONG readFlags(ControlBlock* control) {
+    return InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&control->flags), 0, 0);
+}
+
+bool commandTaken(const ControlBlock* control) {
+    MemoryBarrier();
+    return reinterpret_cast<const volatile char*>(control->commandText)[0] == 0;
+}
+
 ControlChannelState* current = nullptr;
 
 // The names of the block and the event; a service's are global ("Global\"),
@@ -35,12 +57,16 @@ void objectNames(bool global, char* blockName, char* eventName) {
                   static_cast<unsigned long>(instanceIdentity));
 }
 
-// Writes `text` into the block, cut to what the block holds.
+// Writes `text` into the block, cut to what the block holds. An empty command
+// line is written as one space (still an update), so that an empty text
+// always means "taken".
 void writeCommand(ControlBlock* view, const char* text) {
+    if (!*text) text = " ";
     std::size_t length = std::strlen(text);
     if (length > static_cast<std::size_t>(commandTextLimit)) length = commandTextLimit;
     std::memcpy(view->commandText, text, length);
     view->commandText[length] = 0;
+    MemoryBarrier();
 }
 
 // Opens a running instance's block, the global name first; `global` tells
@@ -96,26 +122,72 @@ ControlChannelState::~ControlChannelState() {
     current = nullptr;
 }
 
-bool passToRunningInstance() {
+// Waits for an ending instance's block to go (this process holds no handle
+// to it any more): true once it has.
+bool waitForInstanceEnd(bool global) {
+    char blockName[64], eventName[64];
+    objectNames(global, blockName, eventName);
+    for (DWORD waited = 0; waited < endWaitMs; waited += pollMs) {
+        OwnedHandle still(OpenFileMappingA(FILE_MAP_READ, FALSE, blockName));
+        if (!still) return true;
+        still.reset();
+        Sleep(pollMs);
+    }
+    return false;
+}
+
+// The running instance is ending and will not take this start's command.
+// "/quit" asks for just that; any other command runs here once it has gone.
+Handover afterInstanceEnd(bool global) {
+    if (findSwitch("/quit", false, nullptr) && !findSwitch("/config", false, nullptr) &&
+        !findSwitch("/rollback", false, nullptr))
+        return Handover::passed;
+    return waitForInstanceEnd(global) ? Handover::runHere : Handover::failed;
+}
+
+enum class Delivery { taken, refused, unanswered };
+
+// Writes this start's command into the running instance's block, signals it
+// and waits until the instance has read the command (it clears the text) or
+// has begun to end without reading it.
+Delivery deliverCommand(ControlBlock* control, const char* eventName) {
+    writeCommand(control, programArgumentsText.text());
+    signalRunning(eventName);
+    for (DWORD waited = 0; waited < takeWaitMs; waited += pollMs) {
+        if (commandTaken(control)) return Delivery::taken;
+        // The flag first: an instance reads no command after it set the flag,
+        // so a text still there now was never read and never will be.
+        if (readFlags(control) & closingFlag)
+            return commandTaken(control) ? Delivery::taken : Delivery::refused;
+        Sleep(pollMs);
+    }
+    // Busy, but not ending: the command waits in the block for it, as before.
+    return Delivery::unanswered;
+}
+
+Handover passToRunningInstance() {
     bool global = false;
     char eventName[64];
     OwnedHandle running = openRunningBlock(global, eventName);
-    if (!running) return false;
+    if (!running) return Handover::runHere;
+    Delivery delivery;
     {
         MappedView view(running.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-        if (!view) return false;
+        if (!view) return Handover::runHere;
         auto* control = static_cast<ControlBlock*>(view.get());
+        const LONG flags = readFlags(control);
         // A service shows no windows: "/setup" beside one opens the settings
         // in this process, under this account's own rights.
-        if ((control->flags & 1) && findSwitch("/setup", false, nullptr)) {
+        if ((flags & serviceFlag) && findSwitch("/setup", false, nullptr)) {
             setupClient = true;
             serviceMode = true;
-            return false;
+            return Handover::runHere;
         }
-        writeCommand(control, programArgumentsText.text());
+        delivery = (flags & closingFlag) ? Delivery::refused : deliverCommand(control, eventName);
     }
-    signalRunning(eventName);
-    return true;
+    if (delivery != Delivery::refused) return Handover::passed;
+    running.reset();
+    return afterInstanceEnd(global);
 }
 
 void createControlChannel() {
@@ -131,7 +203,7 @@ void createControlChannel() {
         if (view) {
             auto* control = static_cast<ControlBlock*>(view.get());
             control->commandText[0] = 0;
-            control->flags = !serviceMode ? 0 : interactive ? 1 : 3;
+            control->flags = !serviceMode ? 0 : interactive ? serviceFlag : serviceFlag | 2;
         }
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
@@ -141,6 +213,15 @@ void createControlChannel() {
     // Without the event nothing could wake the listener: none is started.
     if (!current->commandSignal || !current->listenerStop) return;
     current->listener.reset(CreateThread(nullptr, 0, listen, current, 0, nullptr));
+}
+
+void markControlChannelClosing() {
+    current->closing = true;
+    if (!current->block) return;
+    MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+    if (!view) return;
+    auto* control = static_cast<ControlBlock*>(view.get());
+    InterlockedOr(reinterpret_cast<volatile LONG*>(&control->flags), closingFlag);
 }
 
 void closeControlChannel() {
@@ -165,15 +246,22 @@ bool controlChannelExists() {
     return static_cast<bool>(current->block);
 }
 
+bool controlChannelTakesCommands() {
+    return current->block && !current->closing;
+}
+
 InstanceCommand readInstanceCommand() {
     MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
     if (!view) return InstanceCommand::update;
     auto* control = static_cast<ControlBlock*>(view.get());
     // Another process wrote the text: read a bounded copy.
     char text[commandTextSize];
+    MemoryBarrier();
     std::memcpy(text, control->commandText, commandTextSize);
     text[commandTextSize - 1] = 0;
-    control->commandText[0] = 0;
+    // Cleared after the copy: the start that wrote it sees it taken.
+    MemoryBarrier();
+    reinterpret_cast<volatile char*>(control->commandText)[0] = 0;
     // The last of these switches in this order wins.
     InstanceCommand command = InstanceCommand::update;
     if (findSwitchIn(text, "/setup", false, nullptr)) command = InstanceCommand::setup;
@@ -193,8 +281,8 @@ void sendConfigCommand() {
         MappedView view(running.get(), FILE_MAP_READ | FILE_MAP_WRITE);
         if (!view) return;
         auto* control = static_cast<ControlBlock*>(view.get());
-        flags = control->flags;
+        flags = static_cast<std::uint32_t>(readFlags(control));
         writeCommand(control, " /config");
     }
-    if (flags & 1) signalRunning(eventName);
+    if (flags & serviceFlag) signalRunning(eventName);
 }

@@ -111,8 +111,8 @@ void trayMouse(LPARAM mouse) {
     }
 }
 
-void instanceCommand(WPARAM code) {
-    switch (static_cast<InstanceCommand>(code)) {
+void instanceCommand(InstanceCommand command) {
+    switch (command) {
     case InstanceCommand::update:
         // Another start by hand: an update asked for, which ends a hold.
         releaseUpdateHold();
@@ -165,8 +165,10 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         allowTaskbarCreated();
     }
     if (message == current->taskbarCreated && current->taskbarCreated != 0) showIconAgain();
+    // The command is read only when it is handled: one that a closing
+    // instance never handles stays for its start to see.
     if (message == MSG_INSTANCE_SIGNAL && controlChannelExists()) {
-        PostMessageA(window, MSG_INSTANCE_COMMAND, static_cast<WPARAM>(readInstanceCommand()), 0);
+        PostMessageA(window, MSG_INSTANCE_COMMAND, 0, 0);
         return 0;
     }
     switch (message) {
@@ -190,7 +192,7 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         startUpdate(wParam != 0);
         break;
     case MSG_INSTANCE_COMMAND:
-        instanceCommand(wParam);
+        if (controlChannelTakesCommands()) instanceCommand(readInstanceCommand());
         return 0;
     case MSG_CYCLE_STATE:
         setTrayState(trayCommandOf(wParam));

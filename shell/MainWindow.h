@@ -22,7 +22,7 @@ struct MainWindowState {
 
 // Messages of the main window.
 constexpr unsigned MSG_START_UPDATE = 1126;     // wParam: 1 start-up update
-constexpr unsigned MSG_INSTANCE_COMMAND = 1129; // wParam: another instance's InstanceCommand
+constexpr unsigned MSG_INSTANCE_COMMAND = 1129; // another instance's command waits in the block
 constexpr unsigned MSG_INSTANCE_SIGNAL = 1130;  // sent by the control-channel listener
 
 // Registers the class "Zolk" and creates the hidden main window (mainWindow)

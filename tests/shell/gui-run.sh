@@ -67,10 +67,6 @@ wine cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null
 winedir=$(winepath -w "$dir")
 
 zolk() {
-    # After an instance of this script ended, the server may hold its control
-    # block a moment longer; a start then would hand its command to the
-    # instance that is gone and end at once.
-    if [ -n "${zolk_pid:-}" ] && ! kill -0 "$zolk_pid" 2>/dev/null; then sleep 1; fi
     at=$(date +%T.%N)
     wine "$program" "$@" >/dev/null 2>&1 </dev/null &
     zolk_pid=$!

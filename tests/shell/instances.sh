@@ -5,7 +5,8 @@
 # the running instance's settings; two "/dir:" folders run side by side; a
 # command text longer than the channel holds is cut, not written past it;
 # other accounts may only map the block and set the event (not wait on it,
-# which would take the running instance's signals).
+# which would take the running instance's signals); a start beside an instance
+# that is ending runs itself once that one has gone.
 set -eu
 . "$(dirname "$0")/gui-run.sh"
 mkdir "$dir/a" "$dir/b"
@@ -70,4 +71,43 @@ driver wait-zolk 1 >/dev/null || fail "/quit ended more than its own folder's in
 [ "$(count_lines a)" = 2 ] || fail "/quit started a cycle"
 zolk_wait "/dir:$winedir\\b" /quit
 driver wait-zolk 0 >/dev/null || fail "/quit did not end the second folder's instance"
-echo "ok: second start updates, /quit, two folders side by side"
+
+# An instance that is ending takes no more commands. A start that finds one
+# waits for it to go and then runs itself: whether the instance was already
+# ending when the start came, or began to end with the start's command unread.
+# "/quit" asks for no more than the end that is under way and ends at once.
+# The driver plays the ending instance with a control block of its own.
+mkdir "$dir/c"
+printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\n' > "$dir/c/Zolk.ini"
+block=Zolk_$(/usr/bin/python3 -c "import sys, zlib; print(zlib.crc32(sys.argv[1].encode('cp1251')))" "$winedir\\c")
+# Each case: its name, how long the instance waits for a command before it
+# ends, how long it then takes to go, and the start's switch.
+for case in "at-once 0 3000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit"; do
+    set -- $case
+    wine "$driver_exe" ending-instance "$block" "$2" "$3" >"$dir/ending.out" 2>/dev/null </dev/null &
+    ending=$!
+    for i in $(seq 100); do driver security "$block" >/dev/null && break; sleep 0.1; done
+    if [ "$4" = /quit ]; then
+        zolk_wait "/dir:$winedir\\c" /quit
+        [ "$code" = 0 ] || fail "$1: /quit beside an ending instance: exit code $code"
+        kill -0 "$ending" 2>/dev/null || fail "$1: /quit waited for the ending instance"
+        kill "$ending"
+        wait "$ending" || true
+        driver wait-zolk 0 >/dev/null || fail "$1: /quit started an instance"
+        continue
+    fi
+    zolk "/dir:$winedir\\c"
+    started=$zolk_pid
+    wait "$ending" || fail "$1: the ending instance: $(cat "$dir/ending.out")"
+    kill -0 "$started" 2>/dev/null || fail "$1: the start ended while the instance was ending"
+    driver wait-zolk 1 >/dev/null || fail "$1: the start did not run once the instance had gone"
+    case "$1:$(cat "$dir/ending.out" | tr -d '\r')" in
+    at-once:) ;;
+    unread:"text: "*/dir:*) ;;
+    *) fail "$1: the command left in the ending instance's block: $(cat "$dir/ending.out")" ;;
+    esac
+    zolk_wait "/dir:$winedir\\c" /quit
+    wait "$started" || fail "$1: the start ended with $?"
+    driver wait-zolk 0 >/dev/null || fail "$1: the start did not end"
+done
+echo "ok: second start updates, /quit, two folders side by side, starts beside an ending instance"

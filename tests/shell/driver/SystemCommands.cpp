@@ -162,6 +162,35 @@ int resources(int, char**) {
     return 0;
 }
 
+// Plays an instance that is ending, with a control block NAME of its own:
+// it waits up to OPEN_MS for a start to write a command (it reads none), then
+// sets the block's closing flag and keeps the block HOLD_MS longer. Prints the
+// command text a start left in the block ("text: ..."), if any.
+int endingInstance(int argc, char** argv) {
+    if (argc != 3) return 2;
+    HANDLE block =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1024, argv[0]);
+    if (!block || GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::printf("the block exists or cannot be made\n");
+        if (block) CloseHandle(block);
+        return 1;
+    }
+    auto* view = static_cast<char*>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
+    if (!view) {
+        CloseHandle(block);
+        return 1;
+    }
+    auto* flags = reinterpret_cast<volatile LONG*>(view);
+    for (int waited = 0; waited < std::atoi(argv[1]) && !view[4]; waited += 20)
+        Sleep(20);
+    InterlockedOr(flags, 4);
+    Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+    if (view[4]) std::printf("text: %.100s\n", view + 4);
+    UnmapViewOfFile(view);
+    CloseHandle(block);
+    return 0;
+}
+
 const Command commands[] = {
     {"startup-folder", "  print the user's Startup folder", startupFolder},
     {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
@@ -171,6 +200,8 @@ const Command commands[] = {
      processWindows},
     {"resources", "  print the program's GDI and USER objects, handles and private bytes",
      resources},
+    {"ending-instance", "NAME OPEN_MS HOLD_MS  play an instance that ends without taking commands",
+     endingInstance},
 };
 
 } // namespace
