@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/CommandLine.h"
 #include "shell/ControlSecurity.h"
@@ -18,7 +19,7 @@ constexpr DWORD blockSize = 1024;
 constexpr int commandTextSize = 1020;
 
 struct ControlBlock {
-    std::uint32_t flags;
+    LONG flags; // 32 bits, changed by interlocked operations
     char commandText[commandTextSize];
 };
 static_assert(sizeof(ControlBlock) == blockSize);
@@ -35,9 +36,12 @@ constexpr DWORD endWaitMs = 30000;
 constexpr DWORD pollMs = 20;
 
 // The block is shared with another process: its flags are read and changed
-// as a whole, and each read below sees what the other side wrote before.
-LONG readFlags(ControlBlock* control) {
-    return InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&control->flags), 0, 0);
+// as a whole, and each read below sees what the other side wrote before. A
+// read takes no interlocked operation, which would fault on a read-only view.
+LONG readFlags(const ControlBlock* control) {
+    const LONG flags = *static_cast<const volatile LONG*>(&control->flags);
+    MemoryBarrier();
+    return flags;
 }
 
 bool commandTaken(const ControlBlock* control) {
@@ -100,6 +104,50 @@ void keepCreated(OwnedHandle& into, HANDLE made) {
     if (serviceMode && existed) into.reset();
 }
 
+void setClosingFlag(HANDLE block) {
+    MappedView view(block, FILE_MAP_READ | FILE_MAP_WRITE);
+    if (!view) return;
+    auto* control = static_cast<ControlBlock*>(view.get());
+    InterlockedOr(&control->flags, closingFlag);
+}
+
+// The block this start made before it became the instance, until the channel
+// takes it over. A start that ends before that (a newer copy takes over, a
+// "/rollback" done here) marks it closing on the way out, so that a start
+// that handed it a command meanwhile runs itself.
+struct ClaimedBlock {
+    OwnedHandle handle;
+    ClaimedBlock() = default;
+    ClaimedBlock(const ClaimedBlock&) = delete;
+    ClaimedBlock& operator=(const ClaimedBlock&) = delete;
+    ~ClaimedBlock() {
+        if (handle) setClosingFlag(handle.get());
+    }
+} claimed;
+
+enum class Claim { made, madeByAnother, none };
+
+// Makes this folder's block before this start becomes the instance: of two
+// starts that found none, or that waited for the same ending instance, only
+// the one that made it goes on; the other hands its command to it.
+Claim claimBlock() {
+    char blockName[64], eventName[64];
+    objectNames(serviceMode, blockName, eventName);
+    ControlSecurity blockSecurity(blockRightsForEveryone);
+    HANDLE made = CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
+                                     PAGE_READWRITE, 0, blockSize, blockName);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!made) return Claim::none;
+    if (!existed) {
+        claimed.handle.reset(made);
+        return Claim::made;
+    }
+    CloseHandle(made);
+    // A service hands nothing to a block another account may have made; it
+    // runs without a channel (see keepCreated).
+    return serviceMode ? Claim::none : Claim::madeByAnother;
+}
+
 // The listener thread's body: it gets the channel, which outlives it.
 DWORD WINAPI listen(void* parameter) {
     auto* channel = static_cast<ControlChannelState*>(parameter);
@@ -123,13 +171,19 @@ ControlChannelState::~ControlChannelState() {
 }
 
 // Waits for an ending instance's block to go (this process holds no handle
-// to it any more): true once it has.
+// to it any more): true once it has, or once the name belongs to a block
+// that is not ending (another start's, made right after the old one went).
 bool waitForInstanceEnd(bool global) {
     char blockName[64], eventName[64];
     objectNames(global, blockName, eventName);
-    for (DWORD waited = 0; waited < endWaitMs; waited += pollMs) {
+    for (const ULONGLONG end = GetTickCount64() + endWaitMs; GetTickCount64() < end;) {
         OwnedHandle still(OpenFileMappingA(FILE_MAP_READ, FALSE, blockName));
         if (!still) return true;
+        {
+            MappedView view(still.get(), FILE_MAP_READ);
+            if (view && !(readFlags(static_cast<ControlBlock*>(view.get())) & closingFlag))
+                return true;
+        }
         still.reset();
         Sleep(pollMs);
     }
@@ -153,7 +207,7 @@ enum class Delivery { taken, refused, unanswered };
 Delivery deliverCommand(ControlBlock* control, const char* eventName) {
     writeCommand(control, programArgumentsText.text());
     signalRunning(eventName);
-    for (DWORD waited = 0; waited < takeWaitMs; waited += pollMs) {
+    for (const ULONGLONG end = GetTickCount64() + takeWaitMs; GetTickCount64() < end;) {
         if (commandTaken(control)) return Delivery::taken;
         // The flag first: an instance reads no command after it set the flag,
         // so a text still there now was never read and never will be.
@@ -165,7 +219,7 @@ Delivery deliverCommand(ControlBlock* control, const char* eventName) {
     return Delivery::unanswered;
 }
 
-Handover passToRunningInstance() {
+Handover handOver() {
     bool global = false;
     char eventName[64];
     OwnedHandle running = openRunningBlock(global, eventName);
@@ -190,20 +244,41 @@ Handover passToRunningInstance() {
     return afterInstanceEnd(global);
 }
 
+Handover passToRunningInstance() {
+    // Each round ends when another start made the block first; a few rounds
+    // are only ever needed when starts keep coming while instances end.
+    for (int round = 0; round < 4; ++round) {
+        Handover handover = handOver();
+        if (handover != Handover::runHere || setupClient) return handover;
+        if (claimBlock() != Claim::madeByAnother) return Handover::runHere;
+    }
+    return Handover::failed;
+}
+
 void createControlChannel() {
     if (setupClient) return;
     char blockName[64], eventName[64];
     objectNames(serviceMode, blockName, eventName);
-    ControlSecurity blockSecurity(blockRightsForEveryone);
-    keepCreated(current->block, CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
-                                                   PAGE_READWRITE, 0, blockSize, blockName));
+    // The block claimed at the start may already hold a command from a start
+    // that came since: it is kept, and read once the listener runs.
+    const bool wasClaimed = static_cast<bool>(claimed.handle);
+    if (wasClaimed) {
+        current->block = std::move(claimed.handle);
+    } else {
+        ControlSecurity blockSecurity(blockRightsForEveryone);
+        keepCreated(current->block,
+                    CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
+                                       PAGE_READWRITE, 0, blockSize, blockName));
+    }
     if (!current->block) return;
     {
         MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
         if (view) {
             auto* control = static_cast<ControlBlock*>(view.get());
-            control->commandText[0] = 0;
-            control->flags = !serviceMode ? 0 : interactive ? serviceFlag : serviceFlag | 2;
+            if (!wasClaimed) control->commandText[0] = 0;
+            InterlockedExchange(&control->flags, !serviceMode  ? 0
+                                                 : interactive ? serviceFlag
+                                                               : serviceFlag | 2);
         }
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
@@ -213,15 +288,17 @@ void createControlChannel() {
     // Without the event nothing could wake the listener: none is started.
     if (!current->commandSignal || !current->listenerStop) return;
     current->listener.reset(CreateThread(nullptr, 0, listen, current, 0, nullptr));
+    // A command written before the event existed signalled nothing; one
+    // written from now on does.
+    if (!wasClaimed) return;
+    MappedView view(current->block.get(), FILE_MAP_READ);
+    if (view && !commandTaken(static_cast<ControlBlock*>(view.get())))
+        mainWindow.post(MSG_INSTANCE_COMMAND, 0, 0);
 }
 
 void markControlChannelClosing() {
     current->closing = true;
-    if (!current->block) return;
-    MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-    if (!view) return;
-    auto* control = static_cast<ControlBlock*>(view.get());
-    InterlockedOr(reinterpret_cast<volatile LONG*>(&control->flags), closingFlag);
+    if (current->block) setClosingFlag(current->block.get());
 }
 
 void closeControlChannel() {

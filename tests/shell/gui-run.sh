@@ -67,6 +67,10 @@ wine cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null
 winedir=$(winepath -w "$dir")
 
 zolk() {
+    # An instance that ended without marking its control block (killed) may
+    # leave the block with the server a moment longer; a start then would
+    # hand its command to it.
+    if [ -n "${zolk_pid:-}" ] && ! kill -0 "$zolk_pid" 2>/dev/null; then sleep 1; fi
     at=$(date +%T.%N)
     wine "$program" "$@" >/dev/null 2>&1 </dev/null &
     zolk_pid=$!

@@ -82,7 +82,7 @@ printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\n' > "$dir/c
 block=Zolk_$(/usr/bin/python3 -c "import sys, zlib; print(zlib.crc32(sys.argv[1].encode('cp1251')))" "$winedir\\c")
 # Each case: its name, how long the instance waits for a command before it
 # ends, how long it then takes to go, and the start's switch.
-for case in "at-once 0 3000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit"; do
+for case in "at-once 0 6000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit"; do
     set -- $case
     wine "$driver_exe" ending-instance "$block" "$2" "$3" >"$dir/ending.out" 2>/dev/null </dev/null &
     ending=$!
@@ -98,6 +98,11 @@ for case in "at-once 0 3000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit
     fi
     zolk "/dir:$winedir\\c"
     started=$zolk_pid
+    if [ "$1" = at-once ]; then
+        sleep 2
+        kill -0 "$ending" 2>/dev/null || fail "$1: the ending instance went too soon to tell"
+        driver wait-zolk 0 0 >/dev/null || fail "$1: the start ran beside the ending instance"
+    fi
     wait "$ending" || fail "$1: the ending instance: $(cat "$dir/ending.out")"
     kill -0 "$started" 2>/dev/null || fail "$1: the start ended while the instance was ending"
     driver wait-zolk 1 >/dev/null || fail "$1: the start did not run once the instance had gone"
@@ -110,4 +115,27 @@ for case in "at-once 0 3000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit
     wait "$started" || fail "$1: the start ended with $?"
     driver wait-zolk 0 >/dev/null || fail "$1: the start did not end"
 done
+
+# Two starts waiting for the same ending instance: one becomes the instance,
+# the other hands it its command (an update) and ends with 0.
+wine "$driver_exe" ending-instance "$block" 0 6000 >"$dir/ending.out" 2>/dev/null </dev/null &
+ending=$!
+for i in $(seq 100); do driver security "$block" >/dev/null && break; sleep 0.1; done
+zolk "/dir:$winedir\\c"
+one=$zolk_pid
+zolk "/dir:$winedir\\c"
+two=$zolk_pid
+wait "$ending"
+driver wait-zolk 1 >/dev/null || fail "neither start ran once the instance had gone"
+for i in $(seq 150); do
+    kill -0 "$one" 2>/dev/null && kill -0 "$two" 2>/dev/null || break
+    sleep 0.1
+done
+! driver wait-zolk 2 3000 >/dev/null || fail "both starts run as instances"
+if kill -0 "$one" 2>/dev/null; then instance=$one other=$two; else instance=$two other=$one; fi
+wait "$other" || fail "the start that handed over ended with $?"
+for i in $(seq 100); do [ "$(count_lines c)" = 1 ] && break; sleep 0.1; done
+[ "$(count_lines c)" = 1 ] || fail "the handed-over update did not run: $(count_lines c) cycles"
+zolk_wait "/dir:$winedir\\c" /quit
+wait "$instance" || fail "the instance ended with $?"
 echo "ok: second start updates, /quit, two folders side by side, starts beside an ending instance"
