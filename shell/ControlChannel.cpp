@@ -61,6 +61,16 @@ void objectNames(bool global, char* blockName, char* eventName) {
                   static_cast<unsigned long>(instanceIdentity));
 }
 
+// What a command text asks; the last of these switches in this order wins.
+InstanceCommand commandOf(const char* text) {
+    InstanceCommand command = InstanceCommand::update;
+    if (findSwitchIn(text, "/setup", false, nullptr)) command = InstanceCommand::setup;
+    if (findSwitchIn(text, "/quit", false, nullptr)) command = InstanceCommand::quit;
+    if (findSwitchIn(text, "/config", false, nullptr)) command = InstanceCommand::applySettings;
+    if (findSwitchIn(text, "/rollback", false, nullptr)) command = InstanceCommand::rollBack;
+    return command;
+}
+
 // Writes `text` into the block, cut to what the block holds. An empty command
 // line is written as one space (still an update), so that an empty text
 // always means "taken".
@@ -94,10 +104,10 @@ void signalRunning(const char* eventName) {
     if (event) SetEvent(event.get());
 }
 
-// Keeps a channel object just created (`made`, read right after the call that
-// made it). A service takes none that existed before: another account could
-// have made it first, with an access list that lets it wait on the event and
-// take the signals; the service then runs without a channel.
+// Keeps the event just created (`made`, read right after the call that made
+// it). A service takes none that existed before: another account could have
+// made it first, with an access list that lets it wait on the event and take
+// the signals; the service then runs without a working channel.
 void keepCreated(OwnedHandle& into, HANDLE made) {
     bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     into.reset(made);
@@ -143,8 +153,9 @@ Claim claimBlock() {
         return Claim::made;
     }
     CloseHandle(made);
-    // A service hands nothing to a block another account may have made; it
-    // runs without a channel (see keepCreated).
+    // A service hands nothing to a block another account may have made first
+    // (with an access list that could let it take the signals); it runs
+    // without a channel.
     return serviceMode ? Claim::none : Claim::madeByAnother;
 }
 
@@ -193,9 +204,7 @@ bool waitForInstanceEnd(bool global) {
 // The running instance is ending and will not take this start's command.
 // "/quit" asks for just that; any other command runs here once it has gone.
 Handover afterInstanceEnd(bool global) {
-    if (findSwitch("/quit", false, nullptr) && !findSwitch("/config", false, nullptr) &&
-        !findSwitch("/rollback", false, nullptr))
-        return Handover::passed;
+    if (commandOf(programArgumentsText.text()) == InstanceCommand::quit) return Handover::passed;
     return waitForInstanceEnd(global) ? Handover::runHere : Handover::failed;
 }
 
@@ -256,30 +265,22 @@ Handover passToRunningInstance() {
 }
 
 void createControlChannel() {
-    if (setupClient) return;
+    // The block is the one this start claimed (passToRunningInstance); none
+    // was claimed by a setup client, or where the claim failed or a service
+    // found a block it did not make, and then the instance runs without a
+    // channel. It may already hold a command from a start that came since:
+    // that is kept, and read once the listener runs.
+    current->block = std::move(claimed.handle);
+    if (!current->block) return;
     char blockName[64], eventName[64];
     objectNames(serviceMode, blockName, eventName);
-    // The block claimed at the start may already hold a command from a start
-    // that came since: it is kept, and read once the listener runs.
-    const bool wasClaimed = static_cast<bool>(claimed.handle);
-    if (wasClaimed) {
-        current->block = std::move(claimed.handle);
-    } else {
-        ControlSecurity blockSecurity(blockRightsForEveryone);
-        keepCreated(current->block,
-                    CreateFileMappingA(INVALID_HANDLE_VALUE, blockSecurity.attributes(),
-                                       PAGE_READWRITE, 0, blockSize, blockName));
-    }
-    if (!current->block) return;
     {
         MappedView view(current->block.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-        if (view) {
-            auto* control = static_cast<ControlBlock*>(view.get());
-            if (!wasClaimed) control->commandText[0] = 0;
-            InterlockedExchange(&control->flags, !serviceMode  ? 0
-                                                 : interactive ? serviceFlag
-                                                               : serviceFlag | 2);
-        }
+        if (view)
+            InterlockedExchange(&static_cast<ControlBlock*>(view.get())->flags,
+                                !serviceMode  ? 0
+                                : interactive ? serviceFlag
+                                              : serviceFlag | 2);
     }
     ControlSecurity eventSecurity(eventRightsForEveryone);
     keepCreated(current->commandSignal,
@@ -290,7 +291,6 @@ void createControlChannel() {
     current->listener.reset(CreateThread(nullptr, 0, listen, current, 0, nullptr));
     // A command written before the event existed signalled nothing; one
     // written from now on does.
-    if (!wasClaimed) return;
     MappedView view(current->block.get(), FILE_MAP_READ);
     if (view && !commandTaken(static_cast<ControlBlock*>(view.get())))
         mainWindow.post(MSG_INSTANCE_COMMAND, 0, 0);
@@ -319,10 +319,6 @@ void closeControlChannel() {
     current->block.reset();
 }
 
-bool controlChannelExists() {
-    return static_cast<bool>(current->block);
-}
-
 bool controlChannelTakesCommands() {
     return current->block && !current->closing;
 }
@@ -339,13 +335,7 @@ InstanceCommand readInstanceCommand() {
     // Cleared after the copy: the start that wrote it sees it taken.
     MemoryBarrier();
     reinterpret_cast<volatile char*>(control->commandText)[0] = 0;
-    // The last of these switches in this order wins.
-    InstanceCommand command = InstanceCommand::update;
-    if (findSwitchIn(text, "/setup", false, nullptr)) command = InstanceCommand::setup;
-    if (findSwitchIn(text, "/quit", false, nullptr)) command = InstanceCommand::quit;
-    if (findSwitchIn(text, "/config", false, nullptr)) command = InstanceCommand::applySettings;
-    if (findSwitchIn(text, "/rollback", false, nullptr)) command = InstanceCommand::rollBack;
-    return command;
+    return commandOf(text);
 }
 
 void sendConfigCommand() {

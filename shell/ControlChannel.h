@@ -45,7 +45,6 @@ void createControlChannel();
 void markControlChannelClosing();
 // Stops the listener and closes the channel (at program end).
 void closeControlChannel();
-bool controlChannelExists();
 // The channel exists and this instance has not begun to end.
 bool controlChannelTakesCommands();
 

@@ -167,7 +167,7 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (message == current->taskbarCreated && current->taskbarCreated != 0) showIconAgain();
     // The command is read only when it is handled: one that a closing
     // instance never handles stays for its start to see.
-    if (message == MSG_INSTANCE_SIGNAL && controlChannelExists()) {
+    if (message == MSG_INSTANCE_SIGNAL && controlChannelTakesCommands()) {
         PostMessageA(window, MSG_INSTANCE_COMMAND, 0, 0);
         return 0;
     }

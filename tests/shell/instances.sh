@@ -80,13 +80,18 @@ driver wait-zolk 0 >/dev/null || fail "/quit did not end the second folder's ins
 mkdir "$dir/c"
 printf '[Zolk]\r\nSource=C:\\src\\\r\nDestination=\r\nAutostart=0\r\n' > "$dir/c/Zolk.ini"
 block=Zolk_$(/usr/bin/python3 -c "import sys, zlib; print(zlib.crc32(sys.argv[1].encode('cp1251')))" "$winedir\\c")
+# play_ending OPEN_MS HOLD_MS: the driver's ending instance in the background
+# (its pid in $ending), once its block is there.
+play_ending() {
+    wine "$driver_exe" ending-instance "$block" "$1" "$2" >"$dir/ending.out" 2>/dev/null </dev/null &
+    ending=$!
+    for i in $(seq 100); do driver security "$block" >/dev/null && break; sleep 0.1; done
+}
 # Each case: its name, how long the instance waits for a command before it
 # ends, how long it then takes to go, and the start's switch.
 for case in "at-once 0 6000 plain" "unread 20000 3000 plain" "quit 0 15000 /quit"; do
     set -- $case
-    wine "$driver_exe" ending-instance "$block" "$2" "$3" >"$dir/ending.out" 2>/dev/null </dev/null &
-    ending=$!
-    for i in $(seq 100); do driver security "$block" >/dev/null && break; sleep 0.1; done
+    play_ending "$2" "$3"
     if [ "$4" = /quit ]; then
         zolk_wait "/dir:$winedir\\c" /quit
         [ "$code" = 0 ] || fail "$1: /quit beside an ending instance: exit code $code"
@@ -118,9 +123,7 @@ done
 
 # Two starts waiting for the same ending instance: one becomes the instance,
 # the other hands it its command (an update) and ends with 0.
-wine "$driver_exe" ending-instance "$block" 0 6000 >"$dir/ending.out" 2>/dev/null </dev/null &
-ending=$!
-for i in $(seq 100); do driver security "$block" >/dev/null && break; sleep 0.1; done
+play_ending 0 6000
 zolk "/dir:$winedir\\c"
 one=$zolk_pid
 zolk "/dir:$winedir\\c"
