@@ -29,7 +29,7 @@ mkdir "$served"
 chown ftp:ftp "$served"
 printf 'extra file\r\n' >"$dir/extra/extra.txt"
 
-win() { if [ -n "$wine_prefix" ]; then WINEPREFIX="$wine_prefix" WINEDEBUG=-all winepath -w "$1"; else echo "$1"; fi; }
+win() { if [ -n "$wine_prefix" ]; then WINEPREFIX="$wine_prefix" WINEDEBUG=-all winepath -w "$1"; else printf '%s\n' "$1"; fi; }
 run() {
     if [ -n "$wine_prefix" ]; then
         "$here/../../cmake/wine-run.sh" "$wine_prefix" "$program" /GO "/dir:$(win "$1")"
@@ -51,7 +51,7 @@ printf '[Zolk]\r\nSource=http://127.0.0.1:%s/mirrors/plain/\r\nDestination=%s\r\
 printf '[Zolk]\r\nSource=ftp://127.0.0.1:%s/up/%s/\r\nDestination=%s\r\nWaitInet=0\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nShareTimeout=30\r\n' \
     "$ftp_port" "$name" "$(win "$dir/two/bases")" >"$dir/two/Zolk.ini"
 
-fail() { echo "$*"; for log in "$dir"/one/Zolk.log "$dir"/two/Zolk.log; do [ -f "$log" ] && cat "$log"; done; exit 1; }
+fail() { printf '%s\n' "$*"; for log in "$dir"/one/Zolk.log "$dir"/two/Zolk.log; do [ -f "$log" ] && cat "$log"; done; exit 1; }
 code=0; run "$dir/one" || code=$?
 [ "$code" -eq 0 ] || fail "first machine: exit code $code, expected 0"
 [ "$(cat "$dir/one/bases/ran.txt" | tr -d '\r ')" = ran ] || fail "the program list's program did not run"

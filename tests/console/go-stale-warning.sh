@@ -20,7 +20,7 @@ go() {
     code=$?
     set -e
 }
-fail() { echo "FAIL: $*"; cat "$dir/err" "$dir/Zolk.status" 2>/dev/null; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*"; cat "$dir/err" "$dir/Zolk.status" 2>/dev/null; exit 1; }
 status_has() { grep -qx -- "$1" "$dir/Zolk.status"; }
 warnings() { iconv -f cp1251 -t utf-8 "$dir/Zolk.log" | grep -c 'Базы устарели: 30 дн\.' || true; }
 

@@ -15,7 +15,7 @@ tree=$(cd "$here/../.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 stage=$dir/stage
-fail() { echo "$*"; for log in "$dir"/*.log; do [ -f "$log" ] && cat "$log"; done; exit 1; }
+fail() { printf '%s\n' "$*"; for log in "$dir"/*.log; do [ -f "$log" ] && cat "$log"; done; exit 1; }
 
 "$tree/packaging/linux/install.sh" --root "$stage" --build "$build" --no-start >/dev/null
 for file in opt/zolk/zolk opt/zolk/libZolklzma.so opt/zolk/libZolknzip.so \

@@ -22,7 +22,7 @@ build=$2
 newer=$3
 trust_root=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/keys" "$work/out" "$work/older"
 prefix="$work/prefix"
@@ -46,10 +46,10 @@ sh "$root/tests/support/make-signing-keys.sh" "$work/keys" "Zolk package test"
 # The packages: signed by "a", and two unsigned older ones for the upgrades.
 say=$(ZOLK_SIGN_PKCS12="$work/keys/a.p12" ZOLK_SIGN_PASSWORD="test a" \
       "$root/scripts/package.sh" --no-build --build "$build" --out "$work/out")
-echo "$say" | grep -q "signing with" || fail "package.sh did not sign: $say"
+printf '%s\n' "$say" | grep -q "signing with" || fail "package.sh did not sign: $say"
 for v in 0.9.0 0.9.1; do
     out=$(ZOLK_MSI_VERSION=$v "$root/scripts/package.sh" --no-build --build "$build" --out "$work/older/$v")
-    echo "$out" | grep -q "UNSIGNED" || fail "an unsigned package was not called so: $out"
+    printf '%s\n' "$out" | grep -q "UNSIGNED" || fail "an unsigned package was not called so: $out"
 done
 name="zolk-$ZOLK_VERSION_TEXT"
 zip="$work/out/$name-win64.zip"
@@ -63,7 +63,7 @@ listing=$(unzip -Z1 "$zip")
 for f in zolk.exe Zolklzma.dll Zolknzip.dll licences/zlib.txt licences/lzma-sdk.txt \
          licences/mingw-w64-runtime.txt docs/ru/README.md docs/ru/install.md sample/Zolk.ini \
          sample/mirror/drweb32.lst sample/bases/; do
-    echo "$listing" | grep -qx "$name/$f" || fail "the zip lacks $f"
+    printf '%s\n' "$listing" | grep -qx "$name/$f" || fail "the zip lacks $f"
 done
 mkdir "$work/zip"
 unzip -q "$zip" -d "$work/zip"

@@ -113,7 +113,7 @@ log_has() {
 
 fail() {
     : >"$dir/failed"
-    echo "FAIL: $*"
+    printf 'FAIL: %s\n' "$*"
     ls -la "$dir"; [ -f "$dir/Zolk.log" ] && { echo "--- Zolk.log"; iconv -f cp1251 -t utf-8 "$dir/Zolk.log"; }
     exit 1
 }

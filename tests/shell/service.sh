@@ -90,10 +90,10 @@ wine sc create ZolkOld binpath= "$program_win /\$ervice:ZolkOld /dir:$winedir" t
     type= interact start= demand >/dev/null 2>&1 </dev/null || fail "sc create ZolkOld: exit code $?"
 for i in $(seq 100); do
     got=$(driver service ZolkOld) || true
-    echo "$got" | grep -qx "interactive: 1" && break
+    printf '%s\n' "$got" | grep -qx "interactive: 1" && break
     sleep 0.1
 done
-echo "$got" | grep -qx "interactive: 1" || fail "no service with desktop interaction: $got"
+printf '%s\n' "$got" | grep -qx "interactive: 1" || fail "no service with desktop interaction: $got"
 wine sc start ZolkOld >/dev/null 2>&1 </dev/null || fail "sc start ZolkOld: exit code $?"
 state_is ZolkOld 4
 wait_lines 3
