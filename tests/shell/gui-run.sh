@@ -111,10 +111,15 @@ log_has() {
     [ -f "$dir/Zolk.log" ] && iconv -f cp1251 -t utf-8 "$dir/Zolk.log" | grep -qF -- "$1"
 }
 
+# To the script's own standard error, not its output: a fail inside a command
+# substitution would otherwise end up in the variable and be lost.
 fail() {
     : >"$dir/failed"
-    printf 'FAIL: %s\n' "$*"
-    ls -la "$dir"; [ -f "$dir/Zolk.log" ] && { echo "--- Zolk.log"; iconv -f cp1251 -t utf-8 "$dir/Zolk.log"; }
+    {
+        printf 'FAIL: %s\n' "$*"
+        ls -la "$dir"
+        [ -f "$dir/Zolk.log" ] && { echo "--- Zolk.log"; iconv -f cp1251 -t utf-8 "$dir/Zolk.log"; }
+    } >&3
     exit 1
 }
 

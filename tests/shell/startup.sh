@@ -50,13 +50,13 @@ rm -f "$startup_unix/Zolk.lnk"
 # from wine's trace of the timer calls; nothing when none was armed.
 armed_interval() {
     ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=$1"
-    WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/trace" </dev/null &
+    WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/msgs" </dev/null &
     run_pid=$!
     driver wait-zolk >/dev/null || fail "no main window"
     driver command 40007 >/dev/null
     wait "$run_pid" || fail "exit code $? after the exit command"
-    sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/trace"
-    rm -f "$dir/trace"
+    sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/msgs"
+    rm -f "$dir/msgs"
 }
 # A period wider than 32 bits is cut to the longest a timer holds (2^31-1 ms)
 # instead of wrapping (71583 minutes wrapped to 12.7 s); a negative interval
@@ -72,7 +72,7 @@ done
 # the running program arms the timer again with the new interval and makes the
 # shortcut that "Boot" now asks for.
 ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=1" "Boot=0"
-WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/trace" </dev/null &
+WINEDEBUG=trace+msg wine "$program" "/dir:$winedir" >/dev/null 2>"$dir/msgs" </dev/null &
 run_pid=$!
 driver wait-zolk >/dev/null || fail "no main window"
 ini "Autostart=0" "AutoUpdate=1" "UpdateInterval=2" "Boot=1"
@@ -82,8 +82,8 @@ for i in $(seq 50); do [ -f "$startup_unix/$name" ] && break; sleep 0.1; done
 shortcut_is "$name" "$program_win" "/dir:\"$winedir\"" "$program_folder"
 driver command 40007 >/dev/null
 wait "$run_pid" || fail "exit code $? after the exit command"
-periods=$(sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/trace" | tr '\n' ' ')
-rm -f "$dir/trace" "$startup_unix/$name"
+periods=$(sed -n 's/.*SetTimer Added [^ ]* 466 [^ ]* timeout \([0-9]*\).*/\1/p' "$dir/msgs" | tr '\n' ' ')
+rm -f "$dir/msgs" "$startup_unix/$name"
 [ "$periods" = "60000 120000 " ] || fail "/config: the timer was armed with '$periods', expected '60000 120000 '"
 
 # The periodic update: nothing at start, a cycle after one minute.
