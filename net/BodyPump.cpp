@@ -4,8 +4,8 @@
 // write, which the next block overwrites: a trailer costs no call of its own,
 // and a process that dies mid-transfer still leaves a part that resumes. Every
 // byte written is folded into the body file's CRC register.
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/Crc32.h"
 #include "net/BodyPump.h"
@@ -62,7 +62,11 @@ bool BodyPump::storeBlock(BodyFile& target, char* block, std::int32_t count) {
 std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, ByteStream& from,
                                std::int32_t& timedOut) {
     std::int32_t blockSize = bufferSize > 0 ? bufferSize : defaultBufferSize;
-    std::vector<char> block(static_cast<std::size_t>(blockSize) + resumeTrailerSize);
+    // Not zero-filled: only received bytes are ever read from it, and a cycle
+    // of small files would otherwise clear a whole block for each of them.
+    auto storage = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(blockSize) +
+                                                          resumeTrailerSize);
+    char* const block = storage.get();
     // Memory bodies grow here and join the target once, not a copy per block.
     std::string collected;
     std::int64_t total = 0;
@@ -83,7 +87,7 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
             }
             if (static_cast<std::uint32_t>(want) > room) want = static_cast<std::int32_t>(room);
         }
-        std::int32_t n = receiveSome(from, block.data(), want, settings_.receiveTimeout, timedOut);
+        std::int32_t n = receiveSome(from, block, want, settings_.receiveTimeout, timedOut);
         if (n < 0) {
             failed = true;
             break;
@@ -93,7 +97,7 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
         total += n;
         if (!unlimited) count -= n;
         if (file) {
-            if (!storeBlock(*file, block.data(), n)) {
+            if (!storeBlock(*file, block, n)) {
                 failed = true;
                 break;
             }
@@ -102,7 +106,7 @@ std::int64_t BodyPump::receive(BodyFile* file, std::int64_t count, Str* memory, 
                 failed = true;
                 break;
             }
-            collected.append(block.data(), static_cast<std::size_t>(n));
+            collected.append(block, static_cast<std::size_t>(n));
         }
         if (file && settings_.progress)
             settings_.progress->moved(transfer_.position,
@@ -118,17 +122,19 @@ std::int64_t BodyPump::send(platform::File* file, std::int64_t count, const Str*
     std::int32_t blockSize = bufferSize > 0 ? bufferSize : defaultBufferSize;
     if (!file && memory && count > memory->length) count = memory->length;
     if (count <= 0) return 0;
-    std::vector<char> block(static_cast<std::size_t>(blockSize));
+    // A body sent from memory (a request's) needs no block at all.
+    std::unique_ptr<char[]> block;
+    if (file) block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(blockSize));
     std::int64_t sent = 0;
     while (sent < count) {
         std::int64_t want = count - sent < blockSize ? count - sent : blockSize;
         const char* bytes;
         if (file) {
-            long long n = file->read(block.data(), static_cast<std::size_t>(want));
+            long long n = file->read(block.get(), static_cast<std::size_t>(want));
             if (n < 0) return -1;
             if (n == 0) break;
             want = n;
-            bytes = block.data();
+            bytes = block.get();
         } else if (memory) {
             bytes = memory->chars + sent;
         } else {

@@ -18,16 +18,43 @@ Str headerPattern(const char* name) {
     return pattern;
 }
 
-// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring case, or -1.
+// Header names are ASCII and matched without regard to ASCII case (RFC 9110):
+// the locale's folding has no say in them (a Turkish one would not even
+// match "CONNECTION" with "connection").
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring ASCII
+// case, or -1. Occurrences do not overlap.
 std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n) {
-    std::int32_t from = 0;
-    for (;;) {
-        Str rest = text.substring(from, -1, false);
-        std::int32_t hit = rest.findNoCase(pattern.chars, pattern.length);
-        if (hit < 0) return -1;
-        if (n-- == 0) return from + hit;
-        from += hit + pattern.length;
+    const std::int32_t count = pattern.length;
+    if (count <= 0) return -1;
+    const char first = asciiLower(pattern.chars[0]);
+    // Patterns start with the CR LF before a header's name: the search jumps
+    // from one CR to the next instead of comparing at every byte.
+    const bool caseless = first == pattern.chars[0] && first == asciiUpper(first);
+    for (std::int32_t i = 0; i + count <= text.length; ++i) {
+        if (caseless) {
+            const void* hit = std::memchr(text.chars + i, first,
+                                          static_cast<std::size_t>(text.length - count - i + 1));
+            if (!hit) return -1;
+            i = static_cast<std::int32_t>(static_cast<const char*>(hit) - text.chars);
+        } else if (asciiLower(text.chars[i]) != first) {
+            continue;
+        }
+        std::int32_t k = 1;
+        while (k < count && asciiLower(text.chars[i + k]) == asciiLower(pattern.chars[k]))
+            ++k;
+        if (k < count) continue;
+        if (n-- == 0) return i;
+        i += count - 1;
     }
+    return -1;
 }
 
 // Whether any occurrence of header `name` lists `token` (comma-separated,
@@ -57,31 +84,31 @@ bool listsToken(const Str& head, const char* name, const char* token) {
 void setHeader(Str& text, const char* name, const Str& value, std::int32_t n) {
     Str pattern = headerPattern(name);
     std::int32_t at = findOccurrence(text, pattern, n);
-    Str line;
-    if (!value.empty()) {
-        line = fromText("\r\n", true);
-        line.appendText(name);
-        line.appendText(": ");
-        line.appendStr(value);
-    }
-    Str result;
+    // The part of the text the new line takes the place of: the old line from
+    // its leading CR LF to the CR LF that ends it, or nothing before the end
+    // of the head.
+    std::int32_t from, to;
     if (at >= 0) {
-        // The line runs from its leading CR LF to the CR LF that ends it.
         Str after = text.substring(at + 2, -1, false);
         std::int32_t end = after.find("\r\n");
-        end = end < 0 ? text.length : at + 2 + end;
-        result = text.substring(0, at, true);
-        result.appendStr(line);
-        result.appendStr(text.substring(end, -1, false));
+        from = at;
+        to = end < 0 ? text.length : at + 2 + end;
     } else {
         if (value.empty()) return;
-        std::int32_t last = text.rfind("\r\n\r\n");
-        if (last < 0) return;
-        result = text.substring(0, last, true);
-        result.appendStr(line);
-        result.appendStr(text.substring(last, -1, false));
+        from = to = text.rfind("\r\n\r\n");
+        if (from < 0) return;
     }
-    text = std::move(result);
+    // Put together once: a request is built of a dozen of these.
+    std::string result;
+    result.reserve(static_cast<std::size_t>(text.length) + std::strlen(name) +
+                   static_cast<std::size_t>(value.length) + 4);
+    result.append(text.chars, static_cast<std::size_t>(from));
+    if (!value.empty()) {
+        result.append("\r\n").append(name).append(": ");
+        result.append(value.chars, static_cast<std::size_t>(value.length));
+    }
+    result.append(text.chars + to, static_cast<std::size_t>(text.length - to));
+    text = fromBytes(result.data(), static_cast<std::int32_t>(result.size()), true);
 }
 
 Str getHeader(const Str& text, const char* name, std::int32_t n) {

@@ -128,6 +128,32 @@ TEST(SetCommit, AnUncommittedStagedSetLeavesNothingBehind) {
     EXPECT_EQ(f.installed(), oldSet);
 }
 
+// A later change of a name, in any case, takes the place of the earlier one
+// (whose staged file goes); other names keep theirs; a discard forgets all.
+TEST(SetCommit, ALaterChangeOfANameReplacesTheEarlierOne) {
+    BaseFolder f;
+    StagedSet staged(f.root.path());
+    f.stage({{"DRW44401.VDB", "first"}, {"drw44402.vdb", "kept"}});
+    staged.put("DRW44401.VDB");
+    staged.put("drw44402.vdb");
+    f.stage({{"drw44401.vdb", "second"}});
+    staged.put("drw44401.vdb");
+    staged.remove("Drw44402.vdb");
+    staged.put("drw44402.vdb");
+    const std::vector<SetChange> expected = {{ChangeKind::putStaged, "drw44401.vdb"},
+                                             {ChangeKind::putStaged, "drw44402.vdb"}};
+    ASSERT_EQ(staged.changes().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(staged.changes()[i].kind, expected[i].kind);
+        EXPECT_EQ(staged.changes()[i].name, expected[i].name);
+    }
+    EXPECT_FALSE(f.has(std::string("DRW44401.VDB") + tempSuffix));
+    staged.discard();
+    EXPECT_TRUE(staged.empty());
+    staged.put("drw44401.vdb");
+    EXPECT_EQ(staged.changes().size(), 1u);
+}
+
 #ifndef _WIN32
 // A child commits (or rolls back) and ends itself with _exit at step `cut`, as
 // a kill or a power cut would leave it; 0 when it finished before that step.

@@ -16,6 +16,7 @@ StagedSet::~StagedSet() {
 
 void StagedSet::drop(const std::string& name) {
     const CaseFold& fold = CaseFold::instance();
+    if (foldedNames_.erase(fold.fold(name)) == 0) return;
     for (auto it = changes_.begin(); it != changes_.end(); ++it) {
         if (it->name.size() != name.size() ||
             !fold.equal(it->name.data(), name.data(), name.size()))
@@ -27,15 +28,20 @@ void StagedSet::drop(const std::string& name) {
     }
 }
 
+void StagedSet::add(ChangeKind kind, const std::string& name) {
+    changes_.push_back({kind, name});
+    foldedNames_.insert(CaseFold::instance().fold(name));
+}
+
 void StagedSet::put(const std::string& name) {
     drop(name);
-    changes_.push_back({ChangeKind::putStaged, name});
+    add(ChangeKind::putStaged, name);
 }
 
 void StagedSet::remove(const std::string& name) {
     drop(name);
     platform::deleteFile((folder_ + name + tempSuffix).c_str());
-    changes_.push_back({ChangeKind::remove, name});
+    add(ChangeKind::remove, name);
 }
 
 bool StagedSet::putText(const char* name, const Str& text, const platform::FileTime* time) {
@@ -65,7 +71,10 @@ SetCommitted StagedSet::commit(const CommitStepHook& hook) {
     SetCommitted result = commitSet(folder_, changes_, hook);
     // Done, or stuck: then the journal owns the staged files and the next start
     // finishes them. Only an undone commit leaves them for discard().
-    if (result != SetCommitted::undone) changes_.clear();
+    if (result != SetCommitted::undone) {
+        changes_.clear();
+        foldedNames_.clear();
+    }
     return result;
 }
 
@@ -74,4 +83,5 @@ void StagedSet::discard() {
         if (change.kind == ChangeKind::putStaged)
             platform::deleteFile((folder_ + change.name + tempSuffix).c_str());
     changes_.clear();
+    foldedNames_.clear();
 }

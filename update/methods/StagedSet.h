@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Str.h"
@@ -42,6 +43,13 @@ class StagedSet {
     // Drops an earlier change of `name`, deleting its staged file.
     void drop(const std::string& name);
 
+    // Records a change of `name`, after any earlier one was dropped.
+    void add(ChangeKind kind, const std::string& name);
+
     std::string folder_; // with its separator
     std::vector<SetChange> changes_;
+    // The case-folded names in changes_: a first update stages thousands of
+    // files, and finding each name's earlier change by a walk over all of them
+    // would grow with the square of their count.
+    std::unordered_set<std::string> foldedNames_;
 };
