@@ -69,6 +69,8 @@ void prepare(const BaseFolder& f) {
              {"drw44402.vdb", "an added base"}});
 }
 
+#ifndef _WIN32
+// The files without the staged copies; only the cut tests below use it.
 Files withoutStaged(Files files) {
     for (auto it = files.begin(); it != files.end();) {
         const std::string& name = it->first;
@@ -77,6 +79,7 @@ Files withoutStaged(Files files) {
     }
     return files;
 }
+#endif
 
 } // namespace
 
