@@ -66,6 +66,17 @@ wineserver -p >/dev/null 2>&1 </dev/null
 wine cmd.exe /c exit 0 >/dev/null 2>&1 </dev/null
 winedir=$(winepath -w "$dir")
 
+# hold_desktop: keeps the desktop open while the script runs (wineserver
+# closes it a second after its last program ends, and a program started just
+# then would land on the closing desktop, its windows out of the driver's
+# sight). The wineserver's end takes the holder with it.
+hold_desktop() {
+    rm -f "$dir/hold.out"
+    wine "$driver_exe" hold-desktop >"$dir/hold.out" 2>/dev/null </dev/null &
+    for i in $(seq 200); do grep -q holding "$dir/hold.out" 2>/dev/null && return 0; sleep 0.05; done
+    fail "the desktop holder did not start"
+}
+
 zolk() {
     # An instance that ended without marking its control block (killed) may
     # leave the block with the server a moment longer; a start then would
@@ -155,3 +166,5 @@ ini() {
         case " $* " in *" ShareTimeout="*) ;; *) echo "ShareTimeout=30" ;; esac
     } | sed "s/$/\r/" > "$dir/Zolk.ini"
 }
+
+hold_desktop

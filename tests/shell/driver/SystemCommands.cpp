@@ -191,6 +191,33 @@ int endingInstance(int argc, char** argv) {
     return 0;
 }
 
+// Keeps the script's desktop open until the process is killed. wineserver
+// closes a desktop one second after the last program on it (explorer aside)
+// has gone, and a program started in that second lands on the closing
+// desktop, where the driver, started after it, never sees its windows. A
+// hidden window of this process keeps a user on the desktop.
+LRESULT CALLBACK holdWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return DefWindowProcA(window, message, w, l);
+}
+
+int holdDesktop(int argc, char**) {
+    if (argc != 0) return 2;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = holdWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ZolkDriverDesktopHold";
+    if (!RegisterClassA(&windowClass)) return 1;
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    if (!window) return 1;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
 const Command commands[] = {
     {"startup-folder", "  print the user's Startup folder", startupFolder},
     {"shortcut", "FILE  print a shortcut's target, arguments, folder, description", shortcut},
@@ -202,6 +229,7 @@ const Command commands[] = {
      resources},
     {"ending-instance", "NAME OPEN_MS HOLD_MS  play an instance that ends without taking commands",
      endingInstance},
+    {"hold-desktop", "  keep the desktop open until killed", holdDesktop},
 };
 
 } // namespace
