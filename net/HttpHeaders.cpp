@@ -18,37 +18,21 @@ Str headerPattern(const char* name) {
     return pattern;
 }
 
-// Header names are ASCII and matched without regard to ASCII case (RFC 9110):
-// the locale's folding has no say in them (a Turkish one would not even
-// match "CONNECTION" with "connection").
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Start of occurrence `n` (0-based) of `pattern` in `text`, ignoring ASCII
-// case, or -1. Occurrences do not overlap.
+// Start of occurrence `n` (0-based) of `pattern` in `text`, or -1. The pattern
+// is headerPattern's: it starts with the CR LF before a header's name, so the
+// search jumps from one CR to the next; the name is matched ignoring ASCII
+// case only (RFC 9110), as the locale's folding has no say in it (a Turkish
+// one would not even match "CONNECTION" with "connection"). Occurrences do
+// not overlap.
 std::int32_t findOccurrence(const Str& text, const Str& pattern, std::int32_t n) {
     const std::int32_t count = pattern.length;
-    if (count <= 0) return -1;
-    const char first = asciiLower(pattern.chars[0]);
-    // Patterns start with the CR LF before a header's name: the search jumps
-    // from one CR to the next instead of comparing at every byte.
-    const bool caseless = first == pattern.chars[0] && first == asciiUpper(first);
-    for (std::int32_t i = 0; i + count <= text.length; ++i) {
-        if (caseless) {
-            const void* hit = std::memchr(text.chars + i, first,
-                                          static_cast<std::size_t>(text.length - count - i + 1));
-            if (!hit) return -1;
-            i = static_cast<std::int32_t>(static_cast<const char*>(hit) - text.chars);
-        } else if (asciiLower(text.chars[i]) != first) {
-            continue;
-        }
+    for (std::int32_t i = 0; count > 0 && i + count <= text.length; ++i) {
+        const void* hit = std::memchr(text.chars + i, pattern.chars[0],
+                                      static_cast<std::size_t>(text.length - count - i + 1));
+        if (!hit) return -1;
+        i = static_cast<std::int32_t>(static_cast<const char*>(hit) - text.chars);
         std::int32_t k = 1;
-        while (k < count && asciiLower(text.chars[i + k]) == asciiLower(pattern.chars[k]))
+        while (k < count && sameCharAsciiNoCase(text.chars[i + k], pattern.chars[k]))
             ++k;
         if (k < count) continue;
         if (n-- == 0) return i;

@@ -196,14 +196,10 @@ int endingInstance(int argc, char** argv) {
 // has gone, and a program started in that second lands on the closing
 // desktop, where the driver, started after it, never sees its windows. A
 // hidden window of this process keeps a user on the desktop.
-LRESULT CALLBACK holdWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    return DefWindowProcA(window, message, w, l);
-}
-
 int holdDesktop(int argc, char**) {
     if (argc != 0) return 2;
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = holdWindowProc;
+    windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "ZolkDriverDesktopHold";
     if (!RegisterClassA(&windowClass)) return 1;
