@@ -58,6 +58,7 @@ int Connection::openConnection(const Str& host, std::int32_t port, ProxyType typ
               origin.equals(origin_) && isConnected(SocketSide::peer);
     if (reused_) return 0;
     origin_ = Str();
+    ++generation_;
     if (!stack_.open(type, host, port, secureTarget)) return -1;
     // A stop that came while this one was being made: its socket may not have
     // been there to shut down.

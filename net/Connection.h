@@ -53,6 +53,9 @@ class Connection {
     // The latest openConnection used the connection already open (one that
     // served earlier requests, which the server may have closed meanwhile).
     bool reused() const { return reused_; }
+    // Counts the connections opened: what was sent on one is known to be
+    // on the open one only while this is unchanged and the stream is open.
+    std::uint32_t generation() const { return generation_; }
     // Puts `bottom` in the socket's place (null: back to the socket); the
     // filters of a route then stack on it. It stays the caller's and must
     // outlive its use here.
@@ -94,6 +97,7 @@ class Connection {
     // which serves every target, a connection stays with one origin.
     Str origin_;
     bool reused_ = false;
+    std::uint32_t generation_ = 0;
     // Set by shutDown on any thread; read by the owner's thread.
     std::atomic<bool> shutDownAsked_{false};
 };

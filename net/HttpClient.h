@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "core/Str.h"
 #include "net/BodyFile.h"
@@ -14,7 +16,8 @@ enum class RequestKind : std::int32_t { get = 0, head = 1 };
 
 // The HTTP client: one request at a time on its own connection, directly or
 // through a proxy of the settings, with redirects, Basic authentication,
-// byte-range resume and chunked bodies.
+// byte-range resume and chunked bodies. Plain GETs of the same origin may go
+// ahead on a kept connection while an answer is read (sendAhead).
 class HttpClient {
   public:
     explicit HttpClient(ConnectionSettings& settings) : settings(settings), connection(settings) {}
@@ -94,7 +97,44 @@ class HttpClient {
     // The origin the current request goes to (see OriginWaits.h).
     Str origin() const;
 
+    // Pipelining: sends the GETs of `urls`, in order and in one write, ahead
+    // on the open connection, which the latest answer keeps, after whatever
+    // went ahead before, so that the server works on them while the current
+    // answer is read. Answers come in the order of the requests: the next
+    // exchange whose request is the oldest sent ahead only reads its answer,
+    // and any other request first closes the connection with the answers
+    // still on it. Only plain GETs of the current origin go, neither in an
+    // HTTP proxy's proxy form nor after a challenge (see aheadRequestText),
+    // at most maxAhead of them or maxAheadBytes. How many went.
+    std::int32_t sendAhead(const std::vector<Str>& urls);
+    // Requests sent ahead on the open connection and not answered yet.
+    std::int32_t aheadCount();
+    // The latest exchange's answer was to a request sent ahead.
+    bool answeredAhead() const { return answeredAhead_; }
+    // Nothing more goes ahead on this client: a server that did not answer
+    // requests sent ahead, or a file that came wrong on one, gets one
+    // request at a time.
+    void stopSendingAhead() { aheadRefused_ = true; }
+    // The request buildRequest would make for `url` on the current origin,
+    // without a range; empty where a request sent ahead must not go (see
+    // sendAhead).
+    Str aheadRequestText(const Str& url) const;
+
+    // Far below any socket buffer, so that sending ahead never waits for a
+    // server that waits for this client to read.
+    static constexpr std::int32_t maxAhead = 16;
+    static constexpr std::int32_t maxAheadBytes = 8192;
+
   private:
+    // The request text of a GET or HEAD to the current server.
+    Str composeRequest(RequestKind kind, const Str& target, std::uint32_t resumeOffset) const;
+    // Requests sent ahead, oldest first, on the connection of that
+    // generation; live only while it is the open one.
+    std::deque<Str> ahead_;
+    std::uint32_t aheadConnection_ = 0;
+    bool aheadRefused_ = false;
+    bool answeredAhead_ = false;
+    bool aheadLive();
     // The body of an answer that is not kept: dropped (see maxDroppedBody)
     // or the connection closed.
     void dropUnreadBody();

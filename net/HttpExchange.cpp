@@ -7,6 +7,18 @@
 
 std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = false;
+    answeredAhead_ = false;
+    if (!ahead_.empty()) {
+        if (!headOnly && aheadLive() && ahead_.front().equals(requestText)) {
+            // Sent already: its answer is the next on the connection.
+            ahead_.pop_front();
+            answeredAhead_ = true;
+            return readResponseHead();
+        }
+        // The answers to the requests sent ahead stand before this one's.
+        connection.close();
+        ahead_.clear();
+    }
     if (requestText.empty() ||
         connection.openConnection(serverHost, serverPort, requestProxy) != 0) {
         errorFlag = true;
@@ -100,6 +112,17 @@ std::int32_t HttpClient::exchange() {
         }
         r = sendRequest(false);
         if (r == 429 || r == 503) noteRetryAfter();
+        // A request sent ahead that got no answer at all: the server closed
+        // the connection with requests still on it (as it may at any time),
+        // or never answered them (then nothing more goes ahead). It goes
+        // once more on its own.
+        if (r < 0 && answeredAhead_ && responseHead.empty() && !reconnected &&
+            !connection.shutDownAsked()) {
+            if (connection.receiveTimedOut) stopSendingAhead();
+            connection.close();
+            reconnected = true;
+            continue;
+        }
         if (r >= 0 || !connection.stream().isOpen()) {
             keepAliveWanted = keepAliveGranted;
             r = handleStatus(r);

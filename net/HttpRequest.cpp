@@ -108,30 +108,52 @@ std::int32_t HttpClient::buildRequest(const Str& url, RequestKind kind) {
     if (connection.targetScheme.equalsText("http")) displayUrl(urlText, urlText);
     urlText = encodeControls(urlText);
 
-    requestText = fromText(kind == RequestKind::head ? "HEAD " : "GET ", true);
-    requestText.appendStr(requestProxy == ProxyType::Http ? urlText : target);
-    requestText.appendText(" HTTP/1.1\r\n\r\n");
+    requestText = composeRequest(kind, requestProxy == ProxyType::Http ? urlText : target,
+                                 transfer.resumeOffset);
+    return requestText.length;
+}
+
+Str HttpClient::composeRequest(RequestKind kind, const Str& target,
+                               std::uint32_t resumeOffset) const {
+    Str text = fromText(kind == RequestKind::head ? "HEAD " : "GET ", true);
+    text.appendStr(target);
+    text.appendText(" HTTP/1.1\r\n\r\n");
 
     Str host = fromStr(serverHost, true);
     if (serverPort != (connection.secureTarget ? 443 : 80)) {
         host.appendText(":");
         host.appendStr(fromInt(serverPort));
     }
-    setHeader("Accept", Str::borrow("*/*"));
-    setHeader("Host", host);
-    setHeader("Referer", host);
-    setHeader("User-Agent", settings.userAgent);
-    setHeader(requestProxy == ProxyType::Http ? "Proxy-Connection" : "Connection",
-              Str::borrow(keepAliveWanted ? "Keep-Alive" : "close"));
-    if (transfer.resumeOffset != 0) {
+    ::setHeader(text, "Accept", Str::borrow("*/*"));
+    ::setHeader(text, "Host", host);
+    ::setHeader(text, "Referer", host);
+    ::setHeader(text, "User-Agent", settings.userAgent);
+    ::setHeader(text, requestProxy == ProxyType::Http ? "Proxy-Connection" : "Connection",
+                Str::borrow(keepAliveWanted ? "Keep-Alive" : "close"));
+    if (resumeOffset != 0) {
         Str range = fromText("bytes=", true);
         Str offset;
-        numberToText(transfer.resumeOffset, offset, 10, 0);
+        numberToText(resumeOffset, offset, 10, 0);
         range.appendStr(offset);
         range.appendText("-");
-        setHeader("Range", range);
+        ::setHeader(text, "Range", range);
     }
-    setHeader("Pragma", Str::borrow("no-cache"));
-    setHeader("Cache-Control", Str::borrow("no-cache"));
-    return requestText.length;
+    ::setHeader(text, "Pragma", Str::borrow("no-cache"));
+    ::setHeader(text, "Cache-Control", Str::borrow("no-cache"));
+    return text;
+}
+
+Str HttpClient::aheadRequestText(const Str& url) const {
+    UrlParts parts;
+    // Only a plain GET of the same origin, on the same way there and with no
+    // credentials of its own, is the request buildRequest would make for it
+    // on this connection.
+    if (!parseUrl(url, parts) || !isPlainHostName(parts.host) || !parts.user.empty() ||
+        !parts.scheme.equals(connection.targetScheme) || parts.host.differs(serverHost) ||
+        parts.port != serverPort ||
+        proxyTypeForTarget(settings.proxyType, parts.scheme.equalsText("https")) != requestProxy ||
+        requestProxy == ProxyType::Http)
+        return Str();
+    if (parts.path.empty()) parts.path = fromText("/", true);
+    return composeRequest(RequestKind::get, requestTarget(parts.path), 0);
 }

@@ -35,6 +35,8 @@ std::int64_t NetContext::serverWait(const Str& url) const {
 std::int32_t NetContext::openSource(const Str& source) {
     Str text = fromStr(source, true); // zero-terminated
     http.retryAfter = -1;
+    plan_.clear();
+    planNext_ = 0;
     if (!looksLikeUrl(text.text())) {
         if (!platform::pathExists(text.text())) return 0;
         baseUrl = std::move(text);

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Str.h"
 #include "net/ConnectionSettings.h"
@@ -70,8 +72,21 @@ class NetContext {
 
     // Downloads baseUrl + remote name (null: `name`) into localFolder + name,
     // resuming a partial file. 1 or 0; 1 with errorFlag set means a partial
-    // file was kept for a later resume.
+    // file was kept for a later resume. Over HTTP the planned fetches after
+    // it go ahead on the kept connection (planFetches).
     std::int32_t fetchToFile(const char* name, const char* remoteName);
+    // The fetchToFile calls that come next from the opened source, in order
+    // (the remote name, the local name): once an answer keeps the HTTP
+    // connection, the requests of the next ones go ahead of their turn
+    // (HttpClient::sendAhead), up to one whose local file is there already
+    // (a partial file, whose request asks for the rest). Only how fast the
+    // files come depends on it: a fetch out of plan simply costs the
+    // connection. openSource forgets the plan.
+    struct PlannedFetch {
+        std::string remote;
+        std::string local;
+    };
+    void planFetches(std::vector<PlannedFetch> plan);
     // After a download into a file that ended well: the CRC-32 of the file's
     // bytes, taken as they were written (a resumed file's kept part read once
     // first). Not known after a folder copy, a text-mode FTP transfer or any
@@ -115,6 +130,12 @@ class NetContext {
   private:
     // The route to the source opened last (see Route.h).
     Route openedRoute_;
+    std::vector<PlannedFetch> plan_;
+    std::size_t planNext_ = 0; // the first planned fetch not started yet
+    // After the start of the fetch of `remoteName`: the plan's cursor moves
+    // past it, and the requests of the planned fetches after those already
+    // sent go ahead.
+    void sendPlannedAhead(const char* remoteName);
     // baseUrl + `name` as the transfer operations open it: for a server the
     // name percent-encoded; empty for a name holding a separator.
     Str urlOf(const char* name) const;

@@ -145,6 +145,9 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         ftp.ftpReceive(&body, nullptr);
     if (transfer().lastModifiedValid)
         file.setTimes(transfer().lastModified, transfer().lastModified, transfer().lastModified);
+    // A whole file is flushed with the others when the cycle commits them:
+    // its writing starts now, while the next files come.
+    if (!errorFlag()) file.startWriteBack();
     file.close();
     if (errorFlag()) {
         if (transfer().sizeKnown) return 1; // the part stays, with its trailer
@@ -178,12 +181,46 @@ std::int32_t NetContext::receiveToMemory(Str& out) {
     return 0;
 }
 
+void NetContext::planFetches(std::vector<PlannedFetch> plan) {
+    plan_ = std::move(plan);
+    planNext_ = 0;
+}
+
+void NetContext::sendPlannedAhead(const char* remoteName) {
+    if (plan_.empty()) return;
+    // The cursor finds the fetch among the next ones; a fetch out of plan
+    // (the plain form after a packed one failed, say) leaves it.
+    std::size_t window = static_cast<std::size_t>(HttpClient::maxAhead) + 1;
+    for (std::size_t i = planNext_; i < plan_.size() && i < planNext_ + window; ++i) {
+        if (plan_[i].remote == remoteName) {
+            planNext_ = i + 1;
+            break;
+        }
+    }
+    // Requests go in batches, when half of those sent ahead are answered:
+    // one write for several instead of one per answer.
+    std::int32_t sent = http.aheadCount();
+    if (sent > HttpClient::maxAhead / 2) return;
+    std::size_t from = planNext_ + static_cast<std::size_t>(sent);
+    std::vector<Str> urls;
+    for (std::size_t i = from; i < plan_.size() && urls.size() < window; ++i) {
+        Str local = joined(localFolder, plan_[i].local.c_str());
+        if (platform::pathExists(local.text())) break;
+        Str url = urlOf(plan_[i].remote.c_str());
+        if (url.empty()) break;
+        urls.push_back(std::move(url));
+    }
+    if (!urls.empty()) http.sendAhead(urls);
+}
+
 std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
     fetchedCrcKnown = false;
     Str path = joined(localFolder, name);
     readResumeTrailer(path.text());
-    Str url = urlOf(remoteName ? remoteName : name);
+    const char* remote = remoteName ? remoteName : name;
+    Str url = urlOf(remote);
     if (url.empty() || !startDownload(url)) return 0;
+    if (transport == TransportKind::Http) sendPlannedAhead(remote);
     chooseBufferSize();
     return receiveToFile(path.text());
 }

@@ -50,6 +50,10 @@ class File {
     bool setTimes(FileTime creation, FileTime access, FileTime write);
     // Writes what the system still holds of the file through to the disk.
     bool flush();
+    // Starts writing the file's data to the disk without waiting for it, so
+    // that a later flush of the volume has less left to wait for (natively;
+    // Windows flushes each file at once when asked, and this does nothing).
+    void startWriteBack();
 
   private:
 #ifdef _WIN32

@@ -177,6 +177,13 @@ bool File::flush() {
     return ::fsync(handle_) == 0;
 }
 
+void File::startWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: what is not written by then, the flush writes.
+    ::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool fileExists(const char* path) {
     struct stat st {};
     return statPath(path, st) && !S_ISDIR(st.st_mode);

@@ -172,6 +172,8 @@ bool File::flush() {
     return FlushFileBuffers(handle_) != 0;
 }
 
+void File::startWriteBack() {}
+
 bool fileExists(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

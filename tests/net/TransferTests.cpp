@@ -3,6 +3,7 @@
 // internet check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -199,6 +200,58 @@ TEST(Transfer, HttpResumeAndChangedTotal) {
     EXPECT_EQ(heads[0].find("GET /d/f.bin HTTP/1.1\r\n"), 0u);
     EXPECT_NE(heads[0].find("\r\nRange: bytes=300-\r\n"), std::string::npos);
     EXPECT_EQ(heads[1].find("Range:"), std::string::npos);
+}
+
+// The planned fetches' requests go ahead on the kept connection. A server
+// that answers only the first request of what it reads at once and drops the
+// rest costs one receive limit: the request that got no answer goes again on
+// a new connection, and from then on one request at a time, every file whole.
+TEST(Transfer, RequestsGoAheadAndAServerThatDropsThemCostsOneWait) {
+    const std::vector<std::string> names = {"a.vdb", "b.vdb", "c.vdb", "d.vdb", "e.vdb"};
+    std::vector<std::vector<int>> headsPerRead; // per connection: requests in each read
+    auto server = std::make_unique<CannedPeer>(
+        [&](platform::Socket& s) {
+            headsPerRead.emplace_back();
+            for (;;) {
+                char buffer[65536];
+                long n = s.receive(buffer, sizeof buffer, 10000);
+                if (n <= 0) return;
+                std::string got(buffer, static_cast<std::size_t>(n));
+                int heads = 0;
+                for (std::size_t at = 0; (at = got.find("\r\n\r\n", at)) != std::string::npos;
+                     at += 4)
+                    ++heads;
+                headsPerRead.back().push_back(heads);
+                std::size_t space = got.find(' ');
+                std::string path = got.substr(space + 1, got.find(' ', space + 1) - space - 1);
+                std::string body = "file " + path.substr(path.rfind('/') + 1);
+                sendText(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body);
+            }
+        },
+        2);
+    TempFolder temp;
+    NetContext net;
+    net.settings.receiveTimeout = 1000;
+    net.localFolder = str(folderOf(temp));
+    ASSERT_EQ(net.openSource(str("http://127.0.0.1:" + std::to_string(server->port()) + "/d/")), 1);
+    std::vector<NetContext::PlannedFetch> plan;
+    for (const std::string& name : names)
+        plan.push_back({name, name});
+    net.planFetches(plan);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(net.fetchToFile(name.c_str(), nullptr), 1);
+        EXPECT_FALSE(net.errorFlag());
+        EXPECT_EQ(TempFolder::read(temp.file(name)), "file " + name);
+    }
+    net.closeAll();
+    server.reset();
+    ASSERT_EQ(headsPerRead.size(), 2u);
+    // Requests went ahead on the first connection, none on the second.
+    EXPECT_GT(*std::max_element(headsPerRead[0].begin(), headsPerRead[0].end()), 1);
+    for (int heads : headsPerRead[1])
+        EXPECT_EQ(heads, 1);
 }
 
 // A partial answer is written where its Content-Range says it starts, so only

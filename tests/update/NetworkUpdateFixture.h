@@ -39,7 +39,8 @@ class ConnectionLog {
     struct Request {
         int port = 0;
         std::string connection;
-        int nth = 0; // the request's number on its connection, from 1
+        int nth = 0;            // the request's number on its connection, from 1
+        bool pipelined = false; // it came behind the one before, sent ahead
         std::string uri;
     };
     explicit ConnectionLog(const nettest::Peer& peer)
@@ -77,8 +78,9 @@ class ConnectionLog {
         while (std::getline(lines, line)) {
             std::istringstream fields(line);
             Request r;
-            std::string by;
-            if (!(fields >> r.port >> r.connection >> r.nth >> r.uri)) continue;
+            std::string by, pipe;
+            if (!(fields >> r.port >> r.connection >> r.nth >> pipe >> r.uri)) continue;
+            r.pipelined = pipe == "p";
             std::getline(fields >> std::ws, by);
             if (r.port == port && by == agent) out.push_back(r);
         }

@@ -44,10 +44,12 @@ enum class Reuse {
 };
 
 // Each way to a mirror brings the same files with the same log. Over HTTP the
-// cycle keeps one connection to the mirror (tinyproxy closes each of its
-// client connections after an answer, so through it a new one is made as
-// the old is found closed), and a server that closes a connection after
-// every second request costs nothing but new connections.
+// cycle keeps one connection to the mirror, the files' requests going ahead
+// of their turn on it (tinyproxy closes each of its client connections after
+// an answer, so through it a new one is made as the old is found closed, and
+// nothing goes ahead in its proxy form), and a server that closes a
+// connection after every second request, with requests still waiting on it,
+// costs nothing but new connections.
 TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
     REQUIRE_PEER(mirrors, "mirrors");
     REQUIRE_PEER(nginx, "nginx");
@@ -119,6 +121,10 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
             EXPECT_GT(requests.size(), mirrorFiles.size());
             if (c.reuse == Reuse::one) {
                 EXPECT_EQ(used, 1u);
+                // The files' requests went ahead of their turn.
+                EXPECT_GE(std::count_if(requests.begin(), requests.end(),
+                                        [](const auto& r) { return r.pipelined; }),
+                          2);
             }
             if (c.reuse == Reuse::twoEach) {
                 EXPECT_EQ(used, (requests.size() + 1) / 2);

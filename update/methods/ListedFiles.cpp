@@ -139,6 +139,11 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     }
 
     // Bring every needed file to its staged name.
+    std::vector<const UpdateListEntry*> planned;
+    for (const WalkStep& step : steps)
+        if (step.deleted.empty() && !isCommitOwnName(step.entry.name.text()))
+            planned.push_back(&step.entry);
+    source.willBring(planned);
     bool allBrought = true;
     std::vector<const UpdateListEntry*> brought;
     for (const WalkStep& step : steps) {

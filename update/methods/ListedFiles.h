@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/Str.h"
 #include "update/list/ListEntry.h"
@@ -29,6 +30,9 @@ class ListedFileSource {
     // The bytes the files of `entries` take at the source, when known up front
     // (0 when not: the network method learns sizes only as it fetches).
     virtual std::uint64_t sizeAtSource(const UpdateListEntry& /*entry*/) { return 0; }
+    // In update mode, before the first bring: the entries that will be
+    // brought, in order (a source may ask for them ahead of their turn).
+    virtual void willBring(const std::vector<const UpdateListEntry*>& /*entries*/) {}
     // After Brought::noRoom: how many more bytes the file needed.
     std::uint64_t missingRoom = 0;
 

@@ -27,6 +27,13 @@ bool sameNameNoCase(const char* a, const char* b) {
     return n == std::strlen(b) && compareNoCase(a, b, static_cast<std::int32_t>(n)) == 0;
 }
 
+// Whether `name` is fetched packed first: with the cycle's unpacking library
+// loaded, every file but a "vdb" base.
+bool fetchedPacked(Cycle& cycle, const char* name) {
+    Str ext = fromText(extensionPart(name), true);
+    return cycle.unpacker.loaded() && !sameNameNoCase(ext.chars, "vdb");
+}
+
 // The downloaded temporary file must carry the listed CRC before the cycle may
 // commit it; a wrong one is deleted and the installed file stays. A file
 // written as it arrived is held to the CRC taken on the way (`inFlight`),
@@ -36,6 +43,10 @@ Brought checked(NetContext& c, const std::string& temp, const UpdateListEntry& e
                 bool inFlight) {
     const std::uint32_t* known = inFlight && c.fetchedCrcKnown ? &c.fetchedCrc : nullptr;
     if (tempMatchesEntry(temp.c_str(), entry, known)) return Brought::done;
+    // A wrong file that answered a request sent ahead may be another
+    // request's answer (a peer on the way that mixes them up): from here on
+    // one request at a time.
+    if (c.transport == TransportKind::Http && c.http.answeredAhead()) c.http.stopSendingAhead();
     c.closeAll();
     return Brought::wrongCrc;
 }
@@ -91,6 +102,17 @@ class NetworkFetch : public ListedFileSource {
   public:
     explicit NetworkFetch(Cycle& cycle) : cycle_(cycle) {}
 
+    void willBring(const std::vector<const UpdateListEntry*>& entries) override {
+        std::vector<NetContext::PlannedFetch> plan;
+        plan.reserve(entries.size());
+        for (const UpdateListEntry* entry : entries) {
+            std::string name(entry->name.chars, static_cast<std::size_t>(entry->name.length));
+            std::string remote = fetchedPacked(cycle_, name.c_str()) ? name + ".lzma" : name;
+            plan.push_back({std::move(remote), name + tempSuffix});
+        }
+        cycle_.net.planFetches(std::move(plan));
+    }
+
     Brought bring(const UpdateListEntry& entry, const Str& target) override {
         Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
         if (cycle_.stopRequested) return Brought::stopped;
@@ -133,8 +155,7 @@ class NetworkFetch : public ListedFileSource {
 
 Brought fetchListedFile(Cycle& cycle, const char* name, Str* memory, const UpdateListEntry* entry) {
     NetContext& c = cycle.net;
-    Str ext = fromText(extensionPart(name), true);
-    if (cycle.unpacker.loaded() && !sameNameNoCase(ext.chars, "vdb")) {
+    if (fetchedPacked(cycle, name)) {
         switch (fetchPacked(cycle, name, memory, entry)) {
         case Packed::done:
             return Brought::done;
