@@ -85,6 +85,9 @@ bool replaceFile(const char* from, const char* to);
 bool isReadOnly(const char* path);
 bool setReadOnly(const char* path, bool readOnly);
 bool fileLastWriteTime(const char* path, FileTime& out);
+// The size of the file at `path`, looked up without opening it; false for a
+// folder or a file that is not there.
+bool fileSize(const char* path, std::uint64_t& out);
 // The state of the file at `path`, where a checksum's read could open it: on
 // Windows the file is opened for reading without sharing (so a file another
 // process holds open fails, as the read would), natively it is looked up

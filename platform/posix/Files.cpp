@@ -254,6 +254,13 @@ bool fileLastWriteTime(const char* path, FileTime& out) {
     return true;
 }
 
+bool fileSize(const char* path, std::uint64_t& out) {
+    struct stat st {};
+    if (!statPath(path, st) || S_ISDIR(st.st_mode)) return false;
+    out = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
 std::uint32_t fileAttributes(const char* path) {
     struct stat st {};
     if (!statPath(path, st)) return invalidFileAttributes;

@@ -231,6 +231,15 @@ bool fileLastWriteTime(const char* path, FileTime& out) {
     return true;
 }
 
+bool fileSize(const char* path, std::uint64_t& out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    out = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 std::uint32_t fileAttributes(const char* path) {
     return GetFileAttributesA(path);
 }

@@ -288,4 +288,56 @@ TEST_F(LogFiles, TheOpenLogPageSeesEveryChange) {
     EXPECT_EQ(mirrored, (std::vector<std::string>{"one/2/0", "(none)/2/0"}));
 }
 
+// The lines of a commit's report are held and written together, leaving the
+// file as the same lines one by one would, whatever the limit; the log page
+// sees each line, and a stop's line that comes meanwhile from another thread
+// stays the last.
+TEST_F(LogFiles, HeldLinesLeaveTheFileAsLinesOneByOne) {
+    auto unstamped = [](const std::string& text) {
+        std::string out;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find("\r\n", at);
+            std::string line = text.substr(at, end - at);
+            bool stamped = line.size() >= stamp.size() && line[2] == '.' && line[5] == '.';
+            out += (stamped ? line.substr(stamp.size()) : line) + "|";
+            at = end == std::string::npos ? text.size() : end + 2;
+        }
+        return out;
+    };
+    const std::string before = "1\r\n2\r\n3\r\n";
+    for (int limit : {0, 2, 4, 10}) {
+        SCOPED_TRACE(limit);
+        events_.setLineLimit(limit);
+        writeLog(before);
+        for (const char* text : {"a", "b", "c"})
+            events_.event(LogKind::text, text, 0, nullptr);
+        std::string oneByOne = log();
+        writeLog(before);
+        mirrored.clear();
+        setLogPageMirror(recordMirror);
+        {
+            HeldLogLines held(events_);
+            for (const char* text : {"a", "b", "c"})
+                events_.event(LogKind::text, text, 0, nullptr);
+            EXPECT_EQ(log(), before);
+        }
+        setLogPageMirror(nullptr);
+        EXPECT_EQ(unstamped(log()), unstamped(oneByOne));
+        EXPECT_EQ(mirrored.size(), 3u);
+    }
+
+    events_.setLineLimit(0);
+    writeLog("");
+    {
+        HeldLogLines held(events_);
+        events_.event(LogKind::text, "before", 0, nullptr);
+        std::thread([this] {
+            events_.event(LogKind::text, messageText(message::stoppedByUser), 0, nullptr);
+            events_.setStopped(true);
+        }).join();
+        events_.event(LogKind::text, "after", 0, nullptr);
+    }
+    EXPECT_EQ(unstamped(log()), "before|" + cp1251(u8"прервано пользователем") + "|");
+}
+
 } // namespace

@@ -52,10 +52,8 @@ void countInstalled(const std::string& report, const std::string& folder, CycleS
         Str path = fromText(folder.c_str(), true);
         addSeparator(path);
         path.appendText(name.c_str());
-        platform::File file;
         std::uint64_t size = 0;
-        if (file.openRead(path.text(), platform::Share::readWrite) && file.size(size))
-            status.bytes += size;
+        if (platform::fileSize(path.text(), size)) status.bytes += size;
     }
 }
 

@@ -76,6 +76,30 @@ bool rewriteLog(const char* line, int limit, bool prepend) {
     return text.writeFile(fileName) != 0;
 }
 
+// Appends every line of `lines` (each ended by CR LF here) and then keeps the
+// last `limit` lines (0: all): the file as one append per line leaves it.
+bool rewriteLogLines(const std::vector<std::string>& lines, int limit) {
+    char fileName[pathBufferSize];
+    logFileName(fileName);
+    std::string added;
+    for (const std::string& line : lines) {
+        added += line;
+        added += "\r\n";
+    }
+    if (limit == 0) {
+        platform::File file;
+        std::uint64_t size = 0;
+        return file.openReadWrite(fileName, true, platform::Share::read) && file.size(size) &&
+               file.seek(size) && file.write(added.data(), added.size());
+    }
+    Str text;
+    text.readFile(fileName);
+    text.append(added.data(), static_cast<std::int32_t>(added.size()));
+    std::int32_t count = countLines(text);
+    if (count > limit) text = text.substring(afterLines(text, count - limit), -1, true);
+    return text.writeFile(fileName) != 0;
+}
+
 } // namespace
 
 void logFileName(PathBuffer& buffer) {
@@ -141,7 +165,36 @@ void UpdateLog::write(LogKind kind, const char* text, std::uint32_t number, cons
         std::lock_guard<std::mutex> guard(failureLock_);
         if (!keepEarlier || failure_.empty()) failure_ = line;
     }
-    if (append) appendLogLine(line, lineLimit_, false);
+    if (!append) return;
+    {
+        std::lock_guard<std::mutex> guard(heldLock_);
+        if (holding_) {
+            held_.emplace_back(line);
+            return;
+        }
+    }
+    appendLogLine(line, lineLimit_, false);
+}
+
+void UpdateLog::holdLines() {
+    std::lock_guard<std::mutex> guard(heldLock_);
+    holding_ = true;
+}
+
+void UpdateLog::writeHeldLines() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> guard(heldLock_);
+        holding_ = false;
+        lines.swap(held_);
+        if (lines.empty()) return;
+        std::lock_guard<std::mutex> file(logLock);
+        rewriteLogLines(lines, lineLimit_);
+    }
+    // Outside both locks, as appendLogLine calls it.
+    if (LogPageMirror mirror = logPageMirror.load())
+        for (const std::string& line : lines)
+            mirror(line.c_str(), lineLimit_, false);
 }
 
 void UpdateLog::event(LogKind kind, const char* text, std::uint32_t number, const char* location) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Paths.h"
 #include "core/Str.h"
@@ -47,6 +48,13 @@ class UpdateLog {
     // method starts.
     void setStopped(bool stopped) { stopped_ = stopped; }
 
+    // Lines logged from holdLines until writeHeldLines, by either thread,
+    // are kept in their order and then written to the file together (one
+    // opening of it for a commit's thousands of lines), as the same lines
+    // one by one would have left it. The update thread holds and writes.
+    void holdLines();
+    void writeHeldLines();
+
   private:
     // Builds the line; keeps it as the failure line when `failed` (unless
     // `keepEarlier` and one is kept); appends it when the switches allow.
@@ -59,6 +67,24 @@ class UpdateLog {
     // The update thread keeps it; a front end may read it (lastFailure).
     mutable std::mutex failureLock_;
     std::string failure_;
+    // The lines held and whether lines are held, under heldLock_, which is
+    // also kept while they are written, so that a line of the other thread
+    // comes after them.
+    std::mutex heldLock_;
+    bool holding_ = false;
+    std::vector<std::string> held_;
+};
+
+// Holds the lines of `log` for the scope (UpdateLog::holdLines).
+class HeldLogLines {
+  public:
+    explicit HeldLogLines(UpdateLog& log) : log_(log) { log_.holdLines(); }
+    ~HeldLogLines() { log_.writeHeldLines(); }
+    HeldLogLines(const HeldLogLines&) = delete;
+    HeldLogLines& operator=(const HeldLogLines&) = delete;
+
+  private:
+    UpdateLog& log_;
 };
 
 // Builds a line as UpdateLog::event does and appends it with `limit`, whatever

@@ -186,7 +186,9 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
         return false;
     }
 
-    // The report: the list, then each committed file in list order.
+    // The report: the list, then each committed file in list order, written
+    // to the log file together.
+    HeldLogLines held(cycle.log());
     if (s.LogEmptyUpdates) cycle.log().event(LogKind::ok, listName, 0, nullptr);
     std::string updated;
     for (const UpdateListEntry* entry : brought) {
