@@ -153,9 +153,9 @@ int copyFileCrc32(const char* from, const char* to, std::uint32_t& crc) {
 std::uint32_t baseRecordCount(const char* fileName) {
     platform::File file;
     if (!file.openRead(fileName, platform::Share::none)) return 0;
-    if (!file.seek(recordCountOffset)) return 0;
     unsigned char bytes[4];
-    if (file.read(bytes, sizeof bytes) != static_cast<long long>(sizeof bytes)) return 0;
+    if (file.readAt(recordCountOffset, bytes, sizeof bytes) != static_cast<long long>(sizeof bytes))
+        return 0;
     return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
            std::uint32_t{bytes[3]} << 24;
 }

@@ -79,12 +79,15 @@ class NetContext {
     // (the remote name, the local name): once an answer keeps the HTTP
     // connection, the requests of the next ones go ahead of their turn
     // (HttpClient::sendAhead), up to one whose local file is there already
-    // (a partial file, whose request asks for the rest). Only how fast the
+    // (a partial file, whose request asks for the rest). Which local files
+    // are there is taken from one listing of localFolder, so that a planned
+    // fetch of a missing file looks for no part to resume. Only how fast the
     // files come depends on it: a fetch out of plan simply costs the
     // connection. openSource forgets the plan.
     struct PlannedFetch {
         std::string remote;
         std::string local;
+        bool absent = false; // its local file was not there when the plan was made
     };
     void planFetches(std::vector<PlannedFetch> plan);
     // After a download into a file that ended well: the CRC-32 of the file's
@@ -132,10 +135,12 @@ class NetContext {
     Route openedRoute_;
     std::vector<PlannedFetch> plan_;
     std::size_t planNext_ = 0; // the first planned fetch not started yet
-    // After the start of the fetch of `remoteName`: the plan's cursor moves
-    // past it, and the requests of the planned fetches after those already
-    // sent go ahead.
-    void sendPlannedAhead(const char* remoteName);
+    // The planned fetch of `remoteName` among the next ones, or the plan's size.
+    std::size_t plannedFetch(const char* remoteName) const;
+    // After the start of planned fetch `at` (the plan's size: none): the
+    // plan's cursor moves past it, and the requests of the planned fetches
+    // after those already sent go ahead.
+    void sendPlannedAhead(std::size_t at);
     // baseUrl + `name` as the transfer operations open it: for a server the
     // name percent-encoded; empty for a name holding a separator.
     Str urlOf(const char* name) const;

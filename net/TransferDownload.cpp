@@ -1,8 +1,10 @@
 // Downloads: resume from a partial file's trailer, the start of the transfer
 // by HTTP, FTP or a file copy, and the body into a file or memory.
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
+#include "core/CaseFold.h"
 #include "core/Crc32.h"
 #include "net/BlockSize.h"
 #include "net/BodyFile.h"
@@ -145,9 +147,6 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         ftp.ftpReceive(&body, nullptr);
     if (transfer().lastModifiedValid)
         file.setTimes(transfer().lastModified, transfer().lastModified, transfer().lastModified);
-    // A whole file is flushed with the others when the cycle commits them:
-    // its writing starts now, while the next files come.
-    if (!errorFlag()) file.startWriteBack();
     file.close();
     if (errorFlag()) {
         if (transfer().sizeKnown) return 1; // the part stays, with its trailer
@@ -184,28 +183,44 @@ std::int32_t NetContext::receiveToMemory(Str& out) {
 void NetContext::planFetches(std::vector<PlannedFetch> plan) {
     plan_ = std::move(plan);
     planNext_ = 0;
+    // Which local files are there, from one listing of the folder instead of
+    // a look for each (a name in another case counts as there: on Windows it
+    // is the same file).
+    std::vector<std::string> names;
+    if (!platform::listNames(localFolder.text(), names)) {
+        for (PlannedFetch& fetch : plan_)
+            fetch.absent = !platform::pathExists(joined(localFolder, fetch.local.c_str()).text());
+        return;
+    }
+    const CaseFold& fold = CaseFold::instance();
+    std::unordered_set<std::string> present;
+    for (const std::string& name : names)
+        present.insert(fold.fold(name));
+    for (PlannedFetch& fetch : plan_)
+        fetch.absent = present.count(fold.fold(fetch.local)) == 0;
 }
 
-void NetContext::sendPlannedAhead(const char* remoteName) {
-    if (plan_.empty()) return;
-    // The cursor finds the fetch among the next ones; a fetch out of plan
-    // (the plain form after a packed one failed, say) leaves it.
+std::size_t NetContext::plannedFetch(const char* remoteName) const {
+    // A fetch out of plan (the plain form after a packed one failed, say)
+    // is none of them.
     std::size_t window = static_cast<std::size_t>(HttpClient::maxAhead) + 1;
-    for (std::size_t i = planNext_; i < plan_.size() && i < planNext_ + window; ++i) {
-        if (plan_[i].remote == remoteName) {
-            planNext_ = i + 1;
-            break;
-        }
-    }
+    for (std::size_t i = planNext_; i < plan_.size() && i < planNext_ + window; ++i)
+        if (plan_[i].remote == remoteName) return i;
+    return plan_.size();
+}
+
+void NetContext::sendPlannedAhead(std::size_t at) {
+    if (at < plan_.size()) planNext_ = at + 1;
     // Requests go in batches, when half of those sent ahead are answered:
     // one write for several instead of one per answer.
     std::int32_t sent = http.aheadCount();
     if (sent > HttpClient::maxAhead / 2) return;
-    std::size_t from = planNext_ + static_cast<std::size_t>(sent);
+    std::size_t room = static_cast<std::size_t>(HttpClient::maxAhead - sent);
     std::vector<Str> urls;
-    for (std::size_t i = from; i < plan_.size() && urls.size() < window; ++i) {
-        Str local = joined(localFolder, plan_[i].local.c_str());
-        if (platform::pathExists(local.text())) break;
+    std::size_t first = planNext_ + static_cast<std::size_t>(sent);
+    for (std::size_t i = first; i < plan_.size() && urls.size() < room; ++i) {
+        // A partial file's request asks for the rest: it goes in its turn.
+        if (!plan_[i].absent) break;
         Str url = urlOf(plan_[i].remote.c_str());
         if (url.empty()) break;
         urls.push_back(std::move(url));
@@ -216,11 +231,19 @@ void NetContext::sendPlannedAhead(const char* remoteName) {
 std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
     fetchedCrcKnown = false;
     Str path = joined(localFolder, name);
-    readResumeTrailer(path.text());
     const char* remote = remoteName ? remoteName : name;
+    std::size_t planned = plannedFetch(remote);
+    // A file missing when the plan was made has no part to resume: only this
+    // fetch writes it.
+    if (planned < plan_.size() && plan_[planned].absent) {
+        transfer().resumeOffset = 0;
+        transfer().expectedTotal = 0;
+    } else {
+        readResumeTrailer(path.text());
+    }
     Str url = urlOf(remote);
     if (url.empty() || !startDownload(url)) return 0;
-    if (transport == TransportKind::Http) sendPlannedAhead(remote);
+    if (transport == TransportKind::Http) sendPlannedAhead(planned);
     chooseBufferSize();
     return receiveToFile(path.text());
 }

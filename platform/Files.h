@@ -36,6 +36,9 @@ class File {
 
     // Bytes read (0 at the end of the file), or -1 on an error.
     long long read(void* buffer, std::size_t count);
+    // The same from `offset` on, in one call where the system allows it
+    // (the file position is then left undefined).
+    long long readAt(std::uint64_t offset, void* buffer, std::size_t count);
     // True when every byte was written.
     bool write(const void* data, std::size_t count);
     // Positioned write that leaves the file position alone where it can.
@@ -50,10 +53,6 @@ class File {
     bool setTimes(FileTime creation, FileTime access, FileTime write);
     // Writes what the system still holds of the file through to the disk.
     bool flush();
-    // Starts writing the file's data to the disk without waiting for it, so
-    // that a later flush of the volume has less left to wait for (natively;
-    // Windows flushes each file at once when asked, and this does nothing).
-    void startWriteBack();
 
   private:
 #ifdef _WIN32
@@ -119,5 +118,9 @@ struct DirectoryEntry {
 // Calls `visit` for every entry of `folder` except "." and ".."; the walk stops
 // when it returns false. Returns false when the folder cannot be read.
 bool listDirectory(const char* folder, const std::function<bool(const DirectoryEntry&)>& visit);
+// The names of every entry of `folder` except "." and "..", without a look at
+// each (listDirectory's sizes and times cost a stat per entry natively).
+// False when the folder cannot be read.
+bool listNames(const char* folder, std::vector<std::string>& names);
 
 } // namespace platform

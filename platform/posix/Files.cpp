@@ -104,6 +104,13 @@ bool File::write(const void* data, std::size_t count) {
     return true;
 }
 
+long long File::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t n = ::pread(handle_, buffer, count, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
@@ -175,13 +182,6 @@ bool File::setTimes(FileTime, FileTime access, FileTime write) {
 
 bool File::flush() {
     return ::fsync(handle_) == 0;
-}
-
-void File::startWriteBack() {
-#ifdef SYNC_FILE_RANGE_WRITE
-    // Only a hint: what is not written by then, the flush writes.
-    ::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
 }
 
 bool fileExists(const char* path) {
@@ -285,6 +285,17 @@ bool listDirectory(const char* folder, const std::function<bool(const DirectoryE
             entry.lastWrite = fromTimespec(st.st_mtim);
         }
         if (!visit(entry)) break;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool listNames(const char* folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return false;
+    while (dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
     }
     ::closedir(dir);
     return true;

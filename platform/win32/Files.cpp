@@ -102,6 +102,17 @@ bool File::write(const void* data, std::size_t count) {
     return true;
 }
 
+long long File::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD done = 0;
+    if (!ReadFile(handle_, buffer, want, &done, &ov))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return done;
+}
+
 bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
@@ -171,8 +182,6 @@ bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
 bool File::flush() {
     return FlushFileBuffers(handle_) != 0;
 }
-
-void File::startWriteBack() {}
 
 bool fileExists(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -261,6 +270,13 @@ bool listDirectory(const char* folder, const std::function<bool(const DirectoryE
         if (!visit(entry)) break;
     } while (FindNextFileA(find.h, &data));
     return true;
+}
+
+bool listNames(const char* folder, std::vector<std::string>& names) {
+    return listDirectory(folder, [&names](const DirectoryEntry& entry) {
+        names.push_back(entry.name);
+        return true;
+    });
 }
 
 bool freeSpace(const char* folder, std::uint64_t& bytes) {

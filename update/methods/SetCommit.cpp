@@ -1,6 +1,8 @@
 #include "update/methods/SetCommit.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "core/CaseFold.h"
 #include "core/Paths.h"
@@ -138,8 +140,19 @@ bool readRecord(const std::string& path, const char* header, bool allowStaged,
     return !first;
 }
 
+// Whether no name comes twice in `changes`, in any case.
+bool namesOnce(const std::vector<SetChange>& changes) {
+    const CaseFold& fold = CaseFold::instance();
+    std::unordered_set<std::string> names;
+    for (const SetChange& change : changes)
+        if (!names.insert(fold.fold(change.name)).second) return false;
+    return true;
+}
+
 // One change carried forward; each move only when it is still to be done.
-bool forward(const CommitPaths& p, const SetChange& change, Steps& steps) {
+// `keptNow`, when given, is set when this call moved the installed file to
+// the kept ones.
+bool forward(const CommitPaths& p, const SetChange& change, Steps& steps, bool* keptNow = nullptr) {
     std::string installed = p.installed(change.name);
     std::string kept = p.kept(change.name);
     std::string source = p.source(change);
@@ -154,6 +167,8 @@ bool forward(const CommitPaths& p, const SetChange& change, Steps& steps) {
                 return false;
         } else if (!platform::renameFile(installed.c_str(), kept.c_str())) {
             return false;
+        } else if (keptNow) {
+            *keptNow = true;
         }
     }
     if (change.kind == ChangeKind::remove) return true;
@@ -186,12 +201,16 @@ bool undoAll(const CommitPaths& p, const std::vector<SetChange>& changes) {
     return true;
 }
 
-// Step 4: the kept files become the kept generation.
-bool finish(const CommitPaths& p, const std::vector<SetChange>& changes, Steps& steps) {
+// Step 4: the kept files become the kept generation. `keptNow`, when given,
+// tells for each change whether its installed file was kept (a commit that
+// made the kept folder itself knows; a recovery looks).
+bool finish(const CommitPaths& p, const std::vector<SetChange>& changes, Steps& steps,
+            const std::vector<bool>* keptNow = nullptr) {
     std::vector<SetChange> manifest;
     std::vector<std::string> written;
-    for (const SetChange& change : changes) {
-        bool kept = platform::fileExists(p.kept(change.name).c_str());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const SetChange& change = changes[i];
+        bool kept = keptNow ? (*keptNow)[i] : platform::fileExists(p.kept(change.name).c_str());
         manifest.push_back({kept ? ChangeKind::putPrevious : ChangeKind::remove, change.name});
         if (change.kind != ChangeKind::remove) written.push_back(p.installed(change.name));
     }
@@ -259,14 +278,20 @@ SetCommitted commitSet(const std::string& folder, const std::vector<SetChange>& 
     std::vector<std::string> none;
     platform::flushToDisk(p.folder().c_str(), none);
 
-    // 3. The changes.
-    for (const SetChange& change : changes) {
-        if (!forward(p, change, steps))
+    // 3. The changes. The kept folder is new, so what it holds is what they
+    // moved there (each name once; a name twice is looked for, as in a
+    // recovery).
+    std::vector<bool> kept(changes.size(), false);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        bool keptNow = false;
+        if (!forward(p, changes[i], steps, &keptNow))
             return undoAll(p, changes) ? SetCommitted::undone : SetCommitted::stuck;
+        kept[i] = keptNow;
     }
 
     // 4. The generations.
-    return finish(p, changes, steps) ? SetCommitted::done : SetCommitted::stuck;
+    return finish(p, changes, steps, namesOnce(changes) ? &kept : nullptr) ? SetCommitted::done
+                                                                           : SetCommitted::stuck;
 }
 
 SetRecovered recoverSet(const std::string& folder) {
