@@ -121,6 +121,13 @@ void command(HWND page, int id, int code) {
     if (id == IDC_LOG_CLEAR) {
         // A click already queued when a cycle started finds it running.
         if (cycleRunning()) return;
+        // Lines still queued for the list are in the file that goes now (a
+        // stop's line, say, logged on this thread as its cycle ended): they
+        // go with it, or they would come back into the emptied list.
+        {
+            std::lock_guard<std::mutex> guard(current->changesLock);
+            current->changes.clear();
+        }
         SendDlgItemMessageA(page, IDC_LOG_LINES, LB_RESETCONTENT, 0, 0);
         char name[MAX_PATH];
         logFileName(name);
