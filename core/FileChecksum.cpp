@@ -14,7 +14,13 @@ namespace {
 // than the reads, so the number of read calls sets the speed of a whole
 // installation's check (4 KiB blocks measured 4x slower than 256 KiB ones).
 constexpr std::size_t blockSize = 256 * 1024;
-constexpr std::uint64_t recordCountOffset = 256;
+constexpr std::size_t recordCountOffset = 256;
+static_assert(recordCountOffset + 4 == baseHeadSize);
+
+std::uint32_t littleEndian32(const unsigned char* b) {
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+           std::uint32_t{b[3]} << 24;
+}
 
 // The read blocks, reused: a fresh 256 KiB allocation per file costs a mapping
 // and its page faults every time. Kept here rather than per thread: a
@@ -150,12 +156,15 @@ int copyFileCrc32(const char* from, const char* to, std::uint32_t& crc) {
     return 1;
 }
 
+std::uint32_t baseRecordCountOf(const unsigned char* bytes, std::size_t size) {
+    return size < recordCountOffset + 4 ? 0 : littleEndian32(bytes + recordCountOffset);
+}
+
 std::uint32_t baseRecordCount(const char* fileName) {
     platform::File file;
     if (!file.openRead(fileName, platform::Share::none)) return 0;
     unsigned char bytes[4];
     if (file.readAt(recordCountOffset, bytes, sizeof bytes) != static_cast<long long>(sizeof bytes))
         return 0;
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
+    return littleEndian32(bytes);
 }

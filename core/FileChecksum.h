@@ -36,3 +36,7 @@ int copyFileCrc32(const char* from, const char* to, std::uint32_t& crc);
 // The record count a virus base keeps at byte offset 256 (32-bit little-endian);
 // 0 when the file cannot be opened or has no four bytes there.
 std::uint32_t baseRecordCount(const char* fileName);
+// The same from a base's first `size` bytes (0 when they do not reach it).
+std::uint32_t baseRecordCountOf(const unsigned char* bytes, std::size_t size);
+// How many of a base's first bytes hold its record count.
+constexpr std::size_t baseHeadSize = 260;

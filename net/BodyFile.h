@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/Files.h"
@@ -21,4 +22,9 @@ struct BodyFile {
     bool crcKnown = false;
     std::uint32_t crc = 0; // running register (see Crc32.h)
     std::uint64_t crcBytes = 0;
+    // The file's first bytes as written, while the writes run on from its
+    // start (a base's header: its record count, without reading it back).
+    static constexpr std::size_t leadSize = 260;
+    unsigned char lead[leadSize] = {};
+    std::size_t leadBytes = 0;
 };

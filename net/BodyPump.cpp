@@ -4,6 +4,7 @@
 // write, which the next block overwrites: a trailer costs no call of its own,
 // and a process that dies mid-transfer still leaves a part that resumes. Every
 // byte written is folded into the body file's CRC register.
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,13 @@ void foldIntoCrc(BodyFile& target, std::uint64_t at, const char* bytes, std::int
     }
     crc32Update(target.crc, bytes, static_cast<std::size_t>(count));
     target.crcBytes += static_cast<std::uint64_t>(count);
+    // The lead runs on only from the file's start (a resumed file has none).
+    if (at < BodyFile::leadSize && at == target.leadBytes) {
+        std::size_t n = BodyFile::leadSize - static_cast<std::size_t>(at);
+        if (n > static_cast<std::size_t>(count)) n = static_cast<std::size_t>(count);
+        std::memcpy(target.lead + at, bytes, n);
+        target.leadBytes = static_cast<std::size_t>(at) + n;
+    }
 }
 
 } // namespace

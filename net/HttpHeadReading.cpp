@@ -1,5 +1,6 @@
 #include "net/HttpHeadReading.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ constexpr std::int32_t lineBufferSize = 8192;
 // bytes are then taken at once; anything else goes the careful way.
 int takeWholeHead(ByteStream& from, std::int32_t timeoutMs, std::string& head,
                   std::int32_t& timedOut) {
-    std::vector<char> ahead(lineBufferSize);
-    long n = from.receive(ahead.data(), ahead.size(), timeoutMs, true);
+    // Not zero-filled: only the bytes received are read.
+    std::unique_ptr<char[]> ahead(new char[lineBufferSize]);
+    long n = from.receive(ahead.get(), lineBufferSize, timeoutMs, true);
     timedOut = n == platform::socketTimedOut ? 1 : 0;
     if (n < 0) return -1;
     std::size_t start = 0;
@@ -26,11 +28,11 @@ int takeWholeHead(ByteStream& from, std::int32_t timeoutMs, std::string& head,
         if (i + 3 - start >= static_cast<std::size_t>(lineBufferSize)) break;
         std::size_t end = i > start && ahead[i - 1] == '\r' ? i - 1 : i;
         bool blank = end == start;
-        head.append(ahead.data() + start, end - start);
+        head.append(ahead.get() + start, end - start);
         head += "\r\n";
         start = i + 1;
         if (blank)
-            return receiveExactly(from, ahead.data(), static_cast<std::int32_t>(start), timeoutMs,
+            return receiveExactly(from, ahead.get(), static_cast<std::int32_t>(start), timeoutMs,
                                   timedOut)
                        ? 1
                        : -1;
@@ -46,7 +48,8 @@ bool readResponseHead(ByteStream& from, std::int32_t timeoutMs, Str& head, std::
     std::string text;
     int whole = takeWholeHead(from, timeoutMs, text, timedOut);
     if (whole < 0) return false;
-    std::vector<char> line(lineBufferSize);
+    // The careful way only: a whole head needs no line buffer.
+    std::vector<char> line(whole == 0 ? lineBufferSize : 0);
     while (whole == 0) {
         std::int32_t n = readLine(from, line.data(), lineBufferSize, timeoutMs, timedOut);
         if (n < 0 || n == lineBufferSize ||

@@ -96,6 +96,10 @@ class NetContext {
     // write out of order; then whoever needs it reads the file.
     bool fetchedCrcKnown = false;
     std::uint32_t fetchedCrc = 0;
+    // After such a download, when its bytes were all written in this one
+    // (no resumed part): the file's first bytes, up to BodyFile::leadSize.
+    bool fetchedLeadKnown = false;
+    std::string fetchedLead;
     // Opens `url` as the source and downloads it into `path`.
     std::int32_t fetchUrlToFile(const Str& url, const char* path);
     // Downloads baseUrl + name into memory (no resume). 1 or 0.
@@ -135,8 +139,9 @@ class NetContext {
     Route openedRoute_;
     std::vector<PlannedFetch> plan_;
     std::size_t planNext_ = 0; // the first planned fetch not started yet
-    // The planned fetch of `remoteName` among the next ones, or the plan's size.
-    std::size_t plannedFetch(const char* remoteName) const;
+    // The planned fetch of `remoteName` into `name` among the next ones, or
+    // the plan's size.
+    std::size_t plannedFetch(const char* name, const char* remoteName) const;
     // After the start of planned fetch `at` (the plan's size: none): the
     // plan's cursor moves past it, and the requests of the planned fetches
     // after those already sent go ahead.

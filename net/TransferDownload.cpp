@@ -116,6 +116,7 @@ bool checksumKeptPart(BodyFile& body, std::uint64_t count) {
 std::int32_t NetContext::receiveToFile(const char* path) {
     skipped = 0;
     fetchedCrcKnown = false;
+    fetchedLeadKnown = false;
     if (skipIfSameSize && transfer().sizeKnown && localSize == transfer().totalSize) {
         closeAll();
         skipped = 1;
@@ -159,6 +160,10 @@ std::int32_t NetContext::receiveToFile(const char* path) {
         fetchedCrc = body.crc;
         crc32End(fetchedCrc);
         fetchedCrcKnown = true;
+        std::uint64_t whole = body.offset < BodyFile::leadSize ? body.offset : BodyFile::leadSize;
+        fetchedLeadKnown = body.leadBytes == whole;
+        if (fetchedLeadKnown)
+            fetchedLead.assign(reinterpret_cast<const char*>(body.lead), body.leadBytes);
     }
     return 1;
 }
@@ -200,12 +205,12 @@ void NetContext::planFetches(std::vector<PlannedFetch> plan) {
         fetch.absent = present.count(fold.fold(fetch.local)) == 0;
 }
 
-std::size_t NetContext::plannedFetch(const char* remoteName) const {
+std::size_t NetContext::plannedFetch(const char* name, const char* remoteName) const {
     // A fetch out of plan (the plain form after a packed one failed, say)
     // is none of them.
     std::size_t window = static_cast<std::size_t>(HttpClient::maxAhead) + 1;
     for (std::size_t i = planNext_; i < plan_.size() && i < planNext_ + window; ++i)
-        if (plan_[i].remote == remoteName) return i;
+        if (plan_[i].remote == remoteName && plan_[i].local == name) return i;
     return plan_.size();
 }
 
@@ -230,9 +235,10 @@ void NetContext::sendPlannedAhead(std::size_t at) {
 
 std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
     fetchedCrcKnown = false;
+    fetchedLeadKnown = false;
     Str path = joined(localFolder, name);
     const char* remote = remoteName ? remoteName : name;
-    std::size_t planned = plannedFetch(remote);
+    std::size_t planned = plannedFetch(name, remote);
     // A file missing when the plan was made has no part to resume: only this
     // fetch writes it.
     if (planned < plan_.size() && plan_[planned].absent) {
@@ -250,6 +256,7 @@ std::int32_t NetContext::fetchToFile(const char* name, const char* remoteName) {
 
 std::int32_t NetContext::fetchUrlToFile(const Str& url, const char* path) {
     fetchedCrcKnown = false;
+    fetchedLeadKnown = false;
     if (!openSource(url)) return 0;
     readResumeTrailer(path);
     if (!startDownload(url)) return 0;

@@ -108,7 +108,18 @@ TEST_F(NetworkUpdate, UpdatesFromHttpDirectlyAndThroughProxiesAndFromFtp) {
         // Preparing the list moved "drwtoday.vdb" last, so the list as fetched is kept.
         EXPECT_EQ(installed("drweb32.lst.bak"), served("plain", "drweb32.lst"));
         std::string text = log();
-        EXPECT_NE(text.find("drw44401.vdb - OK, " + records), std::string::npos) << text;
+        // The record count, as the base's header at byte 256 has it.
+        for (const char* base : {"drw44401.vdb", "drw44402.vdb"}) {
+            std::string bytes = installed(base);
+            ASSERT_GE(bytes.size(), 260u) << base;
+            std::uint32_t count = 0;
+            for (int i = 3; i >= 0; --i)
+                count = count << 8 | static_cast<unsigned char>(bytes[256 + i]);
+            EXPECT_NE(
+                text.find(std::string(base) + " - OK, " + records + std::to_string(count) + "\r\n"),
+                std::string::npos)
+                << base << text;
+        }
         EXPECT_NE(text.find("drwtoday.vdb - OK, " + records), std::string::npos) << text;
         EXPECT_NE(text.find("drwnews.txt - OK\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("empty.txt - OK\r\n"), std::string::npos) << text;

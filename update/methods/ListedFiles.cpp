@@ -20,13 +20,16 @@ namespace {
 const char* const listName = "drweb32.lst";
 
 void logBrought(UpdateLog& log, const UpdateListEntry& entry, const Str& target, const Settings& s,
-                bool distribution) {
-    if (distribution)
+                bool distribution, ListedFileSource* source = nullptr) {
+    if (distribution) {
         log.event(LogKind::delivered, entry.name, 0, s.Destination);
-    else if (entry.ext.equalsText("vdb"))
-        log.event(LogKind::okRecords, entry.name, baseRecordCount(target.chars), nullptr);
-    else
+    } else if (entry.ext.equalsText("vdb")) {
+        std::uint32_t count = 0;
+        if (!source || !source->recordCount(entry, count)) count = baseRecordCount(target.chars);
+        log.event(LogKind::okRecords, entry.name, count, nullptr);
+    } else {
         log.event(LogKind::ok, entry.name, 0, nullptr);
+    }
 }
 
 void logNotBrought(UpdateLog& log, const UpdateListEntry& entry, Brought brought, const Settings& s,
@@ -192,7 +195,8 @@ bool installListedFiles(Cycle& cycle, const Settings& s, const Str& list, Listed
     if (s.LogEmptyUpdates) cycle.log().event(LogKind::ok, listName, 0, nullptr);
     std::string updated;
     for (const UpdateListEntry* entry : brought) {
-        logBrought(cycle.log(), *entry, joinPath(s.Destination, entry->name.chars), s, false);
+        logBrought(cycle.log(), *entry, joinPath(s.Destination, entry->name.chars), s, false,
+                   &source);
         appendLine(updated, entry->name);
     }
     if (!updated.empty()) {

@@ -33,6 +33,12 @@ class ListedFileSource {
     // In update mode, before the first bring: the entries that will be
     // brought, in order (a source may ask for them ahead of their turn).
     virtual void willBring(const std::vector<const UpdateListEntry*>& /*entries*/) {}
+    // The record count of the base `entry` brought in update mode, when the
+    // source saw it as the bytes passed (otherwise the walk reads it from
+    // the installed file).
+    virtual bool recordCount(const UpdateListEntry& /*entry*/, std::uint32_t& /*count*/) {
+        return false;
+    }
     // After Brought::noRoom: how many more bytes the file needed.
     std::uint64_t missingRoom = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "core/FileChecksum.h"
 #include "core/PathParts.h"
@@ -116,6 +117,14 @@ class NetworkFetch : public ListedFileSource {
     Brought bring(const UpdateListEntry& entry, const Str& target) override {
         Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
         if (cycle_.stopRequested) return Brought::stopped;
+        // A base fetched plain, every byte in this download: its header
+        // passed by (a packed one's bytes were the packed file's).
+        if (fetched == Brought::done && entry.ext.equalsText("vdb") &&
+            !fetchedPacked(cycle_, entry.name.chars) && cycle_.net.fetchedLeadKnown) {
+            const std::string& lead = cycle_.net.fetchedLead;
+            counts_[&entry] =
+                baseRecordCountOf(reinterpret_cast<const unsigned char*>(lead.data()), lead.size());
+        }
         if (fetched == Brought::failed && outOfRoom(target)) return Brought::noRoom;
         // The files after it are not asked for before the server's time (each
         // fails at once); the wait is told once.
@@ -124,6 +133,13 @@ class NetworkFetch : public ListedFileSource {
             waitLogged_ = true;
         }
         return fetched;
+    }
+
+    bool recordCount(const UpdateListEntry& entry, std::uint32_t& count) override {
+        auto known = counts_.find(&entry);
+        if (known == counts_.end()) return false;
+        count = known->second;
+        return true;
     }
 
   private:
@@ -149,6 +165,7 @@ class NetworkFetch : public ListedFileSource {
 
     Cycle& cycle_;
     bool waitLogged_ = false;
+    std::unordered_map<const UpdateListEntry*, std::uint32_t> counts_;
 };
 
 } // namespace
