@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/HttpClient.h"
@@ -257,6 +259,54 @@ TEST_F(HttpPeer, AnAnswerLeavesItsConnectionOnlyWhenItsEndWasRead) {
         EXPECT_EQ(get(nginx.url("/files/small.txt"), body), 13);
         EXPECT_EQ(body, nginxFile(nginx, "small.txt"));
     }
+}
+
+// Requests sent ahead on a kept connection get their own answers, whatever
+// comes in between: a redirect (its request is another, so the connection and
+// the answers on it go), a small error body (read and dropped: the next answer
+// is still on the connection), a large one (it costs the connection), a
+// refusal. Each file is the one its name asks for.
+TEST_F(HttpPeer, RequestsSentAheadGetTheirOwnAnswers) {
+    REQUIRE_PEER(nginx, "nginx");
+    const std::string small = nginxFile(nginx, "small.txt");
+    const std::string big = nginxFile(nginx, "file.bin");
+    const struct {
+        const char* name;
+        int fetched;
+        const std::string* body; // null: no file
+    } cases[] = {
+        {"r302", 1, &small}, {"nothere", 0, nullptr},   {"r301", 1, &big}, {"bigerror", 0, nullptr},
+        {"r302", 1, &small}, {"proxyauth", 0, nullptr}, {"r301", 1, &big},
+    };
+    std::vector<NetContext::PlannedFetch> plan;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        plan.push_back({cases[i].name, std::to_string(i) + ".bin"});
+    NetContext net;
+    net.settings.userAgent = str("zolk-ahead-mix");
+    net.settings.receiveTimeout = 10000;
+    std::string before = readAll(nginx.dir + "/connections.log");
+    net.localFolder = str(temp.path() + std::string(1, platform::pathSeparator()));
+    ASSERT_EQ(net.openSource(str(nginx.url("/"))), 1);
+    net.planFetches(plan);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string local = std::to_string(i) + ".bin";
+        EXPECT_EQ(net.fetchToFile(local.c_str(), cases[i].name), cases[i].fetched);
+        if (cases[i].body) {
+            EXPECT_FALSE(net.errorFlag());
+            EXPECT_EQ(readAll(temp.file(local)), *cases[i].body);
+        } else {
+            EXPECT_FALSE(platform::fileExists(temp.file(local).c_str()));
+        }
+    }
+    net.closeAll();
+    // nginx found requests waiting behind the one before.
+    std::string log;
+    for (int i = 0; i < 50 && log.find("/r301 zolk-ahead-mix") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        log = readAll(nginx.dir + "/connections.log").substr(before.size());
+    }
+    EXPECT_NE(log.find(" p /r301 zolk-ahead-mix"), std::string::npos) << log;
 }
 
 TEST_F(HttpPeer, StaleKeptAliveConnectionIsRetriedOnce) {
