@@ -289,7 +289,8 @@ TEST_F(LogFiles, TheOpenLogPageSeesEveryChange) {
 }
 
 // The lines of a commit's report are held and written together, leaving the
-// file as the same lines one by one would, whatever the limit; the log page
+// file as the same lines one by one would, whatever the limit (a negative one
+// from a hand-edited Zolk.ini too); the log page
 // sees each line, and a stop's line that comes meanwhile from another thread
 // stays the last.
 TEST_F(LogFiles, HeldLinesLeaveTheFileAsLinesOneByOne) {
@@ -305,7 +306,7 @@ TEST_F(LogFiles, HeldLinesLeaveTheFileAsLinesOneByOne) {
         return out;
     };
     const std::string before = "1\r\n2\r\n3\r\n";
-    for (int limit : {0, 2, 4, 10}) {
+    for (int limit : {0, 2, 4, 10, -1}) {
         SCOPED_TRACE(limit);
         events_.setLineLimit(limit);
         writeLog(before);

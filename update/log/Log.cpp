@@ -35,22 +35,21 @@ std::int32_t countLines(const Str& text) {
     return count;
 }
 
+// Adds `bytes` at the end of the file (made when missing).
+bool appendToEnd(const char* fileName, const std::string& bytes) {
+    platform::File file;
+    std::uint64_t size = 0;
+    return file.openReadWrite(fileName, true, platform::Share::read) && file.size(size) &&
+           file.seek(size) && file.write(bytes.data(), bytes.size());
+}
+
 // Reads, limits, extends and writes the log file; true when it was written.
 bool rewriteLog(const char* line, int limit, bool prepend) {
     char fileName[pathBufferSize];
     logFileName(fileName);
     // Without a limit a new last line is only appended: rewriting the whole
     // file for every line makes a cycle's logging grow with the square of it.
-    if (line && limit == 0 && !prepend) {
-        platform::File file;
-        std::uint64_t size = 0;
-        if (!file.openReadWrite(fileName, true, platform::Share::read) || !file.size(size) ||
-            !file.seek(size))
-            return false;
-        Str text = fromText(line, true);
-        text.appendText("\r\n");
-        return file.write(text.chars, static_cast<std::size_t>(text.length));
-    }
+    if (line && limit == 0 && !prepend) return appendToEnd(fileName, std::string(line) + "\r\n");
     Str text;
     if (!text.readFile(fileName) && !line) return false;
     if (limit != 0) {
@@ -77,7 +76,8 @@ bool rewriteLog(const char* line, int limit, bool prepend) {
 }
 
 // Appends every line of `lines` (each ended by CR LF here) and then keeps the
-// last `limit` lines (0: all): the file as one append per line leaves it.
+// last `limit` lines (0: all; below 1 the last, as rewriteLog keeps the new
+// line whatever the limit): the file as one append per line leaves it.
 bool rewriteLogLines(const std::vector<std::string>& lines, int limit) {
     char fileName[pathBufferSize];
     logFileName(fileName);
@@ -86,17 +86,13 @@ bool rewriteLogLines(const std::vector<std::string>& lines, int limit) {
         added += line;
         added += "\r\n";
     }
-    if (limit == 0) {
-        platform::File file;
-        std::uint64_t size = 0;
-        return file.openReadWrite(fileName, true, platform::Share::read) && file.size(size) &&
-               file.seek(size) && file.write(added.data(), added.size());
-    }
+    if (limit == 0) return appendToEnd(fileName, added);
+    std::int32_t keep = limit < 1 ? 1 : limit;
     Str text;
     text.readFile(fileName);
     text.append(added.data(), static_cast<std::int32_t>(added.size()));
     std::int32_t count = countLines(text);
-    if (count > limit) text = text.substring(afterLines(text, count - limit), -1, true);
+    if (count > keep) text = text.substring(afterLines(text, count - keep), -1, true);
     return text.writeFile(fileName) != 0;
 }
 
