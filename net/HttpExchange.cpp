@@ -9,14 +9,17 @@ std::int32_t HttpClient::sendRequest(bool headOnly) {
     errorFlag = false;
     answeredAhead_ = false;
     if (!ahead_.empty()) {
-        if (!headOnly && aheadLive() && ahead_.front().equals(requestText)) {
-            // Sent already: its answer is the next on the connection.
-            ahead_.pop_front();
-            answeredAhead_ = true;
-            return readResponseHead();
+        if (aheadLive()) {
+            if (!headOnly && ahead_.front().equals(requestText)) {
+                // Sent already: its answer is the next on the connection.
+                ahead_.pop_front();
+                answeredAhead_ = true;
+                return readResponseHead();
+            }
+            // The answers to the requests sent ahead stand before this one's.
+            connection.close();
         }
-        // The answers to the requests sent ahead stand before this one's.
-        connection.close();
+        // Sent on a connection that is gone: nothing of them is on this one.
         ahead_.clear();
     }
     if (requestText.empty() ||

@@ -117,10 +117,10 @@ class NetworkFetch : public ListedFileSource {
     Brought bring(const UpdateListEntry& entry, const Str& target) override {
         Brought fetched = fetchListedFile(cycle_, entry.name.chars, nullptr, &entry);
         if (cycle_.stopRequested) return Brought::stopped;
-        // A base fetched plain, every byte in this download: its header
-        // passed by (a packed one's bytes were the packed file's).
+        // A base (never fetched packed), every byte in this download: its
+        // header passed by.
         if (fetched == Brought::done && entry.ext.equalsText("vdb") &&
-            !fetchedPacked(cycle_, entry.name.chars) && cycle_.net.fetchedLeadKnown) {
+            cycle_.net.fetchedLeadKnown) {
             const std::string& lead = cycle_.net.fetchedLead;
             counts_[&entry] =
                 baseRecordCountOf(reinterpret_cast<const unsigned char*>(lead.data()), lead.size());
