@@ -113,6 +113,16 @@ write("fuzz_ftp", "bad-pasv", b"\x00220 Ready\r\n230 In\r\n213 1\r\n213 1\r\n200
 write("fuzz_ftp", "proxy-script", b"\x01220 FTP proxy\r\n331 Password\r\n230 In\r\n213 99\r\n")
 
 # Handshakes: one byte choosing the exchange, then the proxy's bytes.
+# Answers to requests sent ahead: plain ones, a redirect, a small error body,
+# chunks, and a close with requests still waiting.
+ok = b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbase"
+write("fuzz_http_ahead", "kept", b"\x01" + ok * 6)
+write("fuzz_http_ahead", "mixed",
+      b"\x05" + ok + b"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!" + ok +
+      b"HTTP/1.1 302 Found\r\nLocation: /mirror/other.vdb\r\nContent-Length: 0\r\n\r\n" + ok +
+      b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbase\r\n0\r\n\r\n" + ok)
+write("fuzz_http_ahead", "closing",
+      b"\x11" + ok + b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4\r\n\r\nbase" + ok)
 write("fuzz_handshakes", "socks4", b"\x00\x00\x5a\x1f\x90\x7f\x00\x00\x01")
 write("fuzz_handshakes", "socks5", b"\x01\x05\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x1f\x90")
 write("fuzz_handshakes", "socks5-password", b"\x02\x05\x02\x01\x00\x05\x00\x00\x01\x0a\x00\x00\x02\x00\x50")
