@@ -15,6 +15,19 @@ const char* nextLine(const char* text, Str& line, bool skipEmpty) {
     }
 }
 
+const char* nextLine(const char* text, std::string_view& line, bool skipEmpty) {
+    for (;;) {
+        if (!text || *text == 0) return nullptr;
+        const char* end = text + std::strcspn(text, "\r\n");
+        bool empty = end == text;
+        line = std::string_view(text, static_cast<std::size_t>(end - text));
+        while (*end && static_cast<unsigned char>(*end) <= 0x20)
+            ++end;
+        text = end;
+        if (!(skipEmpty && empty)) return text;
+    }
+}
+
 const char* firstToken(Str& token, const char* text) {
     if (*text == '"') {
         const char* close = std::strchr(text + 1, '"');

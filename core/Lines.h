@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 #include "core/Str.h"
 
@@ -7,6 +8,8 @@
 // Null when `text` is null or at its end. With `skipEmpty` an empty line is
 // passed over and the next one taken.
 const char* nextLine(const char* text, Str& line, bool skipEmpty);
+// The same, with `line` a view into `text` instead of a copy.
+const char* nextLine(const char* text, std::string_view& line, bool skipEmpty);
 
 // The first token of `text`: between double quotes when it starts with one
 // (result just after the closing quote; null and `token` unchanged without one),

@@ -15,6 +15,14 @@ inline bool isBlank(char c) {
 // The text without blanks at either end.
 Str trimmed(const Str& text);
 std::string trimmed(std::string_view text);
+// The same as a view into `text`.
+inline std::string_view trimmedView(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 // The characters of `text`, without copying.
 inline std::string_view textView(const Str& text) {

@@ -43,7 +43,8 @@ bool entryDiffers(const Str& list, const char* name, std::uint32_t crc);
 
 // Builds a list line by line as appendLineUnlessPresent would from an empty
 // list, with each presence test a lookup instead of a search through the text.
-// Lines must hold no CR or LF.
+// Lines must hold no CR or LF, and must outlive the collector (it keeps views
+// of them).
 class LineCollector {
   public:
     void add(std::string_view line);
@@ -51,5 +52,5 @@ class LineCollector {
 
   private:
     std::string text_;
-    std::set<std::string, std::less<>> laterLines_; // every line but the first
+    std::set<std::string_view> laterLines_; // every line but the first
 };

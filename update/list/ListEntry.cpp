@@ -1,8 +1,10 @@
 #include "update/list/ListEntry.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/CaseFold.h"
 #include "core/Lines.h"
@@ -21,28 +23,103 @@ std::string macroValue(const char* name, std::int32_t count) {
     return folded;
 }
 
-// The text without blanks at either end, in place.
-std::string_view trimmedView(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+} // namespace
+
+namespace {
+
+bool borrowsFrom(const Str& part, const char* data, std::size_t size) {
+    return !part.owned && part.length > 0 && part.chars >= data && part.chars < data + size;
 }
 
 } // namespace
 
+UpdateListEntry::UpdateListEntry(const UpdateListEntry& other) {
+    *this = other;
+}
+
+UpdateListEntry& UpdateListEntry::operator=(const UpdateListEntry& other) {
+    if (this == &other) return *this;
+    const char* from = other.storage_.data();
+    const std::size_t size = other.storage_.size();
+    storage_ = other.storage_;
+    for (auto [mine, theirs] : {std::pair{&name, &other.name}, std::pair{&head, &other.head},
+                                std::pair{&path, &other.path}, std::pair{&ext, &other.ext}}) {
+        if (borrowsFrom(*theirs, from, size))
+            *mine = Str::borrow(storage_.data() + (theirs->chars - from), theirs->length);
+        else
+            *mine = *theirs;
+    }
+    crc = other.crc;
+    marker = other.marker;
+    hasDir = other.hasDir;
+    osCondition = other.osCondition;
+    crcPresent = other.crcPresent;
+    wellFormed = other.wellFormed;
+    return *this;
+}
+
+std::size_t UpdateListEntry::store(std::string_view part) {
+    const char* oldData = storage_.data();
+    const std::size_t at = storage_.size();
+    storage_.append(part);
+    storage_.push_back('\0');
+    if (storage_.data() != oldData) rebind(oldData, at);
+    return at;
+}
+
+void UpdateListEntry::rebind(const char* oldData, std::size_t oldSize) {
+    for (Str* part : {&name, &head, &path, &ext})
+        if (borrowsFrom(*part, oldData, oldSize))
+            *part = Str::borrow(storage_.data() + (part->chars - oldData), part->length);
+}
+
+void UpdateListEntry::setPath(std::string_view folder, std::string_view file) {
+    const char* oldData = storage_.data();
+    const std::size_t at = storage_.size();
+    // The file is mostly the entry's own name, which the growth could move.
+    const std::less<const char*> before;
+    const bool fileInside = !before(file.data(), oldData) && before(file.data(), oldData + at);
+    const std::size_t fileAt = fileInside ? static_cast<std::size_t>(file.data() - oldData) : 0;
+    storage_.reserve(at + folder.size() + file.size() + 1);
+    if (storage_.data() != oldData) rebind(oldData, at);
+    if (fileInside) file = std::string_view(storage_.data() + fileAt, file.size());
+    storage_.append(folder);
+    storage_.append(file);
+    storage_.push_back('\0');
+    path =
+        Str::borrow(storage_.data() + at, static_cast<std::int32_t>(folder.size() + file.size()));
+}
+
 int parseEntryLine(const Str& line, UpdateListEntry& entry) {
-    entry = UpdateListEntry();
+    return parseEntryLine(textView(line), entry);
+}
+
+int parseEntryLine(std::string_view line, UpdateListEntry& entry) {
+    entry.name.release();
+    entry.head.release();
+    entry.path.release();
+    entry.ext.release();
+    entry.storage_.clear();
+    entry.crc = 0;
+    entry.marker = 0;
+    entry.hasDir = 0;
+    entry.osCondition = 0;
+    entry.crcPresent = 0;
+    entry.wellFormed = 0;
     // Read in place: a list walk parses every line, and copies of its parts
     // would cost more than the parse.
-    const std::string_view t = trimmedView(textView(line));
+    const std::string_view t = trimmedView(line);
     const char* s = t.data();
     const auto n = static_cast<std::int32_t>(t.size());
 
     const char* firstComma =
         static_cast<const char*>(std::memchr(s, ',', static_cast<std::size_t>(n)));
-    entry.head = fromBytes(s, firstComma ? static_cast<std::int32_t>(firstComma - s) : n, true);
+    const auto headLength = firstComma ? static_cast<std::int32_t>(firstComma - s) : n;
+    // The parts, with room for all of them, so that no store moves another.
+    entry.storage_.reserve(2 * static_cast<std::size_t>(n) + 16);
+    const std::size_t headAt =
+        entry.store(std::string_view(s, static_cast<std::size_t>(headLength)));
+    entry.head = Str::borrow(entry.storage_.data() + headAt, headLength);
     entry.marker = n > 0 ? s[0] : 0;
 
     std::int32_t i = n > 0 ? 1 : 0;
@@ -73,16 +150,25 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
         static_cast<const char*>(std::memchr(s + i, ',', static_cast<std::size_t>(n - i)));
     if (!comma) return 1; // no path, no name, no CRC
 
-    std::string path = macro;
-    path += trimmedView(std::string_view(s + i, static_cast<std::size_t>(comma - (s + i))));
-    std::size_t bar = path.find('|');
-    if (bar != std::string::npos) path.resize(bar);
-    entry.path = fromBytes(path.data(), static_cast<std::int32_t>(path.size()), true);
-    entry.hasDir = path.find('\\') != std::string::npos ? 1 : 0;
-    const char* name = entry.hasDir ? fileNamePart(entry.path.chars) : entry.path.chars;
-    entry.name = fromText(name, true);
-    const char* ext = extensionPart(entry.name.chars);
-    entry.ext = fromText(CaseFold::instance().fold(ext, std::strlen(ext)).c_str(), true);
+    std::string_view pathPart =
+        trimmedView(std::string_view(s + i, static_cast<std::size_t>(comma - (s + i))));
+    std::string_view pathText = pathPart;
+    if (!macro.empty()) {
+        macro += pathPart;
+        pathText = macro;
+    }
+    pathText = pathText.substr(0, pathText.find('|'));
+    const std::size_t pathAt = entry.store(pathText);
+    const char* stored = entry.storage_.data() + pathAt;
+    entry.path = Str::borrow(stored, static_cast<std::int32_t>(pathText.size()));
+    entry.hasDir = pathText.find('\\') != std::string_view::npos ? 1 : 0;
+    const char* name = entry.hasDir ? fileNamePart(stored) : stored;
+    // The name is the path's end, zero-terminated with it.
+    entry.name = Str::borrow(name, static_cast<std::int32_t>(std::strlen(name)));
+    const char* ext = extensionPart(name);
+    const std::size_t extLength = std::strlen(ext);
+    const std::size_t extAt = entry.store(CaseFold::instance().fold(ext, extLength));
+    entry.ext = Str::borrow(entry.storage_.data() + extAt, static_cast<std::int32_t>(extLength));
 
     const char* crc = comma + 1;
     const char* end = s + n;
@@ -90,8 +176,16 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
     while (crc < end && isBlank(*crc))
         ++crc;
     // The digits end with the trimmed line, whatever follows it in memory.
-    const std::string digits(crc, end);
-    parseNumber(digits.c_str(), entry.crc, 16);
+    char digits[32];
+    const std::size_t count = static_cast<std::size_t>(end - crc);
+    if (count < sizeof digits) {
+        std::memcpy(digits, crc, count);
+        digits[count] = 0;
+        parseNumber(digits, entry.crc, 16);
+    } else {
+        const std::string longDigits(crc, end);
+        parseNumber(longDigits.c_str(), entry.crc, 16);
+    }
     return 1;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/Str.h"
 
@@ -22,9 +25,32 @@ struct UpdateListEntry {
     int osCondition = 0; // 0 none, 1 "wnt", 2 "w95"
     int crcPresent = 0;  // something followed the comma
     int wellFormed = 0;  // 0: unclosed condition or macro, the line is to be ignored
+
+    UpdateListEntry() = default;
+    // Copies keep their own parts: a copy borrows from its own storage.
+    UpdateListEntry(const UpdateListEntry& other);
+    UpdateListEntry& operator=(const UpdateListEntry& other);
+    ~UpdateListEntry() = default;
+
+    // Sets `path` to `folder` followed by `file`.
+    void setPath(std::string_view folder, std::string_view file);
+
+  private:
+    friend int parseEntryLine(std::string_view line, UpdateListEntry& entry);
+    // The parts the parse made, each followed by a zero, which head, path, name
+    // and ext borrow: a walk parses thousands of lines into one entry, and its
+    // storage is reused instead of four allocations a line. A part assigned
+    // from outside is an ordinary owned value.
+    std::string storage_;
+    // Appends `part` and a zero to the storage and returns where it starts;
+    // the parts already there are borrowed anew when the storage moves.
+    std::size_t store(std::string_view part);
+    void rebind(const char* oldData, std::size_t oldSize);
 };
 
-// Parses one line (no filtering). Returns `entry.wellFormed`.
+// Parses one line (no filtering). Returns `entry.wellFormed`. The line must
+// not lie in the entry's own parts.
+int parseEntryLine(std::string_view line, UpdateListEntry& entry);
 int parseEntryLine(const Str& line, UpdateListEntry& entry);
 
 // Parses the next non-empty line at `text` into `entry`; returns the position

@@ -74,7 +74,7 @@ EntryWalker::EntryWalker(const Str& list, const Settings& settings, ListOrigin o
 
 int EntryWalker::next(UpdateListEntry& entry) {
     const char* text = list_.chars + position_;
-    Str line;
+    std::string_view line;
     while (position_ < list_.length) {
         const char* after = nextLine(text, line, true);
         if (!after) break;
@@ -90,7 +90,8 @@ int EntryWalker::next(UpdateListEntry& entry) {
     return 0;
 }
 
-int EntryWalker::acceptLine(const Str& line, std::int32_t sectionPosition, UpdateListEntry& entry) {
+int EntryWalker::acceptLine(std::string_view line, std::int32_t sectionPosition,
+                            UpdateListEntry& entry) {
     parseEntryLine(line, entry);
     return accept(entry, sectionPosition);
 }
@@ -103,8 +104,7 @@ int EntryWalker::accept(UpdateListEntry& entry, std::int32_t sectionPosition) {
 
     if (targetIsUrl_) entry.hasDir = 0;
     if (!hasBackslash(entry.path)) {
-        entry.path = fromBytes(target_.data(), static_cast<std::int32_t>(target_.size()), true);
-        entry.path.appendStr(entry.name);
+        entry.setPath(target_, view(entry.name));
     }
     if (!admitsName(entry.name, entry.ext, entry.marker, sectionPosition)) return 0;
     bool deleting = false;

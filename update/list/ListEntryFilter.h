@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Str.h"
@@ -50,7 +51,11 @@ class EntryWalker {
 
     // Filters one line that stands in the list with `sectionPosition` just after
     // it; 1 when accepted, with `entry` filled.
-    int acceptLine(const Str& line, std::int32_t sectionPosition, UpdateListEntry& entry);
+    int acceptLine(std::string_view line, std::int32_t sectionPosition, UpdateListEntry& entry);
+    int acceptLine(const Str& line, std::int32_t sectionPosition, UpdateListEntry& entry) {
+        return acceptLine(std::string_view(line.chars, static_cast<std::size_t>(line.length)),
+                          sectionPosition, entry);
+    }
 
     // Whether the line before `position` lies inside the section "[name]"
     // (walking back to the nearest "[", without regard to case).

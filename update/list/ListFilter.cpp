@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Lines.h"
+#include "core/Text.h"
 #include "settings/Settings.h"
 #include "update/list/ListEntryFilter.h"
 
@@ -11,15 +12,15 @@ void filterUpdateList(const Settings& settings, Str& list) {
     EntryWalker walker(list, settings, ListOrigin::fetched);
     UpdateListEntry entry;
     std::string kept;
-    Str line;
+    kept.reserve(static_cast<std::size_t>(list.length));
+    std::string_view line;
     for (const char* p = nextLine(list.chars, line, true); p; p = nextLine(p, line, true)) {
-        line.trimLeft();
-        line.trimRight();
-        if (line.length == 0) continue;
+        line = trimmedView(line);
+        if (line.empty()) continue;
         std::int32_t after = static_cast<std::int32_t>(p - list.chars);
-        if (line.chars[0] != '[' && !walker.acceptLine(line, after, entry)) continue;
+        if (line[0] != '[' && !walker.acceptLine(line, after, entry)) continue;
         if (!kept.empty()) kept += "\r\n";
-        kept.append(line.chars, static_cast<std::size_t>(line.length));
+        kept += line;
     }
     list = fromBytes(kept.data(), static_cast<std::int32_t>(kept.size()), true);
 }

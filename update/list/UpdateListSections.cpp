@@ -5,6 +5,7 @@
 
 #include "core/CaseFold.h"
 #include "core/Lines.h"
+#include "core/Text.h"
 #include "update/list/ListEditing.h"
 
 namespace {
@@ -51,6 +52,17 @@ std::vector<SectionSpan> sectionsIn(std::string_view text, std::size_t from, std
         open = next == std::string_view::npos || next >= to ? std::string_view::npos : next;
     }
     return sections;
+}
+
+// Whether the folded `text` holds `folded`, without folding a copy of it.
+bool containsFolded(const CaseFold& fold, std::string_view text, std::string_view folded) {
+    for (std::size_t at = 0; at + folded.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < folded.size() && fold(text[at + i]) == static_cast<unsigned char>(folded[i]))
+            ++i;
+        if (i == folded.size()) return true;
+    }
+    return false;
 }
 
 bool endsInControl(const std::string& text) {
@@ -149,14 +161,11 @@ Str reassembleList(const ListParts& parts, const Str& body, const Str& zolkSecti
     const CaseFold& fold = CaseFold::instance();
     LineCollector others;
     LineCollector today;
-    Str line;
+    std::string_view line;
     for (const char* p = nextLine(body.chars, line, true); p; p = nextLine(p, line, true)) {
-        line.trimLeft();
-        line.trimRight();
-        if (line.length == 0) continue;
-        std::string_view text = view(line);
-        bool isToday = fold.fold(line).find("drwtoday.") != std::string::npos;
-        (isToday ? today : others).add(text);
+        line = trimmedView(line);
+        if (line.empty()) continue;
+        (containsFolded(fold, line, "drwtoday.") ? today : others).add(line);
     }
     std::string lines = others.text();
     if (!today.text().empty()) {

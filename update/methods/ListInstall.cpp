@@ -1,5 +1,6 @@
 #include "update/methods/ListInstall.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/FileChecksum.h"
@@ -7,6 +8,7 @@
 #include "core/FileStateCache.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "settings/Settings.h"
 #include "update/cycle/AntivirusDetection.h"
 #include "update/cycle/Cycle.h"
@@ -25,9 +27,18 @@ const char* const listName = "drweb32.lst";
 } // namespace
 
 Str joinPath(const char* folder, const char* name) {
-    Str path = fromText(folder, true);
-    if (!path.empty()) addSeparator(path);
-    path.appendText(name);
+    // One allocation of the whole length: a walk joins a path for every entry.
+    const std::size_t folderLength = std::strlen(folder);
+    const std::size_t nameLength = std::strlen(name);
+    const char separator = looksLikeUrl(folder) ? '/' : platform::pathSeparator();
+    const bool addSeparator = folderLength > 0 && folder[folderLength - 1] != separator;
+    Str path;
+    path.resize(static_cast<std::int32_t>(folderLength + (addSeparator ? 1 : 0) + nameLength));
+    if (path.length == 0) return path;
+    char* out = path.chars;
+    std::memcpy(out, folder, folderLength);
+    if (addSeparator) out[folderLength] = separator;
+    std::memcpy(out + folderLength + (addSeparator ? 1 : 0), name, nameLength);
     return path;
 }
 
