@@ -60,6 +60,7 @@ std::string withSeparator(const char* folder) {
 } // namespace
 
 void FileStateCache::open(const char* fileName, const char* folder) {
+    prefetch_.stop();
     fileName_ = fileName;
     folder_ = folder;
     for (Slots& slots : slots_)
@@ -77,12 +78,24 @@ void FileStateCache::open(const char* fileName, const char* folder) {
         changed_ = !bytes.empty() || platform::fileExists(fileName);
         return;
     }
-    for (FileStateRecord& r : records) {
+    // The files a record may answer for by a look are looked at ahead, from
+    // before the records are filed.
+    std::vector<std::string> ahead;
+    std::vector<std::uint32_t> aheadOf(records.size(), Slot::notAhead);
+    ahead.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (racy(records[i]) || !trusted(records[i].path.c_str())) continue;
+        aheadOf[i] = static_cast<std::uint32_t>(ahead.size());
+        ahead.push_back(records[i].path);
+    }
+    prefetch_.start(std::move(ahead));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FileStateRecord& r = records[i];
         Slots& slots = slotsOf(r.kind);
         if (slots.empty()) slots.reserve(records.size());
         std::string path = std::move(r.path);
         r.path.clear();
-        slots.insert_or_assign(std::move(path), Slot{std::move(r), false});
+        slots.insert_or_assign(std::move(path), Slot{std::move(r), false, aheadOf[i]});
     }
 }
 
@@ -118,9 +131,22 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
     std::string k(path);
     auto slot = slots.find(k);
     platform::FileState before;
-    // One look at the file, without reading it, when its record may answer.
-    if (slot != slots.end() && !racy(slot->second.record) && platform::fileState(path, before) &&
-        slot->second.record.state == before) {
+    // One look at the file, without reading it, when its record may answer:
+    // the look taken ahead when there is one.
+    bool looked = false;
+    if (slot != slots.end() && !racy(slot->second.record)) {
+        switch (prefetch_.take(slot->second.ahead, before)) {
+        case StatePrefetch::Look::found:
+            looked = true;
+            break;
+        case StatePrefetch::Look::missing:
+            break;
+        case StatePrefetch::Look::none:
+            looked = platform::fileState(path, before);
+            break;
+        }
+    }
+    if (looked && slot->second.record.state == before) {
         slot->second.used = true;
         loadDigest(kind, slot->second.record.digest, digest);
         ++answered_;
@@ -162,6 +188,7 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
 }
 
 bool FileStateCache::save() {
+    prefetch_.stop();
     if (fileName_.empty()) return true;
     std::vector<FileStateRecord> records;
     records.reserve(slots_[0].size() + slots_[1].size());

@@ -6,6 +6,7 @@
 
 #include "core/FileChecksum.h"
 #include "core/FileStateRecord.h"
+#include "core/StatePrefetch.h"
 
 // Checksums of files that did not change since they were last read, answered
 // without reading them again: a no-change cycle would otherwise read every
@@ -23,7 +24,10 @@
 // as when it was read (a change of its mode or owner moves its change time).
 //
 // Belongs to the update thread: the cycle opens it at its start and saves it at
-// its end. A cache never opened answers nothing and reads every file.
+// its end. Opening starts worker threads that look at the recorded files ahead
+// of the walk that asks for them (core/StatePrefetch.h); they touch nothing of
+// the cache, and a look they took serves one question at most. A cache never opened answers nothing
+// and reads every file.
 class FileStateCache {
   public:
     // The margin: the coarsest file times in use are FAT's two seconds, and a
@@ -62,8 +66,10 @@ class FileStateCache {
   private:
     // A record by its path (kept as the key only, not in the record).
     struct Slot {
+        static constexpr std::uint32_t notAhead = 0xFFFFFFFFu;
         FileStateRecord record;
         bool used = false;
+        std::uint32_t ahead = notAhead; // the item of prefetch_ looking at it
     };
     using Slots = std::unordered_map<std::string, Slot>;
     bool trusted(const char* path) const;
@@ -75,6 +81,7 @@ class FileStateCache {
     std::string folder_;
     std::vector<std::string> trustedFolders_;
     Slots slots_[2];
+    StatePrefetch prefetch_; // started by open, ended by save
     bool changed_ = false;
     std::uint32_t answered_ = 0;
     std::uint32_t read_ = 0;

@@ -93,6 +93,12 @@ bool fileSize(const char* path, std::uint64_t& out);
 // without opening. False for a folder.
 bool fileState(const char* path, FileState& out);
 
+// How many times this process has changed a file, a folder or a file's
+// attributes through these functions, or started a program; what was seen of
+// a file before a change may be stale after it. Any thread may ask.
+std::uint64_t fileChanges();
+void noteFileChange();
+
 // The bytes this process may still write on the volume that holds `folder`.
 bool freeSpace(const char* folder, std::uint64_t& bytes);
 // Writes `files` (full paths) and the folder entries that name them through to

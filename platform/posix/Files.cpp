@@ -71,12 +71,14 @@ bool File::openRead(const char* path, Share) {
 }
 
 bool File::create(const char* path) {
+    noteFileChange();
     close();
     handle_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return isOpen();
 }
 
 bool File::openReadWrite(const char* path, bool createIfMissing, Share) {
+    noteFileChange();
     close();
     handle_ = ::open(path, O_RDWR | O_CLOEXEC | (createIfMissing ? O_CREAT : 0), 0644);
     return isOpen();
@@ -91,6 +93,7 @@ long long File::read(void* buffer, std::size_t count) {
 }
 
 bool File::write(const void* data, std::size_t count) {
+    noteFileChange();
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         ssize_t n = ::write(handle_, p, count);
@@ -112,6 +115,7 @@ long long File::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
 }
 
 bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
+    noteFileChange();
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         ssize_t n = ::pwrite(handle_, p, count, static_cast<off_t>(offset));
@@ -131,6 +135,7 @@ bool File::seek(std::uint64_t offset) {
 }
 
 bool File::truncate(std::uint64_t size) {
+    noteFileChange();
     return ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
 }
 
@@ -175,6 +180,7 @@ bool fileState(const char* path, FileState& out) {
 }
 
 bool File::setTimes(FileTime, FileTime access, FileTime write) {
+    noteFileChange();
     // POSIX keeps no creation time.
     timespec times[2] = {toTimespec(access), toTimespec(write)};
     return futimens(handle_, times) == 0;
@@ -200,25 +206,31 @@ bool pathExists(const char* path) {
 }
 
 bool deleteFile(const char* path) {
+    noteFileChange();
     return ::unlink(path) == 0;
 }
 bool removeDirectory(const char* path) {
+    noteFileChange();
     return ::rmdir(path) == 0;
 }
 bool createDirectory(const char* path) {
+    noteFileChange();
     return ::mkdir(path, 0755) == 0;
 }
 
 bool renameFile(const char* from, const char* to) {
+    noteFileChange();
     if (pathExists(to)) return false;
     return ::rename(from, to) == 0;
 }
 
 bool replaceFile(const char* from, const char* to) {
+    noteFileChange();
     return ::rename(from, to) == 0;
 }
 
 bool copyFile(const char* from, const char* to) {
+    noteFileChange();
     File in;
     if (!in.openRead(from, Share::read)) return false;
     File out;
@@ -241,6 +253,7 @@ bool isReadOnly(const char* path) {
 }
 
 bool setReadOnly(const char* path, bool readOnly) {
+    noteFileChange();
     struct stat st {};
     if (!statPath(path, st)) return false;
     mode_t mode = readOnly ? (st.st_mode & ~0222) : (st.st_mode | 0200);

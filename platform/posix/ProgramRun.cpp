@@ -1,5 +1,7 @@
 #include "platform/ProgramRun.h"
 
+#include "platform/Files.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -60,6 +62,7 @@ void ProgramRunner::terminate(std::intptr_t process) {
 
 bool ProgramRunner::run(const char* path, const char* parameters, const char* workFolder, bool,
                         std::uint32_t limitSeconds) {
+    noteFileChange();
     std::vector<std::string> args = splitParameters(parameters);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path));

@@ -1,4 +1,5 @@
 #include "platform/TempFiles.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@ std::string uniqueFileName(const char* folder, const char* prefix, unsigned numb
 }
 
 bool createUniqueFile(const char* folder, const char* prefix, unsigned& number, std::string& path) {
+    noteFileChange();
     std::random_device seed;
     unsigned start = (seed() & 0xFFFEu) + 1;
     for (unsigned i = 0; i < 0xFFFFu; ++i) {

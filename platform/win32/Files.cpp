@@ -69,6 +69,7 @@ bool File::openRead(const char* path, Share share) {
 }
 
 bool File::create(const char* path) {
+    noteFileChange();
     close();
     handle_ =
         CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -76,6 +77,7 @@ bool File::create(const char* path) {
 }
 
 bool File::openReadWrite(const char* path, bool createIfMissing, Share share) {
+    noteFileChange();
     close();
     handle_ =
         CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareMode(share), nullptr,
@@ -91,6 +93,7 @@ long long File::read(void* buffer, std::size_t count) {
 }
 
 bool File::write(const void* data, std::size_t count) {
+    noteFileChange();
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
@@ -114,6 +117,7 @@ long long File::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
 }
 
 bool File::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
+    noteFileChange();
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         OVERLAPPED ov{};
@@ -136,6 +140,7 @@ bool File::seek(std::uint64_t offset) {
 }
 
 bool File::truncate(std::uint64_t size) {
+    noteFileChange();
     return seek(size) && SetEndOfFile(handle_) != 0;
 }
 
@@ -175,6 +180,7 @@ bool fileState(const char* path, FileState& out) {
 }
 
 bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
+    noteFileChange();
     FILETIME c = toFiletime(creation), a = toFiletime(access), w = toFiletime(write);
     return SetFileTime(handle_, &c, &a, &w) != 0;
 }
@@ -198,22 +204,28 @@ bool pathExists(const char* path) {
 }
 
 bool deleteFile(const char* path) {
+    noteFileChange();
     return DeleteFileA(path) != 0;
 }
 bool removeDirectory(const char* path) {
+    noteFileChange();
     return RemoveDirectoryA(path) != 0;
 }
 bool createDirectory(const char* path) {
+    noteFileChange();
     return CreateDirectoryA(path, nullptr) != 0;
 }
 bool renameFile(const char* from, const char* to) {
+    noteFileChange();
     return MoveFileA(from, to) != 0;
 }
 bool copyFile(const char* from, const char* to) {
+    noteFileChange();
     return CopyFileA(from, to, FALSE) != 0;
 }
 
 bool replaceFile(const char* from, const char* to) {
+    noteFileChange();
     DWORD attributes = GetFileAttributesA(to);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesA(to, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -226,6 +238,7 @@ bool isReadOnly(const char* path) {
 }
 
 bool setReadOnly(const char* path, bool readOnly) {
+    noteFileChange();
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY)

@@ -1,5 +1,7 @@
 #include "platform/ProgramRun.h"
 
+#include "platform/Files.h"
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -27,6 +29,7 @@ void ProgramRunner::terminate(std::intptr_t process) {
 
 bool ProgramRunner::run(const char* path, const char* parameters, const char* workFolder,
                         bool visible, std::uint32_t limitSeconds) {
+    noteFileChange();
     ComScope com;
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;

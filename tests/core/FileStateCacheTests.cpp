@@ -249,3 +249,47 @@ TEST(FileStateCache, NothingNewIsNotWritten) {
     ASSERT_TRUE(platform::fileLastWriteTime(f.cacheFile.c_str(), now));
     EXPECT_EQ(now, old);
 }
+
+// With many records the files are looked at ahead of the questions. The
+// answers stay those of a look at the moment of the question for what the
+// program itself changed meanwhile: a base it rewrote (same size, old time put
+// back) and one it deleted.
+TEST(FileStateCache, LooksTakenAheadNeverHideTheProgramsOwnChanges) {
+    Folder f;
+    const platform::FileTime old = 130000000000000000ULL;
+    std::vector<std::string> names;
+    for (int i = 0; i < 600; ++i) {
+        names.push_back("base" + std::to_string(i) + ".vdb");
+        setLastWrite(f.write(names.back(), "base " + std::to_string(1000 + i)), old);
+    }
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        for (const std::string& name : names)
+            f.crcOf(cache, name);
+        ASSERT_TRUE(cache.save());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a tick of the change time
+
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    // The looks ahead are taken by now (one held up only leaves its file to
+    // the question's own look).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(f.crcOf(cache, names[1]), crcOfText("base 1001"));
+    const std::string rewritten = f.bases + Folder::sep() + names[7];
+    {
+        platform::File file;
+        ASSERT_TRUE(file.openReadWrite(rewritten.c_str(), false, platform::Share::none));
+        ASSERT_TRUE(file.writeAt(0, "BASE", 4));
+        ASSERT_TRUE(file.setTimes(old, old, old));
+    }
+    ASSERT_TRUE(platform::deleteFile((f.bases + Folder::sep() + names[8]).c_str()));
+    EXPECT_EQ(f.crcOf(cache, names[7]), crcOfText("BASE 1007"));
+    std::uint32_t crc = 0;
+    EXPECT_EQ(cache.crc32((f.bases + Folder::sep() + names[8]).c_str(), crc), 0);
+    for (std::size_t i = 9; i < names.size(); ++i)
+        EXPECT_EQ(f.crcOf(cache, names[i]), crcOfText("base " + std::to_string(1000 + i)));
+    EXPECT_EQ(cache.read(), 1u);
+    EXPECT_EQ(cache.answered(), names.size() - 9 + 1);
+}

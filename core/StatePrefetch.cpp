@@ -1,0 +1,75 @@
+#include "core/StatePrefetch.h"
+
+#include <algorithm>
+
+#include "platform/Files.h"
+
+namespace {
+
+// Below this many files the walk's own looks cost less than starting threads.
+constexpr std::size_t minPaths = 256;
+// With the walk's thread, enough looks at once to keep two processors busy;
+// more only contend for the same locks.
+constexpr std::size_t maxWorkers = 2;
+// Paths a worker claims at a time: few enough that the workers move through
+// the list together, ahead of the walk.
+constexpr std::size_t batch = 16;
+
+} // namespace
+
+void StatePrefetch::start(std::vector<std::string> paths) {
+    stop();
+    if (paths.size() < minPaths) return;
+    count_ = paths.size();
+    items_ = std::make_unique<Item[]>(count_);
+    for (std::size_t i = 0; i < count_; ++i)
+        items_[i].path = std::move(paths[i]);
+    changesAtStart_ = platform::fileChanges();
+    next_ = 0;
+    stopping_ = false;
+    const std::size_t workers = std::min(maxWorkers, count_ / minPaths);
+    workers_.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+void StatePrefetch::stop() {
+    stopping_ = true;
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+    items_.reset();
+    count_ = 0;
+}
+
+void StatePrefetch::work() {
+    while (!stopping_) {
+        const std::size_t first = next_.fetch_add(batch);
+        if (first >= count_) return;
+        const std::size_t end = std::min(count_, first + batch);
+        for (std::size_t i = first; i < end && !stopping_; ++i) {
+            Item& item = items_[i];
+            unsigned char expected = unclaimed;
+            if (!item.phase.compare_exchange_strong(expected, looking)) continue;
+            item.found = platform::fileState(item.path.c_str(), item.state);
+            item.phase.store(looked, std::memory_order_release);
+        }
+    }
+}
+
+StatePrefetch::Look StatePrefetch::take(std::size_t i, platform::FileState& out) {
+    if (i >= count_) return Look::none;
+    Item& item = items_[i];
+    unsigned char phase = unclaimed;
+    if (item.phase.compare_exchange_strong(phase, taken)) return Look::none;
+    while (phase == looking) {
+        std::this_thread::yield();
+        phase = item.phase.load(std::memory_order_acquire);
+    }
+    if (phase != looked) return Look::none;
+    item.phase.store(taken, std::memory_order_relaxed);
+    if (platform::fileChanges() != changesAtStart_) return Look::none;
+    if (!item.found) return Look::missing;
+    out = item.state;
+    return Look::found;
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/StatePrefetch.h"
+#include "platform/Files.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// `count` files in a fresh folder (every third name left absent).
+struct Files {
+    TempFolder root;
+    std::vector<std::string> paths;
+    explicit Files(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name = "base" + std::to_string(i) + ".vdb";
+            paths.push_back(i % 3 == 2 ? root.file(name) : root.write(name, name));
+        }
+    }
+};
+
+} // namespace
+
+// Each item is answered once, with what a look of the walk's own would find,
+// and never while a worker holds the file: an item the workers have not
+// reached is the caller's, and opens without sharing.
+TEST(StatePrefetch, EveryLookIsTheOwnLookOnceAndNeverInTheWay) {
+    for (int count : {10, 600}) {
+        SCOPED_TRACE(count);
+        Files f(count);
+        StatePrefetch prefetch;
+        prefetch.start(f.paths);
+        int ahead = 0;
+        for (std::size_t i = 0; i < f.paths.size(); ++i) {
+            const char* path = f.paths[i].c_str();
+            platform::FileState seen, own;
+            const bool present = platform::fileState(path, own);
+            switch (prefetch.take(i, seen)) {
+            case StatePrefetch::Look::found:
+                EXPECT_TRUE(present) << path;
+                EXPECT_TRUE(seen == own) << path;
+                ++ahead;
+                break;
+            case StatePrefetch::Look::missing:
+                EXPECT_FALSE(present) << path;
+                ++ahead;
+                break;
+            case StatePrefetch::Look::none:
+                if (present) {
+                    platform::File file;
+                    EXPECT_TRUE(file.openRead(path, platform::Share::none)) << path;
+                }
+                break;
+            }
+            EXPECT_EQ(prefetch.take(i, seen), StatePrefetch::Look::none) << "taken twice: " << i;
+        }
+        platform::FileState unused;
+        EXPECT_EQ(prefetch.take(f.paths.size(), unused), StatePrefetch::Look::none);
+        // Too few files start no worker at all.
+        if (count == 10) {
+            EXPECT_EQ(ahead, 0);
+        }
+    }
+}
+
+// A look taken before the program changed any file may show a file as it no
+// longer is: none is handed out after one, whoever was first at the file.
+TEST(StatePrefetch, NoLookIsHandedOutAfterTheProgramChangedAFile) {
+    Files f(600);
+    StatePrefetch prefetch;
+    prefetch.start(f.paths);
+    // Time for the workers to look at all of them first (a worker held up
+    // longer only leaves items to the caller, which this test would then not
+    // tell apart).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        platform::File file;
+        ASSERT_TRUE(file.openReadWrite(f.paths[0].c_str(), false, platform::Share::none));
+        ASSERT_TRUE(file.writeAt(0, "x", 1));
+    }
+    platform::FileState seen;
+    for (std::size_t i = 0; i < f.paths.size(); ++i)
+        ASSERT_EQ(prefetch.take(i, seen), StatePrefetch::Look::none) << i;
+}
