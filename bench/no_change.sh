@@ -57,12 +57,15 @@ sleep 4
 [ -s "$work/Zolk.cache" ] || { echo "no Zolk.cache was written" >&2; exit 1; }
 log_lines=$(wc -l <"$work/Zolk.log")
 
+# Every figure is the wall time of a whole process, program and reference
+# alike, taken by the shell itself ($EPOCHREALTIME: no clock program runs
+# inside the measured span).
 seconds() { # runs "$@", prints the seconds it took
     local t0 t1
-    t0=$(date +%s.%N)
+    t0=$EPOCHREALTIME
     "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
+    t1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.5f", b - a }'
 }
 fastest() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a ? b : a) }'; }
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
@@ -74,7 +77,7 @@ for ((i = 1; i <= rounds; i++)); do
     settings ''
     find "$work/bases" -maxdepth 1 -type f -exec cat {} + >/dev/null
     warm_zolk=$(fastest "$warm_zolk" "$(seconds "$zolk" /GO "/dir:$work")")
-    warm_plain=$(fastest "$warm_plain" "$("$plain" "$work/files.txt" | cut -d' ' -f1)")
+    warm_plain=$(fastest "$warm_plain" "$(seconds "$plain" "$work/files.txt")")
     if [ "$can_drop" = 1 ]; then
         drop_caches
         "$zolk" --help >/dev/null 2>&1 || true
@@ -82,7 +85,8 @@ for ((i = 1; i <= rounds; i++)); do
         drop_caches
         cold_all=$(fastest "$cold_all" "$(seconds "$zolk" /GO "/dir:$work")")
         drop_caches
-        cold_plain=$(fastest "$cold_plain" "$("$plain" "$work/files.txt" | cut -d' ' -f1)")
+        "$plain" /dev/null >/dev/null 2>&1 || true # its own files, as zolk's above
+        cold_plain=$(fastest "$cold_plain" "$(seconds "$plain" "$work/files.txt")")
     fi
     settings 'StateCache=0\r\n'
     find "$work/bases" -maxdepth 1 -type f -exec cat {} + >/dev/null
