@@ -80,7 +80,7 @@ void FileStateCache::open(const char* fileName, const char* folder) {
     }
     // The files a record may answer for by a look are looked at ahead, from
     // before the records are filed.
-    std::vector<std::string> ahead;
+    std::vector<std::string_view> ahead;
     std::vector<std::uint32_t> aheadOf(records.size(), Slot::notAhead);
     ahead.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -88,7 +88,7 @@ void FileStateCache::open(const char* fileName, const char* folder) {
         aheadOf[i] = static_cast<std::uint32_t>(ahead.size());
         ahead.push_back(records[i].path);
     }
-    prefetch_.start(std::move(ahead));
+    prefetch_.start(ahead);
     for (std::size_t i = 0; i < records.size(); ++i) {
         FileStateRecord& r = records[i];
         Slots& slots = slotsOf(r.kind);

@@ -1,6 +1,7 @@
 #include "core/FileStateRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/Crc32.h"
@@ -46,9 +47,14 @@ class Reader {
     }
     bool number(std::uint64_t& value, int width) {
         if (static_cast<std::size_t>(width) > in_.size() - at_) return false;
-        value = 0;
-        for (int i = 0; i < width; ++i)
-            value |= std::uint64_t{static_cast<unsigned char>(in_[at_ + i])} << (8 * i);
+        if (width == 8 && std::endian::native == std::endian::little) {
+            // A cache holds thousands of records of six such numbers.
+            std::memcpy(&value, in_.data() + at_, 8);
+        } else {
+            value = 0;
+            for (int i = 0; i < width; ++i)
+                value |= std::uint64_t{static_cast<unsigned char>(in_[at_ + i])} << (8 * i);
+        }
         at_ += static_cast<std::size_t>(width);
         return true;
     }

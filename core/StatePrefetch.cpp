@@ -10,20 +10,28 @@ namespace {
 constexpr std::size_t minPaths = 256;
 // With the walk's thread, enough looks at once to keep two processors busy;
 // more only contend for the same locks.
-constexpr std::size_t maxWorkers = 2;
+constexpr std::size_t maxWorkers = 1;
 // Paths a worker claims at a time: few enough that the workers move through
 // the list together, ahead of the walk.
 constexpr std::size_t batch = 16;
 
 } // namespace
 
-void StatePrefetch::start(std::vector<std::string> paths) {
+void StatePrefetch::start(const std::vector<std::string_view>& paths) {
     stop();
     if (paths.size() < minPaths) return;
     count_ = paths.size();
     items_ = std::make_unique<Item[]>(count_);
-    for (std::size_t i = 0; i < count_; ++i)
-        items_[i].path = std::move(paths[i]);
+    // One copy of them all: a copy each would cost more than the looks save.
+    std::size_t bytes = 0;
+    for (std::string_view path : paths)
+        bytes += path.size() + 1;
+    paths_.reserve(bytes);
+    for (std::size_t i = 0; i < count_; ++i) {
+        items_[i].path = paths_.data() + paths_.size();
+        paths_.append(paths[i]);
+        paths_.push_back('\0');
+    }
     changesAtStart_ = platform::fileChanges();
     next_ = 0;
     stopping_ = false;
@@ -39,6 +47,7 @@ void StatePrefetch::stop() {
         worker.join();
     workers_.clear();
     items_.reset();
+    paths_.clear();
     count_ = 0;
 }
 
@@ -51,7 +60,7 @@ void StatePrefetch::work() {
             Item& item = items_[i];
             unsigned char expected = unclaimed;
             if (!item.phase.compare_exchange_strong(expected, looking)) continue;
-            item.found = platform::fileState(item.path.c_str(), item.state);
+            item.found = platform::fileState(item.path, item.state);
             item.phase.store(looked, std::memory_order_release);
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,7 @@ class StatePrefetch {
 
     // Starts looking at `paths`, in their order; item i is paths[i]. Too few
     // paths to be worth a thread start nothing (take then answers none).
-    void start(std::vector<std::string> paths);
+    void start(const std::vector<std::string_view>& paths);
     // Ends the looks still to come, waits for the workers and forgets all.
     void stop();
 
@@ -47,13 +48,14 @@ class StatePrefetch {
   private:
     enum Phase : unsigned char { unclaimed, looking, looked, taken };
     struct Item {
-        std::string path;
+        const char* path = nullptr; // in paths_
         std::atomic<unsigned char> phase{unclaimed};
         bool found = false;
         platform::FileState state;
     };
     void work();
 
+    std::string paths_; // every path, each followed by a zero
     std::unique_ptr<Item[]> items_;
     std::size_t count_ = 0;
     std::uint64_t changesAtStart_ = 0;

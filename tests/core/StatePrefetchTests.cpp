@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Files {
             paths.push_back(i % 3 == 2 ? root.file(name) : root.write(name, name));
         }
     }
+    std::vector<std::string_view> views() const { return {paths.begin(), paths.end()}; }
 };
 
 } // namespace
@@ -33,7 +35,7 @@ TEST(StatePrefetch, EveryLookIsTheOwnLookOnceAndNeverInTheWay) {
         SCOPED_TRACE(count);
         Files f(count);
         StatePrefetch prefetch;
-        prefetch.start(f.paths);
+        prefetch.start(f.views());
         int ahead = 0;
         for (std::size_t i = 0; i < f.paths.size(); ++i) {
             const char* path = f.paths[i].c_str();
@@ -72,7 +74,7 @@ TEST(StatePrefetch, EveryLookIsTheOwnLookOnceAndNeverInTheWay) {
 TEST(StatePrefetch, NoLookIsHandedOutAfterTheProgramChangedAFile) {
     Files f(600);
     StatePrefetch prefetch;
-    prefetch.start(f.paths);
+    prefetch.start(f.views());
     // Time for the workers to look at all of them first (a worker held up
     // longer only leaves items to the caller, which this test would then not
     // tell apart).
