@@ -60,6 +60,12 @@ void StatePrefetch::work() {
             Item& item = items_[i];
             unsigned char expected = unclaimed;
             if (!item.phase.compare_exchange_strong(expected, looking)) continue;
+            platform::LookAhead look(changesAtStart_);
+            if (!look.began()) {
+                // The process changed a file: no look taken now could be used.
+                item.phase.store(unclaimed, std::memory_order_release);
+                return;
+            }
             item.found = platform::fileState(item.path, item.state);
             item.phase.store(looked, std::memory_order_release);
         }

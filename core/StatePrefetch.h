@@ -20,7 +20,9 @@
 // walk opens it (on Windows a look opens the file without sharing). A look is
 // handed out only while the process has changed no file since the start
 // (platform::fileChanges): what was seen before a change of its own may be
-// stale, and a change by someone else is a change after the look.
+// stale, and a change by someone else is a change after the look. Once the
+// process changes a file the workers look no further, and the change waits
+// for a look in flight (platform::LookAhead), so none stands in its way.
 //
 // Threads: the owner's thread calls start, take and stop; a worker touches
 // only the items it claimed and the shared counter.

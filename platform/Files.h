@@ -97,7 +97,24 @@ bool fileState(const char* path, FileState& out);
 // attributes through these functions, or started a program; what was seen of
 // a file before a change may be stale after it. Any thread may ask.
 std::uint64_t fileChanges();
+// Counts a change about to be made; first waits for the looks ahead in flight.
 void noteFileChange();
+
+// One look at a file on a thread that looks ahead of the one that needs it:
+// it begins only while the process has changed nothing since `since`, and a
+// change waits until it ends (on Windows a look opens the file without
+// sharing, which would fail a change of the same file made meanwhile).
+class LookAhead {
+  public:
+    explicit LookAhead(std::uint64_t since);
+    ~LookAhead();
+    LookAhead(const LookAhead&) = delete;
+    LookAhead& operator=(const LookAhead&) = delete;
+    bool began() const { return began_; }
+
+  private:
+    bool began_ = false;
+};
 
 // The bytes this process may still write on the volume that holds `folder`.
 bool freeSpace(const char* folder, std::uint64_t& bytes);

@@ -40,8 +40,10 @@ TEST(StatePrefetch, EveryLookIsTheOwnLookOnceAndNeverInTheWay) {
         for (std::size_t i = 0; i < f.paths.size(); ++i) {
             const char* path = f.paths[i].c_str();
             platform::FileState seen, own;
+            // The own look after the take: before it, a worker may be at the file.
+            const StatePrefetch::Look look = prefetch.take(i, seen);
             const bool present = platform::fileState(path, own);
-            switch (prefetch.take(i, seen)) {
+            switch (look) {
             case StatePrefetch::Look::found:
                 EXPECT_TRUE(present) << path;
                 EXPECT_TRUE(seen == own) << path;
@@ -52,10 +54,9 @@ TEST(StatePrefetch, EveryLookIsTheOwnLookOnceAndNeverInTheWay) {
                 ++ahead;
                 break;
             case StatePrefetch::Look::none:
-                if (present) {
-                    platform::File file;
-                    EXPECT_TRUE(file.openRead(path, platform::Share::none)) << path;
-                }
+                // No worker holds it: the walk's look, which opens without
+                // sharing on Windows, found what was there.
+                EXPECT_EQ(present, i % 3 != 2) << path;
                 break;
             }
             EXPECT_EQ(prefetch.take(i, seen), StatePrefetch::Look::none) << "taken twice: " << i;
@@ -87,4 +88,19 @@ TEST(StatePrefetch, NoLookIsHandedOutAfterTheProgramChangedAFile) {
     platform::FileState seen;
     for (std::size_t i = 0; i < f.paths.size(); ++i)
         ASSERT_EQ(prefetch.take(i, seen), StatePrefetch::Look::none) << i;
+}
+
+// Changes of the program while the workers look are never in their way: on
+// Windows a look holds the file without sharing, and a delete or a replace of
+// that file made meanwhile would fail.
+TEST(StatePrefetch, TheProgramsOwnChangesNeverMeetALook) {
+    Files f(3000);
+    StatePrefetch prefetch;
+    prefetch.start(f.views());
+    for (std::size_t i = 0; i < f.paths.size(); i += 3) {
+        const std::string moved = f.paths[i] + ".Zolk";
+        ASSERT_TRUE(platform::renameFile(f.paths[i].c_str(), moved.c_str())) << i;
+        ASSERT_TRUE(platform::replaceFile(moved.c_str(), f.paths[i].c_str())) << i;
+        ASSERT_TRUE(platform::deleteFile(f.paths[i + 1].c_str())) << i + 1;
+    }
 }
