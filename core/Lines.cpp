@@ -3,16 +3,10 @@
 #include <cstring>
 
 const char* nextLine(const char* text, Str& line, bool skipEmpty) {
-    for (;;) {
-        if (!text || *text == 0) return nullptr;
-        const char* end = text + std::strcspn(text, "\r\n");
-        bool empty = end == text;
-        line = fromBytes(text, static_cast<std::int32_t>(end - text), true);
-        while (*end && static_cast<unsigned char>(*end) <= 0x20)
-            ++end;
-        text = end;
-        if (!(skipEmpty && empty)) return text;
-    }
+    std::string_view view;
+    const char* next = nextLine(text, view, skipEmpty);
+    if (next) line = fromBytes(view.data(), static_cast<std::int32_t>(view.size()), true);
+    return next;
 }
 
 const char* nextLine(const char* text, std::string_view& line, bool skipEmpty) {

@@ -21,11 +21,11 @@ void copyTruncated(char* buffer, int bufferSize, const char* text, std::size_t l
     buffer[n] = 0;
 }
 
+} // namespace
+
 char separatorFor(const char* text) {
     return looksLikeUrl(text) ? '/' : platform::pathSeparator();
 }
-
-} // namespace
 
 void storePath(PathBuffer& buffer, const char* text) {
     storePath(buffer, text, std::strlen(text));

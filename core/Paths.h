@@ -30,6 +30,8 @@ void programDirectory(char* buffer, int bufferSize, bool preferConfig);
 // when it starts as a local path ("/", "./", "../", "~/").
 bool looksLikeUrl(const char* text);
 
+// The separator addSeparator adds: "/" for URLs, the local one for paths.
+char separatorFor(const char* text);
 // Appends "/" to URLs and the local separator to paths, unless the text already
 // ends with it; a path buffer that is full stays as it is.
 void addSeparator(PathBuffer& path);

@@ -8,7 +8,6 @@
 #include "core/FileStateCache.h"
 #include "core/Paths.h"
 #include "platform/Files.h"
-#include "platform/Process.h"
 #include "settings/Settings.h"
 #include "update/cycle/AntivirusDetection.h"
 #include "update/cycle/Cycle.h"
@@ -30,7 +29,7 @@ Str joinPath(const char* folder, const char* name) {
     // One allocation of the whole length: a walk joins a path for every entry.
     const std::size_t folderLength = std::strlen(folder);
     const std::size_t nameLength = std::strlen(name);
-    const char separator = looksLikeUrl(folder) ? '/' : platform::pathSeparator();
+    const char separator = separatorFor(folder);
     const bool addSeparator = folderLength > 0 && folder[folderLength - 1] != separator;
     Str path;
     path.resize(static_cast<std::int32_t>(folderLength + (addSeparator ? 1 : 0) + nameLength));
