@@ -58,7 +58,11 @@ class ArchiveExtraction : public ::testing::Test {
 TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     std::string archive = copy("good.zip");
     CollectedEntries lines;
-    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines));
+    // The work folder is new: nothing is looked for there until the first extraction.
+    bool workEmpty = true;
+    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines, nullptr, nullptr,
+                                      &workEmpty));
+    EXPECT_FALSE(workEmpty);
     // 13 characters: no blank after the comma; 14: one.
     EXPECT_EQ(text(lines.text()), "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n"
                                   "+long13chars.v,41494201\r\n+longer14chars.v, CE648839")
@@ -68,7 +72,8 @@ TEST_F(ArchiveExtraction, ExtractsChangedNonEmptyEntriesAndListsThemOnce) {
     EXPECT_EQ(workCount(), 4u); // no empty.txt
     // Everything is in place now: nothing is extracted or listed again.
     CollectedEntries again;
-    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), again));
+    ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), again, nullptr, nullptr,
+                                      &workEmpty));
     EXPECT_EQ(text(again.text()), "");
     EXPECT_TRUE(std::filesystem::exists(archive));
 }

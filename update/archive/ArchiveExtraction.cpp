@@ -59,7 +59,7 @@ void discardExtraction(const char* archivePath, const Str& extracted, CollectedE
 
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
                            const char* targetFolder, CollectedEntries& collected,
-                           const char* installedFolder, FileStateCache* states) {
+                           const char* installedFolder, FileStateCache* states, bool* targetEmpty) {
     StdFile archive;
     if (!archive.open(archivePath, "rb")) return false;
     if (!unzip.loaded()) return true;
@@ -86,13 +86,16 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
         Str name =
             fromBytes(header.name.data(), static_cast<std::int32_t>(header.name.size()), true);
         Str output = concat(folder, name);
-        if (carriesCrc(output.chars, header.crc)) continue;
+        // A look for a file that cannot be there still costs a lookup in the folder.
+        const bool mayBeThere = !targetEmpty || !*targetEmpty;
+        if (mayBeThere && carriesCrc(output.chars, header.crc)) continue;
 
         appendLineUnlessPresent(added, entryLineFor(name, header.crc));
         if (installedFolder &&
             carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc, states))
             continue;
         appendLineUnlessPresent(extracted, output);
+        if (targetEmpty) *targetEmpty = false;
         if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;
         platform::setReadOnly(output.chars, false);
         if (!carriesCrc(output.chars, header.crc)) break;

@@ -38,12 +38,15 @@ class CollectedEntries {
 // fails to extract (then discardExtraction has run). With `installedFolder`, an entry whose file
 // there already carries the header's CRC-32 is listed without being extracted: the installation
 // will not need it, so a run in which nothing changed extracts nothing; those CRCs come through
-// `states` when given.
+// `states` when given. `targetEmpty`, when given, says whether `targetFolder` is known to hold no
+// file yet (as one made by this run before its first extraction): no entry's file is looked for
+// there while it is set, and the first extraction clears it.
 class FileStateCache;
 class UnzipLibrary;
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
                            const char* targetFolder, CollectedEntries& collected,
-                           const char* installedFolder = nullptr, FileStateCache* states = nullptr);
+                           const char* installedFolder = nullptr, FileStateCache* states = nullptr,
+                           bool* targetEmpty = nullptr);
 
 // Undoes an archive: deletes the files in `extracted` (CR LF separated paths,
 // read-only cleared first) and the archive itself, and removes the lines

@@ -284,7 +284,9 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     Str localIndex;
     if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
     Str work = joinPath(s.Destination, "unzip");
-    if (!platform::directoryExists(work.chars)) platform::createDirectory(work.chars);
+    // A work folder left by an earlier run may still hold what it extracted.
+    bool workEmpty = false;
+    if (!platform::directoryExists(work.chars)) workEmpty = platform::createDirectory(work.chars);
     setSource(s, work);
 
     // Extraction, in index order.
@@ -300,11 +302,11 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
             if (server && freshIndex.find(item.name.chars) < 0) continue;
             if (filter.skips(item.name)) continue;
             if (extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
-                                      s.Destination, &cycle.fileStates))
+                                      s.Destination, &cycle.fileStates, &workEmpty))
                 continue;
             if (redownloadArchive(cycle, item.href.chars, freshIndex, sourceUrl, composedUrls))
                 extractChangedEntries(cycle.unzip, item.href.chars, work.chars, collected,
-                                      s.Destination, &cycle.fileStates);
+                                      s.Destination, &cycle.fileStates, &workEmpty);
         }
     }
 
