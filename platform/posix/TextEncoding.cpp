@@ -10,6 +10,12 @@ namespace platform {
 std::string ansiToUtf8(const char* text) {
     std::string out;
     std::size_t left = std::strlen(text);
+    // ASCII reads the same in both, and opening a converter loads its module
+    // (from disk, on a cold cache).
+    std::size_t ascii = 0;
+    while (ascii < left && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == left) return std::string(text, left);
     iconv_t converter = iconv_open("UTF-8", "CP1251");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         // Without the converter only the ASCII part is certain.
