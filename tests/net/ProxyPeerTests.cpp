@@ -131,19 +131,20 @@ TEST(ProxyCredentials, NeverGoToTheServer) {
             EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/files/small.txt")), body), 1);
             EXPECT_EQ(text(body), "hello, zolk\r\n");
             EXPECT_EQ(net.settings.proxyType, r.route);
-            EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/proxyauth")), body), 0);
+            EXPECT_EQ(net.fetchUrlToMemory(str(nginx.url("/proxyauth?routes")), body), 0);
         }
     }
     // nginx writes a line once it has answered: one per route and way, none
-    // of them with credentials of any kind.
+    // of them with credentials of any kind. The query tells these requests
+    // from other tests' running meanwhile against the same server.
     std::vector<std::string> lines;
     for (int i = 0; i < 100 && lines.size() < 2 * std::size(routes); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        lines = linesFrom(readAll(log).substr(earlier), "/proxyauth|");
+        lines = linesFrom(readAll(log).substr(earlier), "/proxyauth?routes|");
     }
     EXPECT_EQ(lines.size(), 2 * std::size(routes));
     for (const std::string& line : lines)
-        EXPECT_EQ(line, "/proxyauth|-|-");
+        EXPECT_EQ(line, "/proxyauth?routes|-|-");
 }
 
 TEST_F(ProxyPeer, ConnectTunnel) {
