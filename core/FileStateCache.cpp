@@ -65,17 +65,18 @@ void FileStateCache::open(const char* fileName, const char* folder) {
     folder_ = folder;
     for (Slots& slots : slots_)
         slots.clear();
+    paths_.clear();
+    recorded_.clear();
     changed_ = false;
     trustFolder(folder);
 
-    std::string bytes;
     std::string described;
-    std::vector<FileStateRecord> records;
-    if (!readWhole(fileName, bytes) || !decodeFileStates(bytes, described, records) ||
+    std::vector<FileStateView> records;
+    if (!readWhole(fileName, recorded_) || !decodeFileStateViews(recorded_, described, records) ||
         described != folder_) {
         // Missing, torn or of another folder: the records are rebuilt as the
         // files are read. A file that is there but unusable is replaced.
-        changed_ = !bytes.empty() || platform::fileExists(fileName);
+        changed_ = !recorded_.empty() || platform::fileExists(fileName);
         return;
     }
     // The files a record may answer for by a look are looked at ahead, from
@@ -84,18 +85,22 @@ void FileStateCache::open(const char* fileName, const char* folder) {
     std::vector<std::uint32_t> aheadOf(records.size(), Slot::notAhead);
     ahead.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (racy(records[i]) || !trusted(records[i].path.c_str())) continue;
+        if (racy(records[i].state, records[i].recordedAt) || !trusted(records[i].path)) continue;
         aheadOf[i] = static_cast<std::uint32_t>(ahead.size());
         ahead.push_back(records[i].path);
     }
     prefetch_.start(ahead);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        FileStateRecord& r = records[i];
-        Slots& slots = slotsOf(r.kind);
+        const FileStateView& v = records[i];
+        Slots& slots = slotsOf(v.kind);
         if (slots.empty()) slots.reserve(records.size());
-        std::string path = std::move(r.path);
-        r.path.clear();
-        slots.insert_or_assign(std::move(path), Slot{std::move(r), false, aheadOf[i]});
+        Slot& slot = slots[v.path];
+        slot.record.kind = v.kind;
+        slot.record.state = v.state;
+        slot.record.recordedAt = v.recordedAt;
+        std::memcpy(slot.record.digest, v.digest, sizeof slot.record.digest);
+        slot.used = false;
+        slot.ahead = aheadOf[i];
     }
 }
 
@@ -104,8 +109,7 @@ void FileStateCache::trustFolder(const char* folder) {
     trustedFolders_.push_back(withSeparator(folder));
 }
 
-bool FileStateCache::trusted(const char* path) const {
-    std::string_view p(path);
+bool FileStateCache::trusted(std::string_view p) const {
     const char separator = platform::pathSeparator();
     for (const std::string& folder : trustedFolders_) {
         if (p.size() <= folder.size() || p.compare(0, folder.size(), folder) != 0) continue;
@@ -118,23 +122,21 @@ bool FileStateCache::trusted(const char* path) const {
     return false;
 }
 
-bool FileStateCache::racy(const FileStateRecord& r) {
+bool FileStateCache::racy(const platform::FileState& state, platform::FileTime recordedAt) {
     // Unsigned: a time after the record's moment is racy as well.
-    return r.state.lastWrite + racyMargin > r.recordedAt ||
-           r.state.change + racyMargin > r.recordedAt;
+    return state.lastWrite + racyMargin > recordedAt || state.change + racyMargin > recordedAt;
 }
 
 int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) {
     if (!trusted(path)) return fileChecksum(kind, path, digest, nullptr, nullptr);
 
     Slots& slots = slotsOf(kind);
-    std::string k(path);
-    auto slot = slots.find(k);
+    auto slot = slots.find(std::string_view(path));
     platform::FileState before;
     // One look at the file, without reading it, when its record may answer:
     // the look taken ahead when there is one.
     bool looked = false;
-    if (slot != slots.end() && !racy(slot->second.record)) {
+    if (slot != slots.end() && !racy(slot->second.record.state, slot->second.record.recordedAt)) {
         switch (prefetch_.take(slot->second.ahead, before)) {
         case StatePrefetch::Look::found:
             looked = true;
@@ -177,7 +179,7 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
         }
         return result;
     }
-    Slot& s = slot != slots.end() ? slot->second : slots[k];
+    Slot& s = slot != slots.end() ? slot->second : slots[paths_.emplace_back(path)];
     s.record.kind = kind;
     s.record.state = after;
     s.record.recordedAt = recordedAt;
@@ -196,7 +198,7 @@ bool FileStateCache::save() {
         for (const auto& [path, slot] : slots) {
             // A record this cycle did not look at stays while its file does, so a
             // cycle that ended early does not cost the next one a full read.
-            if (!slot.used && !platform::fileExists(path.c_str())) {
+            if (!slot.used && !platform::fileExists(std::string(path).c_str())) {
                 changed_ = true;
                 continue;
             }

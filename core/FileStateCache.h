@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,22 +66,25 @@ class FileStateCache {
     std::uint32_t read() const { return read_; }
 
   private:
-    // A record by its path (kept as the key only, not in the record).
+    // A record by its path (kept as the key only, not in the record). The key
+    // borrows recorded_ or, for a file first recorded in this cycle, paths_.
     struct Slot {
         static constexpr std::uint32_t notAhead = 0xFFFFFFFFu;
         FileStateRecord record;
         bool used = false;
         std::uint32_t ahead = notAhead; // the item of prefetch_ looking at it
     };
-    using Slots = std::unordered_map<std::string, Slot>;
-    bool trusted(const char* path) const;
+    using Slots = std::unordered_map<std::string_view, Slot>;
+    bool trusted(std::string_view path) const;
     Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
-    static bool racy(const FileStateRecord& record);
+    static bool racy(const platform::FileState& state, platform::FileTime recordedAt);
 
     platform::FileTime (*clock_)();
     std::string fileName_;
     std::string folder_;
     std::vector<std::string> trustedFolders_;
+    std::string recorded_;          // the cache file as opened
+    std::deque<std::string> paths_; // paths recorded since (a deque: they never move)
     Slots slots_[2];
     StatePrefetch prefetch_; // started by open, ended by save
     bool changed_ = false;

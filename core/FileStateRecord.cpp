@@ -58,12 +58,12 @@ class Reader {
         at_ += static_cast<std::size_t>(width);
         return true;
     }
-    bool text(std::string& out) {
+    bool text(std::string_view& out) {
         std::uint64_t length = 0;
         if (!number(length, 4) || length > maxPathBytes || length > in_.size() - at_) return false;
-        out.assign(in_.data() + at_, static_cast<std::size_t>(length));
+        out = in_.substr(at_, static_cast<std::size_t>(length));
         at_ += static_cast<std::size_t>(length);
-        return out.find('\0') == std::string::npos;
+        return out.find('\0') == std::string_view::npos;
     }
     bool atEnd() const { return at_ == in_.size(); }
 
@@ -72,7 +72,7 @@ class Reader {
     std::size_t at_ = 0;
 };
 
-bool readRecord(Reader& in, FileStateRecord& r) {
+bool readRecord(Reader& in, FileStateView& r) {
     std::uint64_t kind = 0;
     if (!in.number(kind, 1) || kind > 1) return false;
     r.kind = kind == 0 ? ChecksumKind::crc32 : ChecksumKind::md5;
@@ -109,6 +109,24 @@ std::string encodeFileStates(std::string_view folder, const std::vector<FileStat
 bool decodeFileStates(std::string_view bytes, std::string& folder,
                       std::vector<FileStateRecord>& records) {
     records.clear();
+    std::vector<FileStateView> views;
+    if (!decodeFileStateViews(bytes, folder, views)) return false;
+    records.resize(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const FileStateView& v = views[i];
+        FileStateRecord& r = records[i];
+        r.kind = v.kind;
+        r.path = v.path;
+        r.state = v.state;
+        r.recordedAt = v.recordedAt;
+        std::memcpy(r.digest, v.digest, sizeof r.digest);
+    }
+    return true;
+}
+
+bool decodeFileStateViews(std::string_view bytes, std::string& folder,
+                          std::vector<FileStateView>& records) {
+    records.clear();
     folder.clear();
     if (bytes.size() < sizeof magic + 4) return false;
     std::string_view body = bytes.substr(0, bytes.size() - 4);
@@ -120,27 +138,20 @@ bool decodeFileStates(std::string_view bytes, std::string& folder,
     char head[sizeof magic];
     std::uint64_t fileVersion = 0;
     std::uint64_t count = 0;
+    std::string_view described;
     if (!in.bytes(head, sizeof head) || std::memcmp(head, magic, sizeof magic) != 0 ||
-        !in.number(fileVersion, 4) || fileVersion != version || !in.text(folder) ||
-        !in.number(count, 4) || count > maxFileStateRecords) {
-        folder.clear();
+        !in.number(fileVersion, 4) || fileVersion != version || !in.text(described) ||
+        !in.number(count, 4) || count > maxFileStateRecords)
         return false;
-    }
-    std::vector<FileStateRecord> read;
+    std::vector<FileStateView> read;
     // No more than the bytes could hold, whatever the count claims.
     read.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, body.size() / 50)));
     for (std::uint64_t i = 0; i < count; ++i) {
-        FileStateRecord r;
-        if (!readRecord(in, r)) {
-            folder.clear();
-            return false;
-        }
-        read.push_back(std::move(r));
+        read.emplace_back();
+        if (!readRecord(in, read.back())) return false;
     }
-    if (!in.atEnd()) {
-        folder.clear();
-        return false;
-    }
+    if (!in.atEnd()) return false;
+    folder = described;
     records = std::move(read);
     return true;
 }

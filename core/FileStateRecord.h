@@ -27,9 +27,23 @@ inline constexpr std::uint32_t maxFileStateRecords = 1u << 20;
 // (all numbers little-endian).
 std::string encodeFileStates(std::string_view folder, const std::vector<FileStateRecord>& records);
 
+// A record as decodeFileStateViews gives it: the path borrows the cache file's
+// bytes.
+struct FileStateView {
+    ChecksumKind kind = ChecksumKind::crc32;
+    std::string_view path;
+    platform::FileState state;
+    platform::FileTime recordedAt = 0;
+    unsigned char digest[16] = {};
+};
+
 // Reads a cache file back. A user could plant or damage it, so every length is
 // held to what is left and the trailing CRC-32 to the bytes: false, with
 // nothing in `records`, for a file that is torn, of another version or not one
 // at all.
 bool decodeFileStates(std::string_view bytes, std::string& folder,
                       std::vector<FileStateRecord>& records);
+// decodeFileStates with the records' paths left in `bytes`, which must outlive
+// them: a cache of thousands of records is read without a copy of each path.
+bool decodeFileStateViews(std::string_view bytes, std::string& folder,
+                          std::vector<FileStateView>& records);
