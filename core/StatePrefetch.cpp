@@ -69,6 +69,10 @@ void StatePrefetch::work() {
             item.found = platform::fileState(item.path, item.state);
             item.phase.store(looked, std::memory_order_release);
         }
+        // Lets a short-lived thread the cycle waits for (a folder check with
+        // its time limit) run at once, rather than once this thread's time
+        // slice is up: on two processors that wait took 2 ms in half the runs.
+        std::this_thread::yield();
     }
 }
 
