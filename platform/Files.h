@@ -116,6 +116,12 @@ class LookAhead {
     bool began_ = false;
 };
 
+// Asks the system to read the file at `path` into its cache in the background,
+// for a read that follows soon: on a cold disk that read then finds it there.
+// Natively a hint to the kernel; Windows offers no such hint for a file, and
+// nothing is done there. Changes nothing, and a missing file is no error.
+void readAhead(const char* path);
+
 // The bytes this process may still write on the volume that holds `folder`.
 bool freeSpace(const char* folder, std::uint64_t& bytes);
 // Writes `files` (full paths) and the folder entries that name them through to

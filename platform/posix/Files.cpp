@@ -321,6 +321,13 @@ bool freeSpace(const char* folder, std::uint64_t& bytes) {
     return true;
 }
 
+void readAhead(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+}
+
 bool flushToDisk(const char* folder, const std::vector<std::string>& /*files*/) {
     int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

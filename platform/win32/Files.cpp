@@ -299,6 +299,8 @@ bool freeSpace(const char* folder, std::uint64_t& bytes) {
     return true;
 }
 
+void readAhead(const char* /*path*/) {}
+
 bool flushToDisk(const char* /*folder*/, const std::vector<std::string>& files) {
     // Renames went through with MOVEFILE_WRITE_THROUGH; the files' data needs
     // a flush of its own. Another process may hold a file open for reading:

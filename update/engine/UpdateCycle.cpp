@@ -22,6 +22,7 @@
 #include "update/cycle/UpdateMethods.h"
 #include "update/engine/BasesWatch.h"
 #include "update/engine/Distribution.h"
+#include "update/engine/StatusFile.h"
 #include "update/engine/UpdateEngine.h"
 #include "update/log/Log.h"
 #include "update/programs/ProgramList.h"
@@ -89,6 +90,12 @@ bool UpdateEngine::runCycle(bool startup) {
         std::lock_guard<std::mutex> guard(cycleLock_);
         log_.setStopped(stopAsked_.load());
     }
+
+    // The cycle ends by reading the status file: on a cold disk it is read
+    // meanwhile.
+    PathBuffer status;
+    statusFileName(status);
+    platform::readAhead(status);
 
     // Settings, the delay before the update, the log.
     loadSettings(s, 0, nullptr);

@@ -1,11 +1,19 @@
 #include "update/engine/UpdateEngine.h"
 
+#include "platform/Files.h"
 #include "update/cycle/Cycle.h"
+#include "update/cycle/CycleFileStates.h"
 #include "update/cycle/UpdateMethods.h"
 #include "update/log/Log.h"
 
 UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
-    : events_(events), methods_(methods ? methods : &engineMethods()) {}
+    : events_(events), methods_(methods ? methods : &engineMethods()) {
+    // A cycle opens the file-state cache first thing: on a cold disk it is
+    // read meanwhile, while the program starts.
+    PathBuffer cache;
+    fileStateCacheName(cache);
+    platform::readAhead(cache);
+}
 
 UpdateEngine::~UpdateEngine() {
     wait();
