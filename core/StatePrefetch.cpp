@@ -59,24 +59,27 @@ void StatePrefetch::work() {
         const std::size_t first = next_.fetch_add(batch);
         if (first >= count_) return;
         const std::size_t end = std::min(count_, first + batch);
-        for (std::size_t i = first; i < end && !stopping_; ++i) {
-            Item& item = items_[i];
-            unsigned char expected = unclaimed;
-            if (!item.phase.compare_exchange_strong(expected, looking)) continue;
-            platform::LookAhead look(changesAtStart_);
-            if (!look.began()) {
-                // The process changed a file: no look taken now could be used.
-                item.phase.store(unclaimed, std::memory_order_release);
-                return;
-            }
-            item.found = platform::fileState(item.path, item.state);
-            item.phase.store(looked, std::memory_order_release);
-        }
+        for (std::size_t i = first; i < end && !stopping_; ++i)
+            if (lookAt(items_[i]) == Claim::ended) return;
         // Lets a short-lived thread the cycle waits for (a folder check with
         // its time limit) run at once, rather than once this thread's time
         // slice is up: on two processors that wait took 2 ms in half the runs.
         std::this_thread::yield();
     }
+}
+
+StatePrefetch::Claim StatePrefetch::lookAt(Item& item) {
+    unsigned char expected = unclaimed;
+    if (!item.phase.compare_exchange_strong(expected, looking)) return Claim::taken;
+    platform::LookAhead look(changesAtStart_);
+    if (!look.began()) {
+        // The process changed a file: no look taken now could be used.
+        item.phase.store(unclaimed, std::memory_order_release);
+        return Claim::ended;
+    }
+    item.found = platform::fileState(item.path, item.state);
+    item.phase.store(looked, std::memory_order_release);
+    return Claim::looked;
 }
 
 StatePrefetch::Look StatePrefetch::take(std::size_t i, platform::FileState& out) {
@@ -85,7 +88,9 @@ StatePrefetch::Look StatePrefetch::take(std::size_t i, platform::FileState& out)
     unsigned char phase = unclaimed;
     if (item.phase.compare_exchange_strong(phase, taken)) return Look::none;
     while (phase == looking) {
-        std::this_thread::yield();
+        // Rather than wait idle, look at a file no worker has reached.
+        const std::size_t ahead = next_.fetch_add(1);
+        if (ahead >= count_ || lookAt(items_[ahead]) != Claim::looked) std::this_thread::yield();
         phase = item.phase.load(std::memory_order_acquire);
     }
     if (phase != looked) return Look::none;

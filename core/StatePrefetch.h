@@ -55,6 +55,10 @@ class StatePrefetch {
         bool found = false;
         platform::FileState state;
     };
+    // A look at `item` unless someone claimed it: `ended` when the process
+    // changed a file meanwhile (the item stays unclaimed).
+    enum class Claim { looked, taken, ended };
+    Claim lookAt(Item& item);
     void work();
 
     std::string paths_; // every path, each followed by a zero
