@@ -11,7 +11,11 @@
 #      update reads every archive and base and records them in "Zolk.cache";
 #      the timed rerun comes after that one, as on a workstation whose next
 #      cycle comes an interval later;
-#   3. the peak memory (max RSS) of both runs.
+#   3. the peak memory (max RSS) of the first update and of the recording
+#      rerun.
+# The rerun and its reference are each timed around the process alone, by the
+# shell's $EPOCHREALTIME: a clock program or /usr/bin/time started inside the
+# span would cost more than the rerun's own start.
 #   bench/archive_update.sh [BUILD_DIR] [ROUNDS] [COUNT] [MEGABYTES]
 # BUILD_DIR (default build/native) is a native build; its console program
 # `zolk` (with libZolknzip.so beside it) is built when missing. Best of ROUNDS
@@ -50,6 +54,14 @@ run_zolk() {
     awk -v a="$t0" -v b="$t1" -v m="$(cat "$work/time")" 'BEGIN { printf "%.4f %s\n", b - a, m }'
 }
 seconds_since() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }'; }
+# Runs "$@", prints the seconds it took.
+seconds() {
+    local t0 t1
+    t0=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    t1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
+}
 fastest() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == 0 || b < a ? b : a) }'; }
 
 {
@@ -79,12 +91,12 @@ for ((i = 1; i <= rounds; i++)); do
     # for files written safely before them.
     sleep 4
     read -r recording rss2 < <(run_zolk)
-    read -r again rss2 < <(run_zolk)
-    start=$(date +%s.%N)
-    cat "$work/bases/zip"/*.zip >/dev/null
-    read_s=$(seconds_since "$start")
+    rm -f "$work/conf/Zolk.log"
+    again=$(seconds "$program" /GO "/dir:$work/conf")
+    grep -q . "$work/conf/Zolk.log" 2>/dev/null && { echo "the rerun logged:" >&2; cat "$work/conf/Zolk.log" >&2; exit 1; }
+    read_s=$(seconds cat "$work/bases/zip"/*.zip)
     echo "round $i: first update zolk ${first}s (max RSS ${rss1} KB), curl + unzip ${ref}s;" \
-        "no change zolk ${again}s (max RSS ${rss2} KB; the recording rerun ${recording}s)," \
+        "no change zolk ${again}s (the recording rerun before it ${recording}s, max RSS ${rss2} KB)," \
         "reading the cache ${read_s}s"
     best_first=$(fastest "$best_first" "$first")
     best_ref=$(fastest "$best_ref" "$ref")
