@@ -24,3 +24,13 @@ if(WIN32)
     # Programs run under wine as the test emulator, each with the build's private prefix.
     set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
 endif()
+
+# The C++ runtime linked into a native program or library (Windows builds link
+# everything statically already). A timer often runs the console program for a
+# single cycle, and binding the shared runtime's symbols cost each start about
+# 0.45 ms. Sanitized builds keep the shared runtime their own runtimes expect.
+function(zolk_static_runtime target)
+    if(NOT WIN32 AND NOT ZOLK_SANITIZE AND NOT ZOLK_TSAN AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+endfunction()
