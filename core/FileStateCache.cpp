@@ -192,8 +192,10 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
 bool FileStateCache::save() {
     prefetch_.stop();
     if (fileName_.empty()) return true;
-    std::vector<FileStateRecord> records;
-    records.reserve(slots_[0].size() + slots_[1].size());
+    // The records to keep, by reference first: a cycle in which nothing
+    // changed copies none of them.
+    std::vector<std::pair<std::string_view, const FileStateRecord*>> kept;
+    kept.reserve(slots_[0].size() + slots_[1].size());
     for (const Slots& slots : slots_) {
         for (const auto& [path, slot] : slots) {
             // A record this cycle did not look at stays while its file does, so a
@@ -202,12 +204,17 @@ bool FileStateCache::save() {
                 changed_ = true;
                 continue;
             }
-            if (records.size() >= maxFileStateRecords) break;
-            records.push_back(slot.record);
-            records.back().path = path;
+            if (kept.size() >= maxFileStateRecords) break;
+            kept.emplace_back(path, &slot.record);
         }
     }
     if (!changed_) return true;
+    std::vector<FileStateRecord> records;
+    records.reserve(kept.size());
+    for (const auto& [path, record] : kept) {
+        records.push_back(*record);
+        records.back().path = path;
+    }
 
     std::string bytes = encodeFileStates(folder_, records);
     std::string temp = fileName_ + tempSuffix;
