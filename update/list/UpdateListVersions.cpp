@@ -32,8 +32,11 @@ struct NameVersion {
 NameVersion nameVersion(const char* name) {
     NameVersion v;
     std::size_t length = std::strlen(name);
-    std::string folded = CaseFold::instance().fold(name, length);
-    if (folded.rfind("drw") != 0 || length < 4 || !isDigit(name[3])) return v;
+    // Folded byte by byte, as the whole name would be: no copy of it.
+    const CaseFold& fold = CaseFold::instance();
+    if (length < 4 || fold(name[0]) != 'd' || fold(name[1]) != 'r' || fold(name[2]) != 'w' ||
+        !isDigit(name[3]))
+        return v;
     v.qualifies = true;
     v.version = digitsValue(name + 3, 3);
     if (length > 6 && isDigit(name[6])) {
