@@ -25,7 +25,9 @@
 // for a look in flight (platform::LookAhead), so none stands in its way.
 //
 // Threads: the owner's thread calls start, take and stop; a worker touches
-// only the items it claimed and the shared counter.
+// only the items it claimed and the shared counter. A take that waits for a
+// worker's look meanwhile claims and looks at an item no one has reached, as a
+// worker would.
 class StatePrefetch {
   public:
     StatePrefetch() = default;

@@ -39,9 +39,8 @@ bool Md5Hash::end(unsigned char digest[16]) {
     bool ok = false;
     if (hash_) {
         unsigned int n = 0;
-        ok = openssl::crypto()->EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash_), digest, &n) ==
-                 1 &&
-             n == 16;
+        auto* ctx = static_cast<EVP_MD_CTX*>(hash_);
+        ok = openssl::crypto()->EVP_DigestFinal_ex(ctx, digest, &n) == 1 && n == 16;
     }
     reset();
     return ok;

@@ -21,19 +21,17 @@ constexpr const char* cryptoName = "libcrypto.so." SHLIB_VERSION_NUMBER;
 constexpr const char* sslName = "libssl.so." SHLIB_VERSION_NUMBER;
 #endif
 
-// Fills `table` from `library`; false when a function is missing.
-template <typename Table> bool bind(void* library, Table& table);
-
+// Fill `table` from `library`; false when a function is missing.
 #define ZOLK_BIND(name)                                                                            \
     table.name = reinterpret_cast<decltype(table.name)>(dlsym(library, #name));                    \
     if (!table.name) return false;
 
-template <> bool bind(void* library, Crypto& table) {
+bool bind(void* library, Crypto& table) {
     ZOLK_CRYPTO_FUNCTIONS(ZOLK_BIND)
     return true;
 }
 
-template <> bool bind(void* library, Ssl& table) {
+bool bind(void* library, Ssl& table) {
     if (!bind(library, static_cast<Crypto&>(table))) return false;
     ZOLK_SSL_FUNCTIONS(ZOLK_BIND)
     return true;
