@@ -94,13 +94,7 @@ void FileStateCache::open(const char* fileName, const char* folder) {
         const FileStateView& v = records[i];
         Slots& slots = slotsOf(v.kind);
         if (slots.empty()) slots.reserve(records.size());
-        Slot& slot = slots[v.path];
-        slot.record.kind = v.kind;
-        slot.record.state = v.state;
-        slot.record.recordedAt = v.recordedAt;
-        std::memcpy(slot.record.digest, v.digest, sizeof slot.record.digest);
-        slot.used = false;
-        slot.ahead = aheadOf[i];
+        slots[v.path] = Slot{v, false, aheadOf[i]};
     }
 }
 
@@ -194,7 +188,7 @@ bool FileStateCache::save() {
     if (fileName_.empty()) return true;
     // The records to keep, by reference first: a cycle in which nothing
     // changed copies none of them.
-    std::vector<std::pair<std::string_view, const FileStateRecord*>> kept;
+    std::vector<std::pair<std::string_view, const FileStateFacts*>> kept;
     kept.reserve(slots_[0].size() + slots_[1].size());
     for (const Slots& slots : slots_) {
         for (const auto& [path, slot] : slots) {
@@ -211,10 +205,8 @@ bool FileStateCache::save() {
     if (!changed_) return true;
     std::vector<FileStateRecord> records;
     records.reserve(kept.size());
-    for (const auto& [path, record] : kept) {
-        records.push_back(*record);
-        records.back().path = path;
-    }
+    for (const auto& [path, facts] : kept)
+        records.push_back({*facts, std::string(path)});
 
     std::string bytes = encodeFileStates(folder_, records);
     std::string temp = fileName_ + tempSuffix;

@@ -28,8 +28,8 @@
 // Belongs to the update thread: the cycle opens it at its start and saves it at
 // its end. Opening starts worker threads that look at the recorded files ahead
 // of the walk that asks for them (core/StatePrefetch.h); they touch nothing of
-// the cache, and a look they took serves one question at most. A cache never opened answers nothing
-// and reads every file.
+// the cache, and a look they took serves one question at most. A cache never
+// opened answers nothing and reads every file.
 class FileStateCache {
   public:
     // The margin: the coarsest file times in use are FAT's two seconds, and a
@@ -70,7 +70,7 @@ class FileStateCache {
     // borrows recorded_ or, for a file first recorded in this cycle, paths_.
     struct Slot {
         static constexpr std::uint32_t notAhead = 0xFFFFFFFFu;
-        FileStateRecord record;
+        FileStateFacts record;
         bool used = false;
         std::uint32_t ahead = notAhead; // the item of prefetch_ looking at it
     };

@@ -111,16 +111,9 @@ bool decodeFileStates(std::string_view bytes, std::string& folder,
     records.clear();
     std::vector<FileStateView> views;
     if (!decodeFileStateViews(bytes, folder, views)) return false;
-    records.resize(views.size());
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const FileStateView& v = views[i];
-        FileStateRecord& r = records[i];
-        r.kind = v.kind;
-        r.path = v.path;
-        r.state = v.state;
-        r.recordedAt = v.recordedAt;
-        std::memcpy(r.digest, v.digest, sizeof r.digest);
-    }
+    records.reserve(views.size());
+    for (const FileStateView& v : views)
+        records.push_back({v, std::string(v.path)});
     return true;
 }
 

@@ -8,15 +8,20 @@
 #include "platform/FileState.h"
 #include "platform/FileTime.h"
 
-// One remembered checksum: the digest of `kind` of the file at `path` while it
-// had `state`, as taken at `recordedAt` (the moment before its bytes were read).
-struct FileStateRecord {
+// One remembered checksum, but for the file it belongs to: the digest of `kind`
+// of a file while it had `state`, as taken at `recordedAt` (the moment before
+// its bytes were read).
+struct FileStateFacts {
     ChecksumKind kind = ChecksumKind::crc32;
-    std::string path;
     platform::FileState state;
     platform::FileTime recordedAt = 0;
     // CRC-32: the first four bytes, least significant first. MD5: all sixteen.
     unsigned char digest[16] = {};
+};
+
+// The same for the file at `path`.
+struct FileStateRecord : FileStateFacts {
+    std::string path;
 };
 
 // The most records one cache file may hold; a file that claims more is foreign.
@@ -29,12 +34,8 @@ std::string encodeFileStates(std::string_view folder, const std::vector<FileStat
 
 // A record as decodeFileStateViews gives it: the path borrows the cache file's
 // bytes.
-struct FileStateView {
-    ChecksumKind kind = ChecksumKind::crc32;
+struct FileStateView : FileStateFacts {
     std::string_view path;
-    platform::FileState state;
-    platform::FileTime recordedAt = 0;
-    unsigned char digest[16] = {};
 };
 
 // Reads a cache file back. A user could plant or damage it, so every length is
