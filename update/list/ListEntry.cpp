@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/CaseFold.h"
 #include "core/Lines.h"
@@ -23,10 +22,6 @@ std::string macroValue(const char* name, std::int32_t count) {
     return folded;
 }
 
-} // namespace
-
-namespace {
-
 bool borrowsFrom(const Str& part, const char* data, std::size_t size) {
     return !part.owned && part.length > 0 && part.chars >= data && part.chars < data + size;
 }
@@ -39,22 +34,11 @@ UpdateListEntry::UpdateListEntry(const UpdateListEntry& other) {
 
 UpdateListEntry& UpdateListEntry::operator=(const UpdateListEntry& other) {
     if (this == &other) return *this;
-    const char* from = other.storage_.data();
-    const std::size_t size = other.storage_.size();
+    // The parts as they are (a borrowed one still points into `other`), then
+    // those borrowed from other's storage into this copy of it.
+    ListEntryParts::operator=(other);
     storage_ = other.storage_;
-    for (auto [mine, theirs] : {std::pair{&name, &other.name}, std::pair{&head, &other.head},
-                                std::pair{&path, &other.path}, std::pair{&ext, &other.ext}}) {
-        if (borrowsFrom(*theirs, from, size))
-            *mine = Str::borrow(storage_.data() + (theirs->chars - from), theirs->length);
-        else
-            *mine = *theirs;
-    }
-    crc = other.crc;
-    marker = other.marker;
-    hasDir = other.hasDir;
-    osCondition = other.osCondition;
-    crcPresent = other.crcPresent;
-    wellFormed = other.wellFormed;
+    rebind(other.storage_.data(), other.storage_.size());
     return *this;
 }
 
@@ -95,17 +79,9 @@ int parseEntryLine(const Str& line, UpdateListEntry& entry) {
 }
 
 int parseEntryLine(std::string_view line, UpdateListEntry& entry) {
-    entry.name.release();
-    entry.head.release();
-    entry.path.release();
-    entry.ext.release();
+    // Every part afresh; the storage keeps its room.
+    static_cast<ListEntryParts&>(entry) = ListEntryParts();
     entry.storage_.clear();
-    entry.crc = 0;
-    entry.marker = 0;
-    entry.hasDir = 0;
-    entry.osCondition = 0;
-    entry.crcPresent = 0;
-    entry.wellFormed = 0;
     // Read in place: a list walk parses every line, and copies of its parts
     // would cost more than the parse.
     const std::string_view t = trimmedView(line);

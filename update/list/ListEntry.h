@@ -14,7 +14,7 @@
 //
 // marker, optional condition "<...>", optional macro "%...%", path up to the
 // first ",", then the CRC-32 in hexadecimal.
-struct UpdateListEntry {
+struct ListEntryParts {
     Str name; // the file-name part of the path; may hold wildcards in a "-" entry
     Str head; // the trimmed line up to its first ","
     Str path; // the path after the macro and the "|" cut
@@ -25,7 +25,10 @@ struct UpdateListEntry {
     int osCondition = 0; // 0 none, 1 "wnt", 2 "w95"
     int crcPresent = 0;  // something followed the comma
     int wellFormed = 0;  // 0: unclosed condition or macro, the line is to be ignored
+};
 
+// An entry with the storage its parsed parts borrow.
+struct UpdateListEntry : ListEntryParts {
     UpdateListEntry() = default;
     // Copies keep their own parts: a copy borrows from its own storage.
     UpdateListEntry(const UpdateListEntry& other);
