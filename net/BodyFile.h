@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/FileChecksum.h"
 #include "platform/Files.h"
 
 // A file a body is written into and the offset where its next byte goes (the
@@ -24,7 +25,7 @@ struct BodyFile {
     std::uint64_t crcBytes = 0;
     // The file's first bytes as written, while the writes run on from its
     // start (a base's header: its record count, without reading it back).
-    static constexpr std::size_t leadSize = 260;
+    static constexpr std::size_t leadSize = baseHeadSize;
     unsigned char lead[leadSize] = {};
     std::size_t leadBytes = 0;
 };
