@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileState.h"
+#include "platform/FolderLooks.h"
 
 // Looks at files on worker threads ahead of the walk that asks for them. On a
 // cold cache each look reads the file's metadata (its inode, its MFT record)
@@ -51,8 +52,12 @@ class StatePrefetch {
 
   private:
     enum Phase : unsigned char { unclaimed, looking, looked, taken };
+    static constexpr std::uint32_t noFolder = 0xFFFFFFFFu;
     struct Item {
         const char* path = nullptr; // in paths_
+        // The held folder the name is looked at in, and where the name begins.
+        std::uint32_t folder = noFolder;
+        std::uint32_t nameAt = 0;
         std::atomic<unsigned char> phase{unclaimed};
         bool found = false;
         platform::FileState state;
@@ -61,9 +66,14 @@ class StatePrefetch {
     // changed a file meanwhile (the item stays unclaimed).
     enum class Claim { looked, taken, ended };
     Claim lookAt(Item& item);
+    // Looks at the item's file in its folder, held open (at most a few).
+    void holdFolderOf(Item& item, std::string_view path, std::vector<std::string_view>& names);
     void work();
 
     std::string paths_; // every path, each followed by a zero
+    // The folders the paths lie in, held open while the looks go on (a few:
+    // the anti-virus folder and the archive cache).
+    std::vector<std::unique_ptr<platform::FolderLooks>> folders_;
     std::unique_ptr<Item[]> items_;
     std::size_t count_ = 0;
     std::uint64_t changesAtStart_ = 0;

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/FolderLooks.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -188,6 +189,25 @@ bool File::setTimes(FileTime, FileTime access, FileTime write) {
 
 bool File::flush() {
     return ::fsync(handle_) == 0;
+}
+
+FolderLooks::~FolderLooks() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool FolderLooks::open(const char* folder) {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return handle_ >= 0;
+}
+
+bool FolderLooks::fileState(const char* path, std::size_t nameAt, FileState& out) const {
+    struct stat st {};
+    if (handle_ < 0 || ::fstatat(static_cast<int>(handle_), path + nameAt, &st, 0) != 0 ||
+        S_ISDIR(st.st_mode))
+        return false;
+    fillState(st, out);
+    return true;
 }
 
 bool fileExists(const char* path) {

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/FolderLooks.h"
 
 #include <utility>
 #include <windows.h>
@@ -187,6 +188,16 @@ bool File::setTimes(FileTime creation, FileTime access, FileTime write) {
 
 bool File::flush() {
     return FlushFileBuffers(handle_) != 0;
+}
+
+FolderLooks::~FolderLooks() = default;
+
+bool FolderLooks::open(const char*) {
+    return true;
+}
+
+bool FolderLooks::fileState(const char* path, std::size_t, FileState& out) const {
+    return platform::fileState(path, out);
 }
 
 bool fileExists(const char* path) {

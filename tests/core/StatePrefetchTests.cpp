@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,13 +13,15 @@
 
 namespace {
 
-// `count` files in a fresh folder (every third name left absent).
+// `count` files in two folders, a fresh one and a folder in it, taken in
+// turns (every third name left absent).
 struct Files {
     TempFolder root;
     std::vector<std::string> paths;
     explicit Files(int count) {
+        std::filesystem::create_directory(root.file("zip"));
         for (int i = 0; i < count; ++i) {
-            std::string name = "base" + std::to_string(i) + ".vdb";
+            std::string name = (i % 2 ? "zip/base" : "base") + std::to_string(i) + ".vdb";
             paths.push_back(i % 3 == 2 ? root.file(name) : root.write(name, name));
         }
     }
