@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
 
     ConsoleHost host(platform::errorStreamIsTerminal());
     UpdateEngine engine(host);
+    // "/GO" runs a cycle at once: its file-state cache is taken in while the
+    // program starts. Looks that a recovery below makes stale are not used.
+    if (findSwitch("/GO", false, nullptr)) engine.prepareCycle();
     // An install a cut left half done is finished before anything else.
     engine.recoverInstall();
     if (findSwitch("/ROLLBACK", false, nullptr))

@@ -60,20 +60,57 @@ std::string withSeparator(const char* folder) {
 } // namespace
 
 void FileStateCache::open(const char* fileName, const char* folder) {
+    if (ahead_) {
+        ahead_ = false;
+        platform::FileState now;
+        if (fileName_ == fileName && folder_ == folder && clock_() - aheadAt_ <= aheadLimit &&
+            platform::fileState(fileName, now) && now == aheadFile_)
+            return;
+    }
+    load(fileName, folder);
+}
+
+void FileStateCache::openAhead(const char* fileName) {
+    close();
+    // The file's state before it is read: a write after this shows at open.
+    aheadAt_ = clock_();
+    if (!platform::fileState(fileName, aheadFile_)) return;
+    load(fileName, nullptr);
+    ahead_ = !folder_.empty();
+}
+
+void FileStateCache::close() {
     prefetch_.stop();
-    fileName_ = fileName;
-    folder_ = folder;
+    fileName_.clear();
+    folder_.clear();
+    trustedFolders_.clear();
     for (Slots& slots : slots_)
         slots.clear();
     paths_.clear();
     recorded_.clear();
     changed_ = false;
-    trustFolder(folder);
+    ahead_ = false;
+    answered_ = 0;
+    read_ = 0;
+}
+
+void FileStateCache::load(const char* fileName, const char* folder) {
+    close();
+    fileName_ = fileName;
+    if (folder) {
+        folder_ = folder;
+        trustFolder(folder);
+    }
 
     std::string described;
     std::vector<FileStateView> records;
-    if (!readWhole(fileName, recorded_) || !decodeFileStateViews(recorded_, described, records) ||
-        described != folder_) {
+    const bool whole =
+        readWhole(fileName, recorded_) && decodeFileStateViews(recorded_, described, records);
+    if (whole && !folder) {
+        folder_ = described;
+        trustFolder(folder_.c_str());
+    }
+    if (!whole || described != folder_) {
         // Missing, torn or of another folder: the records are rebuilt as the
         // files are read. A file that is there but unusable is replaced.
         changed_ = !recorded_.empty() || platform::fileExists(fileName);

@@ -26,7 +26,8 @@
 // as when it was read (a change of its mode or owner moves its change time).
 //
 // Belongs to the update thread: the cycle opens it at its start and saves it at
-// its end. Opening starts worker threads that look at the recorded files ahead
+// its end. The thread that starts the cycle may open it ahead, before the
+// start. Opening starts worker threads that look at the recorded files ahead
 // of the walk that asks for them (core/StatePrefetch.h); they touch nothing of
 // the cache, and a look they took serves one question at most. A cache never
 // opened answers nothing and reads every file.
@@ -35,6 +36,9 @@ class FileStateCache {
     // The margin: the coarsest file times in use are FAT's two seconds, and a
     // file system's clock may run a tick behind the system's own.
     static constexpr platform::FileTime racyMargin = 3 * 10000000ULL;
+    // How old looks taken ahead may be when the cycle takes them up: as old as
+    // a slow walk's own looks get, never those of a cycle that waited first.
+    static constexpr platform::FileTime aheadLimit = 2 * 10000000ULL;
 
     // `clock` gives the moment a record is taken (tests move it on).
     explicit FileStateCache(platform::FileTime (*clock)() = platform::currentFileTime)
@@ -43,7 +47,16 @@ class FileStateCache {
     // Takes the records of the cache file `fileName` when it is whole, of this
     // version and describes `folder`; otherwise starts empty, silently. Files
     // directly in `folder` are answered from now on; save writes `fileName`.
+    // What an earlier openAhead took in is kept when it fits (see there).
     void open(const char* fileName, const char* folder);
+    // Takes in the cache file ahead of a cycle that follows at once, for the
+    // folder the file describes, and starts the looks at its files: on a cold
+    // disk they go on while the cycle reads its settings. The cycle's open
+    // keeps all this for the same file and folder when it comes within
+    // `aheadLimit` and the file has not changed; any other open starts afresh.
+    void openAhead(const char* fileName);
+    // Forgets everything, as a cache never opened: the looks end.
+    void close();
     // Files directly in `folder` are answered too (the archive method's cache).
     void trustFolder(const char* folder);
 
@@ -78,6 +91,8 @@ class FileStateCache {
     bool trusted(std::string_view path) const;
     Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
     static bool racy(const platform::FileState& state, platform::FileTime recordedAt);
+    // open, for `folder` or (null) for the folder the file describes.
+    void load(const char* fileName, const char* folder);
 
     platform::FileTime (*clock_)();
     std::string fileName_;
@@ -88,6 +103,11 @@ class FileStateCache {
     Slots slots_[2];
     StatePrefetch prefetch_; // started by open, ended by save
     bool changed_ = false;
+    // Opened by openAhead and not yet taken up, with the moment and the cache
+    // file's state then.
+    bool ahead_ = false;
+    platform::FileTime aheadAt_ = 0;
+    platform::FileState aheadFile_;
     std::uint32_t answered_ = 0;
     std::uint32_t read_ = 0;
 };

@@ -293,3 +293,56 @@ TEST(FileStateCache, LooksTakenAheadNeverHideTheProgramsOwnChanges) {
     EXPECT_EQ(cache.read(), 1u);
     EXPECT_EQ(cache.answered(), names.size() - 9 + 1);
 }
+
+namespace {
+platform::FileTime movedNow = 0;
+platform::FileTime movedClock() {
+    return movedNow;
+}
+} // namespace
+
+// A cache opened ahead of the cycle keeps its looks for the cycle's open only
+// while that comes soon enough and finds the cache file as it was; otherwise
+// the open takes the file in afresh and looks again, so a base changed behind
+// the program's back meanwhile is read. (Kept, the look ahead stands for the
+// cycle's own, as a walk's look stands for the moment it was taken.)
+TEST(FileStateCache, WhatWasOpenedAheadIsKeptOnlyWhileItFits) {
+    const struct {
+        const char* what;
+        platform::FileTime later;
+        bool cacheRewritten;
+        bool kept;
+    } cases[] = {
+        {"soon, the file as it was", 0, false, true},
+        {"too late", FileStateCache::aheadLimit + 1, false, false},
+        {"the cache file rewritten", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) {
+            names.push_back("base" + std::to_string(i) + ".vdb");
+            f.write(names.back(), "base " + std::to_string(1000 + i));
+        }
+        {
+            FileStateCache cache(anHourOn);
+            cache.open(f.cacheFile.c_str(), f.bases.c_str());
+            for (const std::string& name : names)
+                f.crcOf(cache, name);
+            ASSERT_TRUE(cache.save());
+        }
+        movedNow = anHourOn();
+        FileStateCache cache(movedClock);
+        cache.openAhead(f.cacheFile.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the looks are taken
+        // Behind the program's back: its own change would spoil every look.
+        f.write(names[5], "BASE 1005");
+        if (c.cacheRewritten) f.root.write("Zolk.cache", TempFolder::read(f.cacheFile));
+        movedNow += c.later;
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        EXPECT_EQ(f.crcOf(cache, names[5]), crcOfText(c.kept ? "base 1005" : "BASE 1005"));
+        EXPECT_EQ(f.crcOf(cache, names[6]), crcOfText("base 1006"));
+        EXPECT_EQ(cache.read(), c.kept ? 0u : 1u);
+    }
+}

@@ -2,12 +2,15 @@
 
 #include "update/log/LogLine.h"
 
-Cycle::Cycle(CycleOwner& owner, bool isStartup) : engine(owner), startup(isStartup) {
+Cycle::Cycle(CycleOwner& owner, bool isStartup)
+    : engine(owner), startup(isStartup), fileStates(owner.fileStates()) {
     net.settings.progress = &transferProgress;
     net.settings.waits = &owner.originWaits();
 }
 
-Cycle::~Cycle() = default;
+Cycle::~Cycle() {
+    fileStates.close();
+}
 
 CycleEvents& Cycle::events() {
     return engine.events();

@@ -57,8 +57,9 @@ class Cycle {
     Str listedFiles;
     Str updatedFiles;
     // The checksums of the installed files (and cached archives) that did not
-    // change: opened once the anti-virus folder is known, saved at the end.
-    FileStateCache fileStates;
+    // change: opened once the anti-virus folder is known, saved at the end,
+    // closed with the cycle. The engine's, so that it can be opened ahead.
+    FileStateCache& fileStates;
     // The user asked the cycle to stop; it ends at its next check.
     std::atomic<bool> stopRequested{false};
     // The installed list announced a new anti-virus version.

@@ -7,8 +7,11 @@ void fileStateCacheName(PathBuffer& buffer) {
 }
 
 void openFileStates(FileStateCache& cache, const Settings& s) {
-    if (!stateCacheEnabled(s) || !s.Destination[0]) return;
     char name[pathBufferSize];
     fileStateCacheName(name);
-    if (name[0]) cache.open(name, s.Destination);
+    // Closed, it reads every file: what was opened ahead goes too.
+    if (!stateCacheEnabled(s) || !s.Destination[0] || !name[0])
+        cache.close();
+    else
+        cache.open(name, s.Destination);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "update/cycle/CycleEvents.h"
 
+class FileStateCache;
 class OriginWaits;
 class UpdateLog;
 class UpdateMethods;
@@ -24,6 +25,8 @@ class CycleOwner {
     virtual int takeRetryDelay(bool startup) = 0;
     // The waits servers asked for, kept from one cycle to the next.
     virtual OriginWaits& originWaits() = 0;
+    // The file-state cache a cycle opens and the next may find opened ahead.
+    virtual FileStateCache& fileStates() = 0;
 
   protected:
     ~CycleOwner() = default;

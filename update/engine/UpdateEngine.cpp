@@ -15,6 +15,15 @@ UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
     platform::readAhead(cache);
 }
 
+void UpdateEngine::prepareCycle() {
+    if (running_) return;
+    // A cycle that has just ended may still be closing the cache.
+    wait();
+    PathBuffer cache;
+    fileStateCacheName(cache);
+    if (cache[0]) fileStates_.openAhead(cache);
+}
+
 UpdateEngine::~UpdateEngine() {
     wait();
 }

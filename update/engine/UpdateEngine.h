@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/FileStateCache.h"
 #include "net/OriginWaits.h"
 #include "platform/ProgramRun.h"
 
@@ -74,6 +75,11 @@ class UpdateEngine : public CycleOwner {
     // The front end's thread while no cycle runs, or the update thread.
     void recoverInstall();
 
+    // A cycle follows at once: its file-state cache is taken in now and the
+    // looks at the installed files begin (FileStateCache::openAhead). The
+    // front end's thread, before start; nothing while a cycle runs.
+    void prepareCycle();
+
     // One whole cycle on the calling thread (the update thread's body); its
     // result, true success. Tests call it directly.
     bool runCycle(bool startup);
@@ -92,6 +98,8 @@ class UpdateEngine : public CycleOwner {
     // Kept for the life of the engine: a later cycle honours the waits an
     // earlier one was asked for.
     OriginWaits& originWaits() override { return originWaits_; }
+    // The update thread's while a cycle runs; prepareCycle's before.
+    FileStateCache& fileStates() override { return fileStates_; }
 
   private:
     // The settings with the anti-virus folder found, and the log switched as
@@ -135,4 +143,5 @@ class UpdateEngine : public CycleOwner {
     std::atomic<int> firstRetryDelay_{5};
     std::atomic<bool> service_{false};
     OriginWaits originWaits_;
+    FileStateCache fileStates_;
 };
