@@ -93,9 +93,9 @@ bool fileSize(const char* path, std::uint64_t& out);
 // without opening. False for a folder.
 bool fileState(const char* path, FileState& out);
 
-// How many times this process has changed a file, a folder or a file's
-// attributes through these functions, or started a program; what was seen of
-// a file before a change may be stale after it. Any thread may ask.
+// How many times this process has changed a file, removed a folder or changed
+// a file's attributes through these functions, or started a program; what was
+// seen of a file before a change may be stale after it. Any thread may ask.
 std::uint64_t fileChanges();
 // Counts a change about to be made; first waits for the looks ahead in flight.
 void noteFileChange();

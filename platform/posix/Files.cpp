@@ -234,7 +234,8 @@ bool removeDirectory(const char* path) {
     return ::rmdir(path) == 0;
 }
 bool createDirectory(const char* path) {
-    noteFileChange();
+    // Not counted: a new folder changes no file a look saw (a folder looks
+    // like no file), and no open file stands in its way.
     return ::mkdir(path, 0755) == 0;
 }
 

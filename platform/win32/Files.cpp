@@ -223,7 +223,8 @@ bool removeDirectory(const char* path) {
     return RemoveDirectoryA(path) != 0;
 }
 bool createDirectory(const char* path) {
-    noteFileChange();
+    // Not counted: a new folder changes no file a look saw (a folder looks
+    // like no file), and no open file stands in its way.
     return CreateDirectoryA(path, nullptr) != 0;
 }
 bool renameFile(const char* from, const char* to) {
