@@ -48,6 +48,20 @@ class StdFile {
         }
         return true;
     }
+    // The file's length, by a move to its end (the position is left there).
+    bool size(std::uint64_t& out) {
+        if (!file_) return false;
+#ifdef _WIN32
+        if (_fseeki64(file_, 0, SEEK_END) != 0) return false;
+        const long long at = _ftelli64(file_);
+#else
+        if (fseeko(file_, 0, SEEK_END) != 0) return false;
+        const long long at = ftello(file_);
+#endif
+        if (at < 0) return false;
+        out = static_cast<std::uint64_t>(at);
+        return true;
+    }
     bool write(const void* data, std::size_t count) {
         return file_ && std::fwrite(data, 1, count, file_) == count;
     }

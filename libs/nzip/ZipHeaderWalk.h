@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "libs/lzma/StdFile.h"
@@ -17,6 +19,30 @@ struct ZipEntryHeader {
 
 enum class ZipRecord { entry, centralDirectory, damaged };
 
+// What a walk reads: positioned reads (bytes read, fewer only at the end, -1
+// on an error) and the length.
+class ZipBytes {
+  public:
+    virtual long long readAt(std::uint64_t offset, void* buffer, std::size_t count) = 0;
+    virtual bool size(std::uint64_t& out) = 0;
+
+  protected:
+    ~ZipBytes() = default;
+};
+
+// A C stream as ZipBytes: a move and a buffered read.
+class StdFileBytes : public ZipBytes {
+  public:
+    explicit StdFileBytes(StdFile& file) : file_(file) {}
+    long long readAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        return file_.seek(offset) ? file_.read(buffer, count) : -1;
+    }
+    bool size(std::uint64_t& out) override { return file_.size(out); }
+
+  private:
+    StdFile& file_;
+};
+
 // Walks the local headers of an archive from its start with positioned reads,
 // so memory does not grow with the archive. Each header gives the next one's
 // offset: 30 + name length + extra length + compressed size further on. The
@@ -27,7 +53,12 @@ enum class ZipRecord { entry, centralDirectory, damaged };
 // first record is no local header).
 class ZipHeaderWalk {
   public:
-    explicit ZipHeaderWalk(StdFile& file) : file_(file) {}
+    explicit ZipHeaderWalk(StdFile& file) : stream_(std::in_place, file), bytes_(*stream_) {}
+    // One read per header (and its name, when short) where `bytes` reads
+    // without a buffer of its own.
+    explicit ZipHeaderWalk(ZipBytes& bytes) : bytes_(bytes) {}
+    ZipHeaderWalk(const ZipHeaderWalk&) = delete;
+    ZipHeaderWalk& operator=(const ZipHeaderWalk&) = delete;
 
     // The next record; for `entry` fills `header`. After `centralDirectory` or
     // `damaged` every further call returns the same.
@@ -38,7 +69,10 @@ class ZipHeaderWalk {
         ended_ = record;
         return record;
     }
-    StdFile& file_;
+    std::optional<StdFileBytes> stream_; // when made on a stream: bytes_ reads it
+    ZipBytes& bytes_;
     std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;
+    bool sizeKnown_ = false;
     ZipRecord ended_ = ZipRecord::entry;
 };

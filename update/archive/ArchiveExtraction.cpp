@@ -6,7 +6,6 @@
 #include "core/Lines.h"
 #include "core/Paths.h"
 #include "core/SafeName.h"
-#include "libs/lzma/StdFile.h"
 #include "libs/nzip/ZipHeaderWalk.h"
 #include "platform/Files.h"
 #include "update/list/EditableList.h"
@@ -21,6 +20,28 @@ void deleteClearing(const char* path) {
     platform::setReadOnly(path, false);
     platform::deleteFile(path);
 }
+
+// The archive read by the system's positioned reads: one call per header,
+// where a C stream moves and then refills its buffer for each.
+class ArchiveBytes final : public ZipBytes {
+  public:
+    explicit ArchiveBytes(platform::File& file) : file_(file) {}
+    long long readAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const long long got =
+                file_.readAt(offset + done, static_cast<char*>(buffer) + done, count - done);
+            if (got < 0) return -1;
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return static_cast<long long>(done);
+    }
+    bool size(std::uint64_t& out) override { return file_.size(out); }
+
+  private:
+    platform::File& file_;
+};
 
 bool carriesCrc(const char* path, std::uint32_t expected, FileStateCache* states = nullptr) {
     std::uint32_t crc = 0;
@@ -60,8 +81,8 @@ void discardExtraction(const char* archivePath, const Str& extracted, CollectedE
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
                            const char* targetFolder, CollectedEntries& collected,
                            const char* installedFolder, FileStateCache* states, bool* targetEmpty) {
-    StdFile archive;
-    if (!archive.open(archivePath, "rb")) return false;
+    platform::File archive;
+    if (!archive.openRead(archivePath, platform::Share::readWrite)) return false;
     if (!unzip.loaded()) return true;
 
     Str folder = fromText(targetFolder, true);
@@ -71,7 +92,8 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
 
     Str extracted;
     Str added;
-    ZipHeaderWalk walk(archive);
+    ArchiveBytes bytes(archive);
+    ZipHeaderWalk walk(bytes);
     ZipEntryHeader header;
     for (;;) {
         ZipRecord record = walk.next(header);
