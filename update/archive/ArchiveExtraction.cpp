@@ -9,6 +9,7 @@
 #include "libs/nzip/ZipHeaderWalk.h"
 #include "platform/Files.h"
 #include "update/list/EditableList.h"
+#include "update/list/KeyedEntryList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/methods/ListInstall.h"
@@ -50,11 +51,20 @@ bool carriesCrc(const char* path, std::uint32_t expected, FileStateCache* states
 
 } // namespace
 
-CollectedEntries::CollectedEntries(const Str& text) : list_(std::make_unique<EditableList>(text)) {}
+CollectedEntries::CollectedEntries(const Str& text) : keyed_(std::make_unique<KeyedEntryList>()) {
+    if (keyed_->assign(text)) return;
+    keyed_.reset();
+    list_ = std::make_unique<EditableList>(text);
+}
 
 CollectedEntries::~CollectedEntries() = default;
 
 void CollectedEntries::merge(const Str& lines, MergeMode mode) {
+    if (keyed_) {
+        if (keyed_->merge(lines, mode)) return;
+        list_ = std::make_unique<EditableList>(keyed_->text());
+        keyed_.reset();
+    }
     Str before = list_->text();
     list_->restartBound();
     mergeEntryLines(*list_, lines, mode);
@@ -62,11 +72,11 @@ void CollectedEntries::merge(const Str& lines, MergeMode mode) {
 }
 
 Str CollectedEntries::text() const {
-    return list_->text();
+    return keyed_ ? keyed_->text() : list_->text();
 }
 
 bool CollectedEntries::empty() const {
-    return list_->empty();
+    return keyed_ ? keyed_->empty() : list_->empty();
 }
 
 void discardExtraction(const char* archivePath, const Str& extracted, CollectedEntries& collected,

@@ -5,6 +5,7 @@
 #include "update/list/ListEditing.h"
 
 class EditableList;
+class KeyedEntryList;
 
 // Extraction of one ZIP archive into the archive method's work folder.
 
@@ -13,7 +14,9 @@ class EditableList;
 // Each merge is a few lookups, where making the list afresh for every merge
 // re-indexed all that was collected before it. Each gives the text
 // mergeEntryLines gives (one that would rewrite too much leaves the lines as
-// they were).
+// they were). While the lines keep the shape the program writes, a merge is a
+// lookup per line (KeyedEntryList); the first merge that leaves the shape
+// turns them into an EditableList for good.
 class CollectedEntries {
   public:
     explicit CollectedEntries(const Str& text = Str());
@@ -26,7 +29,8 @@ class CollectedEntries {
     bool empty() const;
 
   private:
-    std::unique_ptr<EditableList> list_;
+    std::unique_ptr<KeyedEntryList> keyed_; // while in the shape, else null
+    std::unique_ptr<EditableList> list_;    // once out of it
 };
 
 // Walks the local headers of `archivePath` and extracts, through `unzip`, every non-empty entry

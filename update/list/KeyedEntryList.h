@@ -1,0 +1,41 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Str.h"
+#include "update/list/ListEditing.h"
+
+// A list in the plain shape the program writes itself, merged by a lookup per
+// line: what the archive method collects from its archives and the installed
+// list it merges them into. Each line is either an entry line as entryLineFor
+// writes it ("+", a name of letters, digits, "_" and ".", ",", blanks, eight
+// upper-case hexadecimal digits) or a version section line ("[", digits,
+// "]"); lines are joined by CR LF, and no two have the same key (the entry's
+// "+name" without regard to case, or the section line itself).
+//
+// In that shape the general merge (mergeEntryLines on an EditableList) comes
+// down to this: a line's key occurs only at the start of the one line with
+// that key (no line holds a "-", a second "+" or a "[" elsewhere), so an add
+// rewrites that line or appends the new one, and a remove drops it. Anything
+// else is refused and left to the general merge, which then gives the same
+// text as this would have.
+class KeyedEntryList {
+  public:
+    // False, and empty, when `text` is not in the shape.
+    bool assign(const Str& text);
+    // False when `source` (or the mode) is not for this list: nothing changes.
+    bool merge(const Str& source, MergeMode mode);
+    Str text() const;
+    bool empty() const { return index_.empty(); }
+
+  private:
+    // The line's key, or empty when the line is not in the shape.
+    static std::string keyOf(std::string_view line);
+    static bool split(const Str& text, std::vector<std::string_view>& lines);
+
+    std::vector<std::string> lines_; // in text order; an empty one was removed
+    std::unordered_map<std::string, std::size_t> index_;
+};
