@@ -84,6 +84,7 @@ void FileStateCache::close() {
     fileName_.clear();
     folder_.clear();
     trustedFolders_.clear();
+    held_.clear();
     for (Slots& slots : slots_)
         slots.clear();
     paths_.clear();
@@ -140,17 +141,29 @@ void FileStateCache::trustFolder(const char* folder) {
     trustedFolders_.push_back(withSeparator(folder));
 }
 
-bool FileStateCache::trusted(std::string_view p) const {
+std::size_t FileStateCache::trustedFolderOf(std::string_view p) const {
     const char separator = platform::pathSeparator();
-    for (const std::string& folder : trustedFolders_) {
+    for (std::size_t k = 0; k < trustedFolders_.size(); ++k) {
+        const std::string& folder = trustedFolders_[k];
         if (p.size() <= folder.size() || p.compare(0, folder.size(), folder) != 0) continue;
         std::string_view name = p.substr(folder.size());
         if (name.find(separator) != std::string_view::npos ||
             name.find('/') != std::string_view::npos || name == "." || name == "..")
             continue;
-        return true;
+        return k;
     }
-    return false;
+    return noFolder;
+}
+
+bool FileStateCache::lookIn(std::size_t folder, const char* path, platform::FileState& out) {
+    if (held_.size() < trustedFolders_.size()) held_.resize(trustedFolders_.size());
+    HeldFolder& held = held_[folder];
+    if (!held.tried) {
+        held.tried = true;
+        held.open = held.looks.open(trustedFolders_[folder].c_str());
+    }
+    return held.open ? held.looks.fileState(path, trustedFolders_[folder].size(), out)
+                     : platform::fileState(path, out);
 }
 
 bool FileStateCache::racy(const platform::FileState& state, platform::FileTime recordedAt) {
@@ -159,7 +172,8 @@ bool FileStateCache::racy(const platform::FileState& state, platform::FileTime r
 }
 
 int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) {
-    if (!trusted(path)) return fileChecksum(kind, path, digest, nullptr, nullptr);
+    const std::size_t folder = trustedFolderOf(path);
+    if (folder == noFolder) return fileChecksum(kind, path, digest, nullptr, nullptr);
 
     Slots& slots = slotsOf(kind);
     auto slot = slots.find(std::string_view(path));
@@ -175,7 +189,7 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
         case StatePrefetch::Look::missing:
             break;
         case StatePrefetch::Look::none:
-            looked = platform::fileState(path, before);
+            looked = lookIn(folder, path, before);
             break;
         }
     }

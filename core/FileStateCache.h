@@ -88,7 +88,13 @@ class FileStateCache {
         std::uint32_t ahead = notAhead; // the item of prefetch_ looking at it
     };
     using Slots = std::unordered_map<std::string_view, Slot>;
-    bool trusted(std::string_view path) const;
+    static constexpr std::size_t noFolder = ~std::size_t{0};
+    // The trusted folder `path` lies directly in, or noFolder.
+    std::size_t trustedFolderOf(std::string_view path) const;
+    bool trusted(std::string_view path) const { return trustedFolderOf(path) != noFolder; }
+    // The cycle's own look at a file of trusted folder `folder`, by its name
+    // in the folder held open (platform::FolderLooks).
+    bool lookIn(std::size_t folder, const char* path, platform::FileState& out);
     Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
     static bool racy(const platform::FileState& state, platform::FileTime recordedAt);
     // open, for `folder` or (null) for the folder the file describes.
@@ -98,6 +104,12 @@ class FileStateCache {
     std::string fileName_;
     std::string folder_;
     std::vector<std::string> trustedFolders_;
+    struct HeldFolder {
+        platform::FolderLooks looks;
+        bool tried = false;
+        bool open = false;
+    };
+    std::deque<HeldFolder> held_; // by trusted folder, opened on the first look
     std::string recorded_;          // the cache file as opened
     std::deque<std::string> paths_; // paths recorded since (a deque: they never move)
     Slots slots_[2];
