@@ -109,7 +109,7 @@ class FileStateCache {
         bool tried = false;
         bool open = false;
     };
-    std::deque<HeldFolder> held_; // by trusted folder, opened on the first look
+    std::deque<HeldFolder> held_;   // by trusted folder, opened on the first look
     std::string recorded_;          // the cache file as opened
     std::deque<std::string> paths_; // paths recorded since (a deque: they never move)
     Slots slots_[2];
