@@ -104,9 +104,12 @@ if [ "${NO_ARCHIVE:-0}" != 1 ]; then
 fi
 
 mb=$(du -sm "$work/bases" | cut -f1)
+# A ratio below 0.1 gets a third decimal: against a goal of 0.05, 0.052 must not
+# print as 0.05.
 row() { # case, zolk seconds, reference name, reference seconds, goal
     awk -v c="$1" -v z="$2" -v n="$3" -v r="$4" -v g="$5" \
-        'BEGIN { printf "| %s | %.3f s | %s %.3f s | %.2f | %s |\n", c, z, n, r, z / r, g }'
+        'BEGIN { q = z / r; f = q < 0.1 ? "%.3f" : "%.2f"
+                 printf "| %s | %.3f s | %s %.3f s | " f " | %s |\n", c, z, n, r, q, g }'
 }
 echo "| no-change cycle | Zolk | reference | ratio | goal |"
 echo "|---|---|---|---|---|"
