@@ -301,11 +301,13 @@ platform::FileTime movedClock() {
 }
 } // namespace
 
-// A cache opened ahead of the cycle keeps its looks for the cycle's open only
-// while that comes soon enough and finds the cache file as it was; otherwise
-// the open takes the file in afresh and looks again, so a base changed behind
-// the program's back meanwhile is read. (Kept, the look ahead stands for the
-// cycle's own, as a walk's look stands for the moment it was taken.)
+// A cache opened ahead of the cycle is kept by the cycle's open when that comes
+// soon enough and finds the cache file as it was: the bases are answered
+// without reading. Otherwise the open takes the file in afresh and looks
+// again, so a base changed behind the program's back after the looks ahead is
+// read. (Kept, a look ahead stands for the cycle's own, as a walk's look
+// stands for the moment it was taken; how soon the workers get to a base is
+// the system's affair, so the kept case changes none.)
 TEST(FileStateCache, WhatWasOpenedAheadIsKeptOnlyWhileItFits) {
     const struct {
         const char* what;
@@ -336,8 +338,15 @@ TEST(FileStateCache, WhatWasOpenedAheadIsKeptOnlyWhileItFits) {
         FileStateCache cache(movedClock);
         cache.openAhead(f.cacheFile.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the looks are taken
-        // Behind the program's back: its own change would spoil every look.
-        f.write(names[5], "BASE 1005");
+        // Behind the program's back: its own change would spoil every look. (On
+        // Windows a worker's look holds the file a moment without sharing.)
+        const std::string rewritten = f.bases + Folder::sep() + names[5];
+        for (int tries = 0; !c.kept && TempFolder::read(rewritten) != "BASE 1005"; ++tries) {
+            ASSERT_LT(tries, 100);
+            f.write(names[5], "BASE 1005");
+            if (TempFolder::read(rewritten) != "BASE 1005")
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (c.cacheRewritten) f.root.write("Zolk.cache", TempFolder::read(f.cacheFile));
         movedNow += c.later;
         cache.open(f.cacheFile.c_str(), f.bases.c_str());
