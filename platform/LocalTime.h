@@ -16,6 +16,11 @@ struct LocalTime {
 
 LocalTime localTimeNow();
 
+// Takes in the system's time zone now, so that the first local time later
+// finds it ready: natively it is read from /etc/localtime and the zone file it
+// names, from a cold disk about a millisecond. Windows keeps it at hand.
+void loadTimeZone();
+
 // How far the local clock was ahead of UTC at the moment `utc`, in minutes
 // (negative west of Greenwich), daylight saving included.
 int utcOffsetMinutes(FileTime utc);

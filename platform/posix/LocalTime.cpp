@@ -66,6 +66,10 @@ int format(const LocalTime& t, const char* picture, const char* letters, char* b
 
 } // namespace
 
+void loadTimeZone() {
+    ::tzset();
+}
+
 LocalTime localTimeNow() {
     time_t now = ::time(nullptr);
     struct tm parts {};

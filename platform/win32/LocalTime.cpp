@@ -41,6 +41,8 @@ LocalTime localTimeNow() {
     return t;
 }
 
+void loadTimeZone() {}
+
 int utcOffsetMinutes(FileTime utc) {
     // The zone's rule for that moment, so a time in summer gets the summer offset.
     FILETIME ft{static_cast<DWORD>(utc & 0xFFFFFFFFu), static_cast<DWORD>(utc >> 32)};

@@ -1,6 +1,7 @@
 #include "update/engine/UpdateEngine.h"
 
 #include "platform/Files.h"
+#include "platform/LocalTime.h"
 #include "update/cycle/Cycle.h"
 #include "update/cycle/CycleFileStates.h"
 #include "update/cycle/UpdateMethods.h"
@@ -22,6 +23,9 @@ void UpdateEngine::prepareCycle() {
     PathBuffer cache;
     fileStateCacheName(cache);
     if (cache[0]) fileStates_.openAhead(cache);
+    // The cycle ends by writing local times (the status file): the zone is
+    // read now, while the looks go on, not after them.
+    platform::loadTimeZone();
 }
 
 UpdateEngine::~UpdateEngine() {

@@ -76,8 +76,9 @@ class UpdateEngine : public CycleOwner {
     void recoverInstall();
 
     // A cycle follows at once: its file-state cache is taken in now and the
-    // looks at the installed files begin (FileStateCache::openAhead). The
-    // front end's thread, before start; nothing while a cycle runs.
+    // looks at the installed files begin (FileStateCache::openAhead), and the
+    // time zone its status file needs is read meanwhile. The front end's
+    // thread, before start; nothing while a cycle runs.
     void prepareCycle();
 
     // One whole cycle on the calling thread (the update thread's body); its
