@@ -84,7 +84,6 @@ void FileStateCache::close() {
     fileName_.clear();
     folder_.clear();
     trustedFolders_.clear();
-    held_.clear();
     for (Slots& slots : slots_)
         slots.clear();
     paths_.clear();
@@ -119,13 +118,15 @@ void FileStateCache::load(const char* fileName, const char* folder) {
     }
     // The files a record may answer for by a look are looked at ahead, from
     // before the records are filed.
-    std::vector<std::string_view> ahead;
+    std::vector<StatePrefetch::Target> ahead;
     std::vector<std::uint32_t> aheadOf(records.size(), Slot::notAhead);
     ahead.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (racy(records[i].state, records[i].recordedAt) || !trusted(records[i].path)) continue;
+        if (racy(records[i].state, records[i].recordedAt)) continue;
+        const std::size_t k = trustedFolderOf(records[i].path);
+        if (k == noFolder) continue;
         aheadOf[i] = static_cast<std::uint32_t>(ahead.size());
-        ahead.push_back(records[i].path);
+        ahead.push_back({records[i].path, heldFolder(k), trustedFolders_[k].path.size()});
     }
     prefetch_.start(ahead);
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -138,13 +139,13 @@ void FileStateCache::load(const char* fileName, const char* folder) {
 
 void FileStateCache::trustFolder(const char* folder) {
     if (!folder || !*folder) return;
-    trustedFolders_.push_back(withSeparator(folder));
+    trustedFolders_.emplace_back().path = withSeparator(folder);
 }
 
 std::size_t FileStateCache::trustedFolderOf(std::string_view p) const {
     const char separator = platform::pathSeparator();
     for (std::size_t k = 0; k < trustedFolders_.size(); ++k) {
-        const std::string& folder = trustedFolders_[k];
+        const std::string& folder = trustedFolders_[k].path;
         if (p.size() <= folder.size() || p.compare(0, folder.size(), folder) != 0) continue;
         std::string_view name = p.substr(folder.size());
         if (name.find(separator) != std::string_view::npos ||
@@ -155,15 +156,19 @@ std::size_t FileStateCache::trustedFolderOf(std::string_view p) const {
     return noFolder;
 }
 
-bool FileStateCache::lookIn(std::size_t folder, const char* path, platform::FileState& out) {
-    if (held_.size() < trustedFolders_.size()) held_.resize(trustedFolders_.size());
-    HeldFolder& held = held_[folder];
-    if (!held.tried) {
-        held.tried = true;
-        held.open = held.looks.open(trustedFolders_[folder].c_str());
+const platform::FolderLooks* FileStateCache::heldFolder(std::size_t k) {
+    TrustedFolder& folder = trustedFolders_[k];
+    if (!folder.tried) {
+        folder.tried = true;
+        folder.held = folder.looks.open(folder.path.c_str());
     }
-    return held.open ? held.looks.fileState(path, trustedFolders_[folder].size(), out)
-                     : platform::fileState(path, out);
+    return folder.held ? &folder.looks : nullptr;
+}
+
+bool FileStateCache::lookIn(std::size_t folder, const char* path, platform::FileState& out) {
+    const platform::FolderLooks* held = heldFolder(folder);
+    return held ? held->fileState(path, trustedFolders_[folder].path.size(), out)
+                : platform::fileState(path, out);
 }
 
 bool FileStateCache::racy(const platform::FileState& state, platform::FileTime recordedAt) {

@@ -28,8 +28,9 @@
 // Belongs to the update thread: the cycle opens it at its start and saves it at
 // its end. The thread that starts the cycle may open it ahead, before the
 // start. Opening starts worker threads that look at the recorded files ahead
-// of the walk that asks for them (core/StatePrefetch.h); they touch nothing of
-// the cache, and a look they took serves one question at most. A cache never
+// of the walk that asks for them (core/StatePrefetch.h); of the cache they use
+// only its trusted folders, held open, to look in, and a look they took serves
+// one question at most. A cache never
 // opened answers nothing and reads every file.
 class FileStateCache {
   public:
@@ -91,9 +92,11 @@ class FileStateCache {
     static constexpr std::size_t noFolder = ~std::size_t{0};
     // The trusted folder `path` lies directly in, or noFolder.
     std::size_t trustedFolderOf(std::string_view path) const;
-    bool trusted(std::string_view path) const { return trustedFolderOf(path) != noFolder; }
-    // The cycle's own look at a file of trusted folder `folder`, by its name
-    // in the folder held open (platform::FolderLooks).
+    // Trusted folder `k` held open for looks by name (platform::FolderLooks),
+    // opened on first use; null when it cannot be.
+    const platform::FolderLooks* heldFolder(std::size_t k);
+    // A look at a file of trusted folder `folder`, by its name there when the
+    // folder is held.
     bool lookIn(std::size_t folder, const char* path, platform::FileState& out);
     Slots& slotsOf(ChecksumKind kind) { return slots_[kind == ChecksumKind::crc32 ? 0 : 1]; }
     static bool racy(const platform::FileState& state, platform::FileTime recordedAt);
@@ -103,13 +106,14 @@ class FileStateCache {
     platform::FileTime (*clock_)();
     std::string fileName_;
     std::string folder_;
-    std::vector<std::string> trustedFolders_;
-    struct HeldFolder {
+    struct TrustedFolder {
+        std::string path; // with its separator
         platform::FolderLooks looks;
         bool tried = false;
-        bool open = false;
+        bool held = false;
     };
-    std::deque<HeldFolder> held_;   // by trusted folder, opened on the first look
+    // A deque: the look-ahead workers use a held folder while more are trusted.
+    std::deque<TrustedFolder> trustedFolders_;
     std::string recorded_;          // the cache file as opened
     std::deque<std::string> paths_; // paths recorded since (a deque: they never move)
     Slots slots_[2];

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Files.h"
-#include "platform/Process.h"
 
 namespace {
 
@@ -18,28 +17,26 @@ constexpr std::size_t maxWorkers = 3;
 // Paths a worker claims at a time: few enough that the workers move through
 // the list together, ahead of the walk.
 constexpr std::size_t batch = 16;
-// Folders held open at most; paths in further folders are looked at whole.
-constexpr std::size_t maxFolders = 4;
 
 } // namespace
 
-void StatePrefetch::start(const std::vector<std::string_view>& paths) {
+void StatePrefetch::start(const std::vector<Target>& targets) {
     stop();
-    if (paths.size() < minPaths) return;
-    count_ = paths.size();
+    if (targets.size() < minPaths) return;
+    count_ = targets.size();
     items_ = std::make_unique<Item[]>(count_);
     // One copy of them all: a copy each would cost more than the looks save.
     std::size_t bytes = 0;
-    for (std::string_view path : paths)
-        bytes += path.size() + 1;
+    for (const Target& target : targets)
+        bytes += target.path.size() + 1;
     paths_.reserve(bytes);
-    std::vector<std::string_view> folderNames;
     for (std::size_t i = 0; i < count_; ++i) {
         Item& item = items_[i];
         item.path = paths_.data() + paths_.size();
-        paths_.append(paths[i]);
+        item.folder = targets[i].folder;
+        item.nameAt = targets[i].nameAt;
+        paths_.append(targets[i].path);
         paths_.push_back('\0');
-        holdFolderOf(item, paths[i], folderNames);
     }
     changesAtStart_ = platform::fileChanges();
     next_ = 0;
@@ -50,34 +47,12 @@ void StatePrefetch::start(const std::vector<std::string_view>& paths) {
         workers_.emplace_back([this] { work(); });
 }
 
-void StatePrefetch::holdFolderOf(Item& item, std::string_view path,
-                                 std::vector<std::string_view>& names) {
-    const char separators[] = {platform::pathSeparator(), '/', '\0'};
-    const std::size_t cut = path.find_last_of(separators);
-    if (cut == std::string_view::npos || cut == 0) return;
-    const std::string_view folder = path.substr(0, cut);
-    std::size_t k = 0;
-    while (k < names.size() && names[k] != folder)
-        ++k;
-    if (k == names.size()) {
-        if (names.size() == maxFolders) return;
-        auto held = std::make_unique<platform::FolderLooks>();
-        names.push_back(folder);
-        // A folder that cannot be held keeps its place, so it is tried once.
-        folders_.push_back(held->open(std::string(folder).c_str()) ? std::move(held) : nullptr);
-    }
-    if (!folders_[k]) return;
-    item.folder = static_cast<std::uint32_t>(k);
-    item.nameAt = static_cast<std::uint32_t>(cut + 1);
-}
-
 void StatePrefetch::stop() {
     stopping_ = true;
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
     items_.reset();
-    folders_.clear();
     paths_.clear();
     count_ = 0;
 }
@@ -105,9 +80,8 @@ StatePrefetch::Claim StatePrefetch::lookAt(Item& item) {
         item.phase.store(unclaimed, std::memory_order_release);
         return Claim::ended;
     }
-    item.found = item.folder == noFolder
-                     ? platform::fileState(item.path, item.state)
-                     : folders_[item.folder]->fileState(item.path, item.nameAt, item.state);
+    item.found = item.folder ? item.folder->fileState(item.path, item.nameAt, item.state)
+                             : platform::fileState(item.path, item.state);
     item.phase.store(looked, std::memory_order_release);
     return Claim::looked;
 }

@@ -36,9 +36,17 @@ class StatePrefetch {
     StatePrefetch& operator=(const StatePrefetch&) = delete;
     ~StatePrefetch() { stop(); }
 
-    // Starts looking at `paths`, in their order; item i is paths[i]. Too few
-    // paths to be worth a thread start nothing (take then answers none).
-    void start(const std::vector<std::string_view>& paths);
+    // A file to look at: by its name (from path + nameAt) in `folder`, held
+    // open by the caller for as long as the looks go on, or by its whole path
+    // without one.
+    struct Target {
+        std::string_view path;
+        const platform::FolderLooks* folder = nullptr;
+        std::size_t nameAt = 0;
+    };
+    // Starts looking at `targets`, in their order; item i is targets[i]. Too
+    // few to be worth a thread start nothing (take then answers none).
+    void start(const std::vector<Target>& targets);
     // Ends the looks still to come, waits for the workers and forgets all.
     void stop();
 
@@ -52,12 +60,11 @@ class StatePrefetch {
 
   private:
     enum Phase : unsigned char { unclaimed, looking, looked, taken };
-    static constexpr std::uint32_t noFolder = 0xFFFFFFFFu;
     struct Item {
         const char* path = nullptr; // in paths_
         // The held folder the name is looked at in, and where the name begins.
-        std::uint32_t folder = noFolder;
-        std::uint32_t nameAt = 0;
+        const platform::FolderLooks* folder = nullptr;
+        std::size_t nameAt = 0;
         std::atomic<unsigned char> phase{unclaimed};
         bool found = false;
         platform::FileState state;
@@ -66,14 +73,9 @@ class StatePrefetch {
     // changed a file meanwhile (the item stays unclaimed).
     enum class Claim { looked, taken, ended };
     Claim lookAt(Item& item);
-    // Looks at the item's file in its folder, held open (at most a few).
-    void holdFolderOf(Item& item, std::string_view path, std::vector<std::string_view>& names);
     void work();
 
     std::string paths_; // every path, each followed by a zero
-    // The folders the paths lie in, held open while the looks go on (a few:
-    // the anti-virus folder and the archive cache).
-    std::vector<std::unique_ptr<platform::FolderLooks>> folders_;
     std::unique_ptr<Item[]> items_;
     std::size_t count_ = 0;
     std::uint64_t changesAtStart_ = 0;

@@ -14,18 +14,30 @@
 namespace {
 
 // `count` files in two folders, a fresh one and a folder in it, taken in
-// turns (every third name left absent).
+// turns (every third name left absent). The first folder is looked at by
+// name, held open; the second by whole paths.
 struct Files {
     TempFolder root;
     std::vector<std::string> paths;
+    platform::FolderLooks held;
     explicit Files(int count) {
         std::filesystem::create_directory(root.file("zip"));
         for (int i = 0; i < count; ++i) {
             std::string name = (i % 2 ? "zip/base" : "base") + std::to_string(i) + ".vdb";
             paths.push_back(i % 3 == 2 ? root.file(name) : root.write(name, name));
         }
+        EXPECT_TRUE(held.open(root.path().c_str()));
     }
-    std::vector<std::string_view> views() const { return {paths.begin(), paths.end()}; }
+    std::vector<StatePrefetch::Target> views() const {
+        std::vector<StatePrefetch::Target> targets;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i % 2)
+                targets.push_back({paths[i]});
+            else
+                targets.push_back({paths[i], &held, root.path().size() + 1});
+        }
+        return targets;
+    }
 };
 
 } // namespace
