@@ -41,55 +41,55 @@ std::string KeyedEntryList::keyOf(std::string_view line) {
     return "+" + CaseFold::instance().fold(line.data() + 1, nameEnd - 1);
 }
 
-bool KeyedEntryList::split(const Str& text, std::vector<std::string_view>& lines) {
+bool KeyedEntryList::split(const Str& text, std::vector<KeyedLine>& lines) {
     lines.clear();
     if (text.length > maxSource) return false;
     std::string_view rest(text.chars, static_cast<std::size_t>(text.length));
     while (!rest.empty()) {
         const std::size_t cut = rest.find("\r\n");
-        lines.push_back(rest.substr(0, cut));
+        const std::string_view line = rest.substr(0, cut);
+        std::string key = keyOf(line);
+        if (key.empty()) return false;
+        lines.push_back({line, std::move(key)});
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 2);
         // A break at the very end is outside the shape.
         if (rest.empty()) return false;
     }
-    for (std::string_view line : lines)
-        if (keyOf(line).empty()) return false;
     return true;
 }
 
 bool KeyedEntryList::assign(const Str& text) {
     lines_.clear();
     index_.clear();
-    std::vector<std::string_view> lines;
+    std::vector<KeyedLine> lines;
     if (!split(text, lines)) return false;
-    for (std::string_view line : lines) {
-        if (!index_.emplace(keyOf(line), lines_.size()).second) {
+    for (KeyedLine& line : lines) {
+        if (!index_.emplace(std::move(line.key), lines_.size()).second) {
             lines_.clear();
             index_.clear();
             return false;
         }
-        lines_.emplace_back(line);
+        lines_.emplace_back(line.text);
     }
     return true;
 }
 
 bool KeyedEntryList::merge(const Str& source, MergeMode mode) {
     if (mode != MergeMode::AddOrReplace && mode != MergeMode::Remove) return false;
-    std::vector<std::string_view> lines;
+    std::vector<KeyedLine> lines;
     if (!split(source, lines)) return false;
-    for (std::string_view line : lines) {
-        std::string key = keyOf(line);
-        auto found = index_.find(key);
+    for (KeyedLine& line : lines) {
+        auto found = index_.find(line.key);
         if (mode == MergeMode::Remove) {
             if (found == index_.end()) continue;
             lines_[found->second].clear();
             index_.erase(found);
         } else if (found != index_.end()) {
-            lines_[found->second] = line;
+            lines_[found->second] = line.text;
         } else {
-            index_.emplace(std::move(key), lines_.size());
-            lines_.emplace_back(line);
+            index_.emplace(std::move(line.key), lines_.size());
+            lines_.emplace_back(line.text);
         }
     }
     return true;

@@ -32,9 +32,14 @@ class KeyedEntryList {
     bool empty() const { return index_.empty(); }
 
   private:
+    struct KeyedLine {
+        std::string_view text;
+        std::string key;
+    };
     // The line's key, or empty when the line is not in the shape.
     static std::string keyOf(std::string_view line);
-    static bool split(const Str& text, std::vector<std::string_view>& lines);
+    // The lines of `text` with their keys; false when one is out of the shape.
+    static bool split(const Str& text, std::vector<KeyedLine>& lines);
 
     std::vector<std::string> lines_; // in text order; an empty one was removed
     std::unordered_map<std::string, std::size_t> index_;
