@@ -21,7 +21,9 @@
 //   same tests and are no program files; no file outside the folder is ever
 //   deleted;
 // - the prepared list is never more than a few times the size of the lists
-//   it came from.
+//   it came from;
+// - the keyed merge, where it takes the installed list and the fetched lines,
+//   gives the general merge's text.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -37,6 +39,7 @@
 #include "core/SafeName.h"
 #include "fuzz/FuzzScratch.h"
 #include "settings/Settings.h"
+#include "update/list/KeyedEntryList.h"
 #include "update/list/ListEditing.h"
 #include "update/list/ListEntry.h"
 #include "update/list/ListEntryFilter.h"
@@ -281,8 +284,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // as much as the preparation, so each input merges in the one mode its
     // setting bits choose.
     const MergeMode modes[] = {MergeMode::AddOrReplace, MergeMode::Remove, MergeMode::UpdateCrc};
+    const MergeMode mode = modes[((other >> 3) & 3) % 3];
     Str target = fromStr(installed, true);
-    mergeEntryLines(target, fetched, modes[((other >> 3) & 3) % 3]);
+    mergeEntryLines(target, fetched, mode);
+    // Where the archive method's keyed merge takes both texts, it gives what
+    // the general merge gives.
+    KeyedEntryList keyed;
+    if (keyed.assign(installed) && keyed.merge(fetched, mode)) require(keyed.text().equals(target));
     Str edited = fromStr(installed, true);
     Str line;
     int lines = 0;

@@ -41,6 +41,12 @@ write("fuzz_update_list", "fetched-installed",
       b"\x4f\x04\x05\x03" + FETCHED + RS + INSTALLED + RS + b"-drw433*.vdb|'x y.txt'" + RS + b"*.exe")
 write("fuzz_update_list", "entries", b"\x1b\x03\x05\x01" + ENTRIES + RS + RS + b"-drw*.vdb|\"a|b\"")
 write("fuzz_update_list", "bare", b"\x00\x00\x00\x00+drw44401.vdb, 1\r\n+drwtoday.vdb, 2\r\n")
+# Both lists in the shape the archive method's keyed merge takes (bits 3-4 of
+# the fourth byte: add or replace here, remove in the second).
+KEYED_FETCHED = b"+DRW44401.VDB, 11111111\r\n[444]\r\n+drwtoday.vdb, 22222222"
+KEYED_INSTALLED = b"[444]\r\n+drw44401.vdb, 0000ABCD\r\n+drw44402.vdb,  12345678"
+write("fuzz_update_list", "keyed-add", b"\x00\x00\x00\x00" + KEYED_FETCHED + RS + KEYED_INSTALLED)
+write("fuzz_update_list", "keyed-remove", b"\x00\x00\x00\x08" + KEYED_FETCHED + RS + KEYED_INSTALLED)
 write("fuzz_update_list", "url-target", b"\x3f\x05\x07\x82" + FETCHED + RS + FETCHED)
 
 # Hostile names: devices, trailing dots and blanks, short 8.3 forms, a program
