@@ -182,6 +182,12 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
 
     Slots& slots = slotsOf(kind);
     auto slot = slots.find(std::string_view(path));
+    const std::uint64_t changes = platform::fileChanges();
+    if (slot != slots.end() && slot->second.confirmedAt == changes) {
+        loadDigest(kind, slot->second.record.digest, digest);
+        ++answered_;
+        return 1;
+    }
     platform::FileState before;
     // One look at the file, without reading it, when its record may answer:
     // the look taken ahead when there is one.
@@ -200,6 +206,7 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
     }
     if (looked && slot->second.record.state == before) {
         slot->second.used = true;
+        slot->second.confirmedAt = changes;
         loadDigest(kind, slot->second.record.digest, digest);
         ++answered_;
         return 1;

@@ -30,8 +30,12 @@
 // start. Opening starts worker threads that look at the recorded files ahead
 // of the walk that asks for them (core/StatePrefetch.h); of the cache they use
 // only its trusted folders, held open, to look in, and a look they took serves
-// one question at most. A cache never
-// opened answers nothing and reads every file.
+// one question at most. A look that confirmed a record answers later
+// questions about that file too, until the program changes a file of its own
+// (platform::fileChanges): the archive method asks about every base twice, as
+// it extracts and as it installs, and a second look would only move the moment
+// the answer stands for. A cache never opened answers nothing and reads every
+// file.
 class FileStateCache {
   public:
     // The margin: the coarsest file times in use are FAT's two seconds, and a
@@ -84,9 +88,13 @@ class FileStateCache {
     // borrows recorded_ or, for a file first recorded in this cycle, paths_.
     struct Slot {
         static constexpr std::uint32_t notAhead = 0xFFFFFFFFu;
+        static constexpr std::uint64_t notConfirmed = ~std::uint64_t{0};
         FileStateFacts record;
         bool used = false;
         std::uint32_t ahead = notAhead; // the item of prefetch_ looking at it
+        // platform::fileChanges() when a look last confirmed the record: until
+        // the program changes a file, that look answers again.
+        std::uint64_t confirmedAt = notConfirmed;
     };
     using Slots = std::unordered_map<std::string_view, Slot>;
     static constexpr std::size_t noFolder = ~std::size_t{0};

@@ -294,6 +294,44 @@ TEST(FileStateCache, LooksTakenAheadNeverHideTheProgramsOwnChanges) {
     EXPECT_EQ(cache.answered(), names.size() - 9 + 1);
 }
 
+// An answer that a look confirmed stands for the next question about the
+// file until the program changes a file of its own: then the file is looked
+// at again, and one the program rewrote (same size, old time put back) is read.
+TEST(FileStateCache, AConfirmedAnswerStandsOnlyUntilAChangeOfTheProgramsOwn) {
+    Folder f;
+    const platform::FileTime old = 130000000000000000ULL;
+    const std::string base = f.write("drw44401.vdb", "base");
+    setLastWrite(base, old);
+    setLastWrite(f.write("drw44402.vdb", "more"), old);
+    {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        f.crcOf(cache, "drw44401.vdb");
+        f.crcOf(cache, "drw44402.vdb");
+        ASSERT_TRUE(cache.save());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a tick of the change time
+
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("base"));
+    EXPECT_EQ(f.crcOf(cache, "drw44402.vdb"), crcOfText("more"));
+    EXPECT_EQ(cache.answered(), 3u);
+    {
+        platform::File file;
+        ASSERT_TRUE(file.openReadWrite(base.c_str(), false, platform::Share::none));
+        ASSERT_TRUE(file.writeAt(0, "BASE", 4));
+        ASSERT_TRUE(file.setTimes(old, old, old));
+    }
+    EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("BASE"));
+    EXPECT_EQ(cache.read(), 1u);
+    // A change anywhere counts: another file written makes the next answer a look's.
+    ASSERT_TRUE(platform::deleteFile(f.root.write("elsewhere.txt", "x").c_str()));
+    EXPECT_EQ(f.crcOf(cache, "drw44402.vdb"), crcOfText("more"));
+    EXPECT_EQ(cache.answered(), 4u);
+}
+
 namespace {
 platform::FileTime movedNow = 0;
 platform::FileTime movedClock() {
