@@ -280,6 +280,36 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
     EXPECT_TRUE(has("drw45001.vdb")) << log();
 }
 
+// The work folder is made for the first file extracted. A rerun that extracts
+// nothing still installs the whole work list: a listed base that no archive
+// holds and that is gone fails as a file that could not be fetched. A work
+// folder left by an earlier run is used and goes.
+TEST_F(ArchiveUpdate, ARerunThatExtractsNothingStillInstallsTheWholeList) {
+    REQUIRE_PEER(archives, "archives");
+    fresh();
+    std::string folder = root.file("source");
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(tree("md5/drw44401.zip"), folder + sep() + "drw44401.zip");
+    root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
+                               "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\n"
+                               "WaitInet=0\r\nShareTimeout=0\r\n");
+    ASSERT_EQ(engine.runCycle(false), 1) << log();
+    const std::string list = installed("drweb32.lst");
+
+    install("drweb32.lst", list + "\r\n+drwgone.vdb, 12345678");
+    EXPECT_EQ(engine.runCycle(false), 0) << log();
+    EXPECT_TRUE(logs("drwgone.vdb - " + cp1251(u8"ошибка загрузки"))) << log();
+    EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+
+    install("drweb32.lst", list);
+    std::filesystem::create_directory(baseFile("unzip"));
+    root.write(std::string("bases/unzip/stray.tmp"), "left by a cut");
+    install("drw44401.vdb", "damaged base");
+    EXPECT_EQ(engine.runCycle(false), 1) << log();
+    nettest::expectSameFile(installed("drw44401.vdb"), original("drw44401.vdb"));
+    EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+}
+
 // The program's own mirror list: a source that fails, then an archive source.
 TEST_F(ArchiveUpdate, MirrorListEntriesMayBeArchiveSources) {
     REQUIRE_PEER(archives, "archives");

@@ -187,17 +187,25 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     return true;
 }
 
-// The work list and its installation; the work folder goes afterwards.
-bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
-    buildArchiveUpdateList(s, lines);
-    Str list = joinPath(work.chars, "drweb32.lst");
-    lines.writeFile(list.chars);
-    // Made just now: its time says nothing, and an unchanged installed list
-    // keeps its own (a distribution by time then sends it no more).
-    bool result = folderListUpdate(cycle, s, false, false, false);
+// The work folder and whatever it holds, when it is there: it is made for the
+// first file extracted.
+void removeWorkFolder(const Str& work) {
+    if (!platform::directoryExists(work.chars)) return;
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);
+}
+
+// The work list and its installation from the work folder, which goes
+// afterwards. The list is handed over as it is made, not written there: a
+// write would be a change of the program's own, after which every installed
+// base is looked at again.
+bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
+    buildArchiveUpdateList(s, lines);
+    // Made just now: its time says nothing, and an unchanged installed list
+    // keeps its own (a distribution by time then sends it no more).
+    bool result = folderListUpdate(cycle, s, false, false, &lines);
+    removeWorkFolder(work);
     return result;
 }
 
@@ -284,9 +292,9 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     Str localIndex;
     if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
     Str work = joinPath(s.Destination, "unzip");
-    // A work folder left by an earlier run may still hold what it extracted.
-    bool workEmpty = false;
-    if (!platform::directoryExists(work.chars)) workEmpty = platform::createDirectory(work.chars);
+    // A work folder left by an earlier run may still hold what it extracted;
+    // a missing one is made for the first file extracted.
+    bool workEmpty = !platform::directoryExists(work.chars);
     setSource(s, work);
 
     // Extraction, in index order.
@@ -315,7 +323,7 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     if (cycle.stopRequested) return true;
     Str lines = collected.text();
     if (lines.empty()) {
-        platform::removeDirectory(work.chars);
+        if (!workEmpty) platform::removeDirectory(work.chars); // else never made
         return true;
     }
     return installFromWorkFolder(cycle, s, work, lines);

@@ -89,9 +89,10 @@ class FolderCopy : public ListedFileSource {
 } // namespace
 
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
-                      bool listTimeCounts) {
+                      const Str* madeList) {
     // Both folders must be there.
-    if (!reachableFolder(s.Source, s)) {
+    const bool sourceMayBeMissing = madeList && !platform::directoryExists(s.Source);
+    if (!sourceMayBeMissing && !reachableFolder(s.Source, s)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
     }
@@ -111,7 +112,9 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
     Str sourceList = joinPath(s.Source, listName);
     Str list;
     platform::FileTime listTime = 0;
-    if (!list.readFile(sourceList.chars, &listTime)) {
+    if (madeList)
+        list = fromStr(*madeList, true);
+    else if (!list.readFile(sourceList.chars, &listTime)) {
         if (!moreSources) logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
@@ -125,7 +128,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return installListedFiles(cycle, s, list, copy, nullptr);
     }
     StagedSet staged(s.Destination);
-    if (!installList(cycle, s, list, listTimeCounts ? &listTime : nullptr, staged)) {
+    if (!installList(cycle, s, list, madeList ? nullptr : &listTime, staged)) {
         logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
