@@ -1,5 +1,8 @@
 #include "update/list/KeyedEntryList.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/CaseFold.h"
 
 namespace {
@@ -21,11 +24,24 @@ bool isUpperHex(char c) {
 
 } // namespace
 
-std::string KeyedEntryList::keyOf(std::string_view line) {
+std::size_t KeyedEntryList::KeyHash::operator()(std::string_view key) const {
+    // FNV-1a over the folded bytes.
+    const CaseFold& fold = CaseFold::instance();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : key)
+        hash = (hash ^ fold(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+}
+
+bool KeyedEntryList::KeyEqual::operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && CaseFold::instance().equal(a.data(), b.data(), a.size());
+}
+
+std::string_view KeyedEntryList::keyOf(std::string_view line) {
     if (line.size() >= 3 && line.front() == '[' && line.back() == ']') {
         for (std::size_t i = 1; i + 1 < line.size(); ++i)
             if (!isDigit(line[i])) return {};
-        return std::string(line);
+        return line;
     }
     if (line.empty() || line.front() != '+') return {};
     std::size_t at = 1;
@@ -38,39 +54,51 @@ std::string KeyedEntryList::keyOf(std::string_view line) {
     if (line.size() - at != 8) return {};
     for (; at < line.size(); ++at)
         if (!isUpperHex(line[at])) return {};
-    return "+" + CaseFold::instance().fold(line.data() + 1, nameEnd - 1);
+    return line.substr(0, nameEnd);
 }
 
-bool KeyedEntryList::split(const Str& text, std::vector<KeyedLine>& lines) {
+bool KeyedEntryList::take(const Str& text, std::vector<KeyedLine>& lines) {
     lines.clear();
     if (text.length > maxSource) return false;
-    std::string_view rest(text.chars, static_cast<std::size_t>(text.length));
+    const std::string_view whole(text.chars, static_cast<std::size_t>(text.length));
+    std::string_view rest = whole;
     while (!rest.empty()) {
         const std::size_t cut = rest.find("\r\n");
         const std::string_view line = rest.substr(0, cut);
-        std::string key = keyOf(line);
+        const std::string_view key = keyOf(line);
         if (key.empty()) return false;
-        lines.push_back({line, std::move(key)});
+        lines.push_back({line, key});
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 2);
         // A break at the very end is outside the shape.
         if (rest.empty()) return false;
     }
+    // The same places in the kept copy.
+    const std::string& kept = texts_.emplace_back(whole);
+    const auto moved = [&](std::string_view part) {
+        return std::string_view(kept.data() + (part.data() - whole.data()), part.size());
+    };
+    for (KeyedLine& line : lines)
+        line = {moved(line.text), moved(line.key)};
     return true;
 }
 
 bool KeyedEntryList::assign(const Str& text) {
     lines_.clear();
     index_.clear();
+    texts_.clear();
     std::vector<KeyedLine> lines;
-    if (!split(text, lines)) return false;
-    for (KeyedLine& line : lines) {
-        if (!index_.emplace(std::move(line.key), lines_.size()).second) {
+    if (!take(text, lines)) return false;
+    index_.reserve(lines.size());
+    lines_.reserve(lines.size());
+    for (const KeyedLine& line : lines) {
+        if (!index_.emplace(line.key, lines_.size()).second) {
             lines_.clear();
             index_.clear();
+            texts_.clear();
             return false;
         }
-        lines_.emplace_back(line.text);
+        lines_.push_back(line.text);
     }
     return true;
 }
@@ -78,29 +106,39 @@ bool KeyedEntryList::assign(const Str& text) {
 bool KeyedEntryList::merge(const Str& source, MergeMode mode) {
     if (mode != MergeMode::AddOrReplace && mode != MergeMode::Remove) return false;
     std::vector<KeyedLine> lines;
-    if (!split(source, lines)) return false;
-    for (KeyedLine& line : lines) {
+    if (!take(source, lines)) return false;
+    for (const KeyedLine& line : lines) {
         auto found = index_.find(line.key);
         if (mode == MergeMode::Remove) {
             if (found == index_.end()) continue;
-            lines_[found->second].clear();
+            lines_[found->second] = {};
             index_.erase(found);
         } else if (found != index_.end()) {
             lines_[found->second] = line.text;
         } else {
-            index_.emplace(std::move(line.key), lines_.size());
-            lines_.emplace_back(line.text);
+            index_.emplace(line.key, lines_.size());
+            lines_.push_back(line.text);
         }
     }
     return true;
 }
 
 Str KeyedEntryList::text() const {
-    std::string out;
-    for (const std::string& line : lines_) {
+    std::size_t total = 0;
+    for (std::string_view line : lines_)
+        if (!line.empty()) total += (total ? 2 : 0) + line.size();
+    if (total == 0) return fromBytes("", 0, true);
+    Str out;
+    out.resize(static_cast<std::int32_t>(total));
+    char* at = out.chars;
+    for (std::string_view line : lines_) {
         if (line.empty()) continue;
-        if (!out.empty()) out += "\r\n";
-        out += line;
+        if (at != out.chars) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        std::memcpy(at, line.data(), line.size());
+        at += line.size();
     }
-    return fromBytes(out.data(), static_cast<std::int32_t>(out.size()), true);
+    return out;
 }

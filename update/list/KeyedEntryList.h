@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,15 +33,28 @@ class KeyedEntryList {
     bool empty() const { return index_.empty(); }
 
   private:
+    // A line and its key ("+name", or the section line), both within the text
+    // they came in.
     struct KeyedLine {
         std::string_view text;
-        std::string key;
+        std::string_view key;
+    };
+    // Keys compare as the general merge compares names: without regard to case.
+    struct KeyHash {
+        std::size_t operator()(std::string_view key) const;
+    };
+    struct KeyEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
     };
     // The line's key, or empty when the line is not in the shape.
-    static std::string keyOf(std::string_view line);
-    // The lines of `text` with their keys; false when one is out of the shape.
-    static bool split(const Str& text, std::vector<KeyedLine>& lines);
+    static std::string_view keyOf(std::string_view line);
+    // The lines of `text` with their keys, pointing into a copy of it that the
+    // list keeps; false (and nothing kept) when one is out of the shape.
+    bool take(const Str& text, std::vector<KeyedLine>& lines);
 
-    std::vector<std::string> lines_; // in text order; an empty one was removed
-    std::unordered_map<std::string, std::size_t> index_;
+    // Every text taken in, unchanged: the lines and keys point into them, so a
+    // merge copies each text once instead of each line and key apart.
+    std::deque<std::string> texts_;
+    std::vector<std::string_view> lines_; // in text order; an empty one was removed
+    std::unordered_map<std::string_view, std::size_t, KeyHash, KeyEqual> index_;
 };
