@@ -87,6 +87,7 @@ void FileStateCache::close() {
     for (Slots& slots : slots_)
         slots.clear();
     paths_.clear();
+    notes_.clear();
     recorded_.clear();
     changed_ = false;
     ahead_ = false;
@@ -133,7 +134,7 @@ void FileStateCache::load(const char* fileName, const char* folder) {
         const FileStateView& v = records[i];
         Slots& slots = slotsOf(v.kind);
         if (slots.empty()) slots.reserve(records.size());
-        slots[v.path] = Slot{v, false, aheadOf[i]};
+        slots[v.path] = Slot{v, false, aheadOf[i], Slot::notConfirmed, v.notes};
     }
 }
 
@@ -241,9 +242,29 @@ int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) 
     s.record.state = after;
     s.record.recordedAt = recordedAt;
     storeDigest(kind, digest, s.record.digest);
+    s.notes = {};
     s.used = true;
     changed_ = true;
     return result;
+}
+
+FileStateCache::Slot* FileStateCache::confirmed(ChecksumKind kind, const char* path) {
+    Slots& slots = slotsOf(kind);
+    auto slot = slots.find(std::string_view(path));
+    if (slot == slots.end() || slot->second.confirmedAt != platform::fileChanges()) return nullptr;
+    return &slot->second;
+}
+
+std::string_view FileStateCache::notes(ChecksumKind kind, const char* path) {
+    const Slot* slot = confirmed(kind, path);
+    return slot ? slot->notes : std::string_view();
+}
+
+void FileStateCache::keepNotes(ChecksumKind kind, const char* path, std::string notes) {
+    Slot* slot = confirmed(kind, path);
+    if (!slot || slot->notes == notes || notes.size() > maxFileStateNotes) return;
+    slot->notes = notes_.emplace_back(std::move(notes));
+    changed_ = true;
 }
 
 bool FileStateCache::save() {
@@ -251,7 +272,7 @@ bool FileStateCache::save() {
     if (fileName_.empty()) return true;
     // The records to keep, by reference first: a cycle in which nothing
     // changed copies none of them.
-    std::vector<std::pair<std::string_view, const FileStateFacts*>> kept;
+    std::vector<std::pair<std::string_view, const Slot*>> kept;
     kept.reserve(slots_[0].size() + slots_[1].size());
     for (const Slots& slots : slots_) {
         for (const auto& [path, slot] : slots) {
@@ -262,14 +283,14 @@ bool FileStateCache::save() {
                 continue;
             }
             if (kept.size() >= maxFileStateRecords) break;
-            kept.emplace_back(path, &slot.record);
+            kept.emplace_back(path, &slot);
         }
     }
     if (!changed_) return true;
     std::vector<FileStateRecord> records;
     records.reserve(kept.size());
-    for (const auto& [path, facts] : kept)
-        records.push_back({*facts, std::string(path)});
+    for (const auto& [path, slot] : kept)
+        records.push_back({slot->record, std::string(path), std::string(slot->notes)});
 
     std::string bytes = encodeFileStates(folder_, records);
     std::string temp = fileName_ + tempSuffix;

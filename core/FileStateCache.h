@@ -74,6 +74,15 @@ class FileStateCache {
         return checksum(ChecksumKind::md5, path, digest);
     }
 
+    // What a caller derived from the bytes of a file it asked about, kept with
+    // the file's record of `kind` and saved with it: the archive method keeps
+    // an archive's headers with its MD5. Both calls need an answer given in
+    // this cycle from that record, confirmed by a look, and no change of the
+    // program's own since; otherwise notes gives nothing and keepNotes keeps
+    // nothing. Notes go when the file is read again.
+    std::string_view notes(ChecksumKind kind, const char* path);
+    void keepNotes(ChecksumKind kind, const char* path, std::string notes);
+
     // Writes the cache file whole (a temporary file moved over it) when a record
     // changed. Records not used in this cycle stay while their file exists.
     // True when there was nothing to write or it was written.
@@ -95,9 +104,13 @@ class FileStateCache {
         // platform::fileChanges() when a look last confirmed the record: until
         // the program changes a file, that look answers again.
         std::uint64_t confirmedAt = notConfirmed;
+        std::string_view notes; // borrows recorded_ or notes_
     };
     using Slots = std::unordered_map<std::string_view, Slot>;
     static constexpr std::size_t noFolder = ~std::size_t{0};
+    // The record of `kind` for `path` when an answer of this cycle stands
+    // for it (see notes), else null.
+    Slot* confirmed(ChecksumKind kind, const char* path);
     // The trusted folder `path` lies directly in, or noFolder.
     std::size_t trustedFolderOf(std::string_view path) const;
     // Trusted folder `k` held open for looks by name (platform::FolderLooks),
@@ -124,6 +137,7 @@ class FileStateCache {
     std::deque<TrustedFolder> trustedFolders_;
     std::string recorded_;          // the cache file as opened
     std::deque<std::string> paths_; // paths recorded since (a deque: they never move)
+    std::deque<std::string> notes_; // notes kept since
     Slots slots_[2];
     StatePrefetch prefetch_; // started by open, ended by save
     bool changed_ = false;

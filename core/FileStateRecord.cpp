@@ -9,7 +9,8 @@
 namespace {
 
 constexpr char magic[8] = {'Z', 'o', 'l', 'k', 'S', 't', 'a', 't'};
-constexpr std::uint32_t version = 1;
+constexpr std::uint32_t version = 2;
+constexpr std::uint32_t versionWithoutNotes = 1;
 // Paths longer than any the system can open are not paths.
 constexpr std::size_t maxPathBytes = 32768;
 
@@ -59,11 +60,14 @@ class Reader {
         return true;
     }
     bool text(std::string_view& out) {
+        return blob(out, maxPathBytes) && out.find('\0') == std::string_view::npos;
+    }
+    bool blob(std::string_view& out, std::size_t limit) {
         std::uint64_t length = 0;
-        if (!number(length, 4) || length > maxPathBytes || length > in_.size() - at_) return false;
+        if (!number(length, 4) || length > limit || length > in_.size() - at_) return false;
         out = in_.substr(at_, static_cast<std::size_t>(length));
         at_ += static_cast<std::size_t>(length);
-        return out.find('\0') == std::string_view::npos;
+        return true;
     }
     bool atEnd() const { return at_ == in_.size(); }
 
@@ -72,7 +76,7 @@ class Reader {
     std::size_t at_ = 0;
 };
 
-bool readRecord(Reader& in, FileStateView& r) {
+bool readRecord(Reader& in, FileStateView& r, bool withNotes) {
     std::uint64_t kind = 0;
     if (!in.number(kind, 1) || kind > 1) return false;
     r.kind = kind == 0 ? ChecksumKind::crc32 : ChecksumKind::md5;
@@ -80,7 +84,8 @@ bool readRecord(Reader& in, FileStateView& r) {
     platform::FileState& s = r.state;
     return in.number(s.size, 8) && in.number(s.lastWrite, 8) && in.number(s.change, 8) &&
            in.number(s.volume, 8) && in.number(s.index, 8) && in.number(r.recordedAt, 8) &&
-           in.bytes(r.digest, digestBytes(r.kind));
+           in.bytes(r.digest, digestBytes(r.kind)) &&
+           (!withNotes || in.blob(r.notes, maxFileStateNotes));
 }
 
 } // namespace
@@ -101,6 +106,7 @@ std::string encodeFileStates(std::string_view folder, const std::vector<FileStat
         out.number(r.state.index, 8);
         out.number(r.recordedAt, 8);
         out.bytes(r.digest, digestBytes(r.kind));
+        out.text(r.notes);
     }
     out.number(crc32Of(out.out().data(), out.out().size()), 4);
     return std::move(out.out());
@@ -113,7 +119,7 @@ bool decodeFileStates(std::string_view bytes, std::string& folder,
     if (!decodeFileStateViews(bytes, folder, views)) return false;
     records.reserve(views.size());
     for (const FileStateView& v : views)
-        records.push_back({v, std::string(v.path)});
+        records.push_back({v, std::string(v.path), std::string(v.notes)});
     return true;
 }
 
@@ -133,7 +139,8 @@ bool decodeFileStateViews(std::string_view bytes, std::string& folder,
     std::uint64_t count = 0;
     std::string_view described;
     if (!in.bytes(head, sizeof head) || std::memcmp(head, magic, sizeof magic) != 0 ||
-        !in.number(fileVersion, 4) || fileVersion != version || !in.text(described) ||
+        !in.number(fileVersion, 4) ||
+        (fileVersion != version && fileVersion != versionWithoutNotes) || !in.text(described) ||
         !in.number(count, 4) || count > maxFileStateRecords)
         return false;
     std::vector<FileStateView> read;
@@ -141,7 +148,7 @@ bool decodeFileStateViews(std::string_view bytes, std::string& folder,
     read.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, body.size() / 50)));
     for (std::uint64_t i = 0; i < count; ++i) {
         read.emplace_back();
-        if (!readRecord(in, read.back())) return false;
+        if (!readRecord(in, read.back(), fileVersion == version)) return false;
     }
     if (!in.atEnd()) return false;
     folder = described;

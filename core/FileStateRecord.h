@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,23 +20,30 @@ struct FileStateFacts {
     unsigned char digest[16] = {};
 };
 
-// The same for the file at `path`.
+// The same for the file at `path`, with what a caller derived from the same
+// bytes (FileStateCache::keepNotes), often nothing.
 struct FileStateRecord : FileStateFacts {
     std::string path;
+    std::string notes;
 };
+
+// The most bytes of notes one record may hold.
+inline constexpr std::size_t maxFileStateNotes = 1u << 20;
 
 // The most records one cache file may hold; a file that claims more is foreign.
 inline constexpr std::uint32_t maxFileStateRecords = 1u << 20;
 
 // The cache file "Zolk.cache", whole: the magic "ZolkStat", the format version,
 // the folder it describes, the records, and the CRC-32 of everything before it
-// (all numbers little-endian).
+// (all numbers little-endian). Version 2 gives each record its notes; a file of
+// version 1, without them, is still read.
 std::string encodeFileStates(std::string_view folder, const std::vector<FileStateRecord>& records);
 
 // A record as decodeFileStateViews gives it: the path borrows the cache file's
 // bytes.
 struct FileStateView : FileStateFacts {
     std::string_view path;
+    std::string_view notes;
 };
 
 // Reads a cache file back. A user could plant or damage it, so every length is

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,7 +159,7 @@ TEST(FileStateCache, AnUnusableCacheFileIsRebuiltSilently) {
     std::string flipped = whole;
     flipped[flipped.size() / 2] ^= 0x20;
     std::string badVersion = whole;
-    badVersion[8] = 2;
+    badVersion[8] = 3; // a version to come
     const struct {
         const char* what;
         std::string bytes;
@@ -330,6 +331,99 @@ TEST(FileStateCache, AConfirmedAnswerStandsOnlyUntilAChangeOfTheProgramsOwn) {
     ASSERT_TRUE(platform::deleteFile(f.root.write("elsewhere.txt", "x").c_str()));
     EXPECT_EQ(f.crcOf(cache, "drw44402.vdb"), crcOfText("more"));
     EXPECT_EQ(cache.answered(), 4u);
+}
+
+// Notes stay with a record while it stands. They are kept and given only
+// where an answer of this cycle, confirmed by a look, stands for the record:
+// not for a file read in this cycle, nor after a change of the program's own.
+// A file read again loses them.
+TEST(FileStateCache, NotesStayWithTheRecordTheyWereKeptUnder) {
+    Folder f;
+    const platform::FileTime old = 130000000000000000ULL;
+    f.write("drw44401.vdb", "base");
+    const std::string base = f.bases + Folder::sep() + "drw44401.vdb"; // as the cache names it
+    setLastWrite(base, old);
+    auto cycle = [&](const std::function<void(FileStateCache&)>& body) {
+        FileStateCache cache(anHourOn);
+        cache.open(f.cacheFile.c_str(), f.bases.c_str());
+        body(cache);
+        ASSERT_TRUE(cache.save());
+    };
+    cycle([&](FileStateCache& cache) {
+        f.crcOf(cache, "drw44401.vdb");
+        cache.keepNotes(ChecksumKind::crc32, base.c_str(), "read now");
+    });
+    cycle([&](FileStateCache& cache) {
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "");
+        f.crcOf(cache, "drw44401.vdb");
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "");
+        cache.keepNotes(ChecksumKind::crc32, base.c_str(), "headers");
+    });
+    cycle([&](FileStateCache& cache) {
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), ""); // not asked yet
+        f.crcOf(cache, "drw44401.vdb");
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "headers");
+        EXPECT_EQ(cache.notes(ChecksumKind::md5, base.c_str()), "");
+        ASSERT_TRUE(platform::deleteFile(f.root.write("elsewhere.txt", "x").c_str()));
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "");
+        cache.keepNotes(ChecksumKind::crc32, base.c_str(), "after a change");
+    });
+    cycle([&](FileStateCache& cache) {
+        f.crcOf(cache, "drw44401.vdb");
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "headers");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a tick of the change time
+    {
+        platform::File file;
+        ASSERT_TRUE(file.openReadWrite(base.c_str(), false, platform::Share::none));
+        ASSERT_TRUE(file.writeAt(0, "BASE", 4));
+        ASSERT_TRUE(file.setTimes(old, old, old));
+    }
+    cycle([&](FileStateCache& cache) {
+        EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("BASE"));
+        EXPECT_EQ(cache.read(), 1u);
+    });
+    cycle([&](FileStateCache& cache) {
+        f.crcOf(cache, "drw44401.vdb");
+        EXPECT_EQ(cache.answered(), 1u);
+        EXPECT_EQ(cache.notes(ChecksumKind::crc32, base.c_str()), "");
+    });
+}
+
+// A cache file of the version before notes still answers: a program that
+// comes after it reads no base again for it.
+TEST(FileStateCache, ACacheFileWithoutNotesIsStillAnswered) {
+    Folder f;
+    f.write("drw44401.vdb", "base");
+    const std::string base = f.bases + Folder::sep() + "drw44401.vdb";
+    platform::FileState state;
+    ASSERT_TRUE(platform::fileState(base.c_str(), state));
+    auto number = [](std::string& out, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    };
+    auto text = [&](std::string& out, const std::string& t) {
+        number(out, t.size(), 4);
+        out += t;
+    };
+    std::string file = "ZolkStat";
+    number(file, 1, 4);
+    text(file, f.bases);
+    number(file, 1, 4);
+    number(file, 0, 1);
+    text(file, base);
+    for (std::uint64_t v :
+         {state.size, state.lastWrite, state.change, state.volume, state.index, anHourOn()})
+        number(file, v, 8);
+    number(file, crcOfText("base"), 4);
+    number(file, crc32Of(file.data(), file.size()), 4);
+    f.root.write("Zolk.cache", file);
+
+    FileStateCache cache(anHourOn);
+    cache.open(f.cacheFile.c_str(), f.bases.c_str());
+    EXPECT_EQ(f.crcOf(cache, "drw44401.vdb"), crcOfText("base"));
+    EXPECT_EQ(cache.answered(), 1u);
+    EXPECT_EQ(cache.read(), 0u);
 }
 
 namespace {
