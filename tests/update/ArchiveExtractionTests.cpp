@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/FileStateCache.h"
 #include "core/Md5.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
@@ -23,6 +24,11 @@ std::string text(const Str& s) {
 }
 Str str(const std::string& s) {
     return fromBytes(s.data(), static_cast<std::int32_t>(s.size()), true);
+}
+// Records taken an hour after now: every file written by the test is safely
+// older than its record.
+platform::FileTime anHourOn() {
+    return platform::currentFileTime() + platform::FileTime{3600} * 10000000u;
 }
 std::string programFolder() {
     return std::filesystem::path(platform::moduleFileName()).parent_path().string();
@@ -92,6 +98,46 @@ TEST_F(ArchiveExtraction, InstalledFilesAreListedWithoutExtraction) {
               "+stored.txt,   0B3E2CFF\r\n+deflated.bin, 9D7DE2B3\r\n");
     EXPECT_TRUE(std::filesystem::exists(work + "/stored.txt"));
     EXPECT_FALSE(std::filesystem::exists(work + "/deflated.bin"));
+}
+
+// An archive whose MD5 record stands is taken from the headers kept with that
+// record, once a cycle that confirmed the record walked it: the same lines,
+// and a changed base is extracted from the archive itself. A change of the
+// program's own ends what the record's look stood for, and the notes with it.
+TEST_F(ArchiveExtraction, AnUnchangedArchiveIsTakenFromTheNotesOfItsWalk) {
+    std::string archive = copy("good.zip");
+    std::string installed = root.file("installed");
+    std::filesystem::create_directory(installed);
+    std::filesystem::copy_file(zipFixture("stored.txt"), installed + "/stored.txt");
+    std::filesystem::copy_file(zipFixture("deflated.bin"), installed + "/deflated.bin");
+    root.write("installed/long13chars.v", "thirteen");
+    root.write("installed/longer14chars.v", "fourteen");
+    const std::string cacheFile = root.file("Zolk.cache");
+    std::string walked;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directory(work);
+        if (cycle == 2) root.write("installed/stored.txt", "an older copy");
+        FileStateCache cache(anHourOn);
+        cache.open(cacheFile.c_str(), installed.c_str());
+        cache.trustFolder(root.path().c_str());
+        unsigned char digest[16];
+        ASSERT_EQ(cache.md5(archive.c_str(), digest), 1);
+        // Kept by the second cycle's walk: the first read the archive's MD5.
+        EXPECT_EQ(cache.notes(ChecksumKind::md5, archive.c_str()).empty(), cycle < 2);
+        CollectedEntries lines;
+        ASSERT_TRUE(extractChangedEntries(unzip, archive.c_str(), work.c_str(), lines,
+                                          installed.c_str(), &cache));
+        if (cycle == 0) walked = text(lines.text());
+        EXPECT_EQ(text(lines.text()), walked);
+        EXPECT_EQ(workCount(), cycle == 2 ? 1u : 0u);
+        if (cycle == 2) {
+            EXPECT_TRUE(workFile("stored.txt") == TempFolder::read(zipFixture("stored.txt")));
+            EXPECT_TRUE(cache.notes(ChecksumKind::md5, archive.c_str()).empty());
+        }
+        ASSERT_TRUE(cache.save());
+    }
 }
 
 TEST_F(ArchiveExtraction, ADamagedArchiveIsUndoneAndDeleted) {

@@ -1,6 +1,7 @@
 #include "update/archive/ArchiveExtraction.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "core/FileStateCache.h"
 #include "core/Lines.h"
@@ -8,6 +9,7 @@
 #include "core/SafeName.h"
 #include "libs/nzip/ZipHeaderWalk.h"
 #include "platform/Files.h"
+#include "update/archive/ArchiveHeaderNotes.h"
 #include "update/list/EditableList.h"
 #include "update/list/KeyedEntryList.h"
 #include "update/list/ListEditing.h"
@@ -91,8 +93,13 @@ void discardExtraction(const char* archivePath, const Str& extracted, CollectedE
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
                            const char* targetFolder, CollectedEntries& collected,
                            const char* installedFolder, FileStateCache* states, bool* targetEmpty) {
+    // An archive whose MD5 record stands has the headers it had when that
+    // record was confirmed last: they come from the notes kept with it.
+    std::vector<ZipEntryHeader> noted;
+    const bool fromNotes =
+        states && ArchiveHeaderNotes::read(states->notes(ChecksumKind::md5, archivePath), noted);
     platform::File archive;
-    if (!archive.openRead(archivePath, platform::Share::readWrite)) return false;
+    if (!fromNotes && !archive.openRead(archivePath, platform::Share::readWrite)) return false;
     if (!unzip.loaded()) return true;
 
     Str folder = fromText(targetFolder, true);
@@ -104,11 +111,23 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
     Str added;
     ArchiveBytes bytes(archive);
     ZipHeaderWalk walk(bytes);
+    ArchiveHeaderNotes walked;
+    std::size_t nextNoted = 0;
     ZipEntryHeader header;
     for (;;) {
-        ZipRecord record = walk.next(header);
+        ZipRecord record;
+        if (fromNotes) {
+            record = nextNoted < noted.size() ? ZipRecord::entry : ZipRecord::centralDirectory;
+            if (record == ZipRecord::entry) header = std::move(noted[nextNoted++]);
+        } else {
+            record = walk.next(header);
+            if (record == ZipRecord::entry) walked.add(header);
+        }
         if (record == ZipRecord::centralDirectory) {
             collected.merge(added, MergeMode::AddOrReplace);
+            // Kept only while the record the walk began under still stands.
+            if (!fromNotes && states)
+                states->keepNotes(ChecksumKind::md5, archivePath, walked.take());
             return true;
         }
         if (record == ZipRecord::damaged) break;
