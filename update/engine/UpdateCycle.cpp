@@ -42,17 +42,21 @@ bool runMethod(Cycle& cycle) {
     Settings& s = cycle.settings;
     if (s.Source[0] == 0 && s.UseMethod == 0) return true;
     UpdateMethods& methods = cycle.engine.methods();
-    methods.loadUnpacker(cycle);
+    // Only the network list method unpacks, also as a mirror list's: the
+    // archive and folder methods do not load the library at all.
     bool result;
     bool composed = false;
-    if (s.UseMethod)
+    if (s.UseMethod) {
+        methods.loadUnpacker(cycle);
         result = methods.mirrorListUpdate(cycle, s);
-    else if (parseArchivePrefix(s, composed))
+    } else if (parseArchivePrefix(s, composed)) {
         result = methods.runArchiveUpdate(cycle, s, composed);
-    else if (looksLikeUrl(s.Source))
+    } else if (looksLikeUrl(s.Source)) {
+        methods.loadUnpacker(cycle);
         result = methods.networkListUpdate(cycle, s, false);
-    else
+    } else {
         result = methods.folderListUpdate(cycle, s, false, false);
+    }
     methods.unloadUnpacker(cycle);
     return result;
 }
