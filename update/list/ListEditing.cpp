@@ -21,13 +21,22 @@ void appendLineUnlessPresent(Str& list, const Str& line) {
         return;
     }
     if (list.equals(line)) return;
-    std::string pattern = "\r\n";
-    pattern.append(line.chars, static_cast<std::size_t>(line.length));
-    std::string_view text = view(list);
-    std::size_t hit = text.find(pattern);
-    if (hit == 0) hit = text.find(pattern, 1);
-    if (hit != std::string_view::npos) return;
-    list.append(pattern.data(), static_cast<std::int32_t>(pattern.size()));
+    // Present: the line after a break that does not open the list.
+    const std::string_view text = view(list);
+    const std::string_view wanted = view(line);
+    for (std::size_t at = text.find(wanted, 3); at != std::string_view::npos;
+         at = text.find(wanted, at + 1))
+        if (text[at - 2] == '\r' && text[at - 1] == '\n') return;
+    // The break and the line in one piece: a Str grows by a copy of its text.
+    Str grown;
+    grown.resize(list.length + 2 + line.length);
+    std::memcpy(grown.chars, list.chars, static_cast<std::size_t>(list.length));
+    grown.chars[list.length] = '\r';
+    grown.chars[list.length + 1] = '\n';
+    if (line.length > 0)
+        std::memcpy(grown.chars + list.length + 2, line.chars,
+                    static_cast<std::size_t>(line.length));
+    list = std::move(grown);
 }
 
 bool removeLine(Str& list, const char* line) {

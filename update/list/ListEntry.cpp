@@ -180,12 +180,18 @@ Str crcColumn(std::uint32_t crc) {
 }
 
 Str entryLineFor(const Str& name, std::uint32_t crc) {
-    Str line = fromText("+", true);
-    line.appendStr(name);
-    line.appendText(",");
-    std::int32_t blanks = name.length > 13 ? 1 : 13 - name.length;
-    std::string spaces(static_cast<std::size_t>(blanks), ' ');
-    line.append(spaces.data(), blanks);
-    line.appendStr(crcColumn(crc));
+    // Made in one piece: the archive method makes a line for every entry.
+    const std::int32_t blanks = name.length > 13 ? 1 : 13 - name.length;
+    Str line;
+    line.resize(1 + name.length + 1 + blanks + 8);
+    char* at = line.chars;
+    *at++ = '+';
+    if (name.length > 0) std::memcpy(at, name.chars, static_cast<std::size_t>(name.length));
+    at += name.length;
+    *at++ = ',';
+    std::memset(at, ' ', static_cast<std::size_t>(blanks));
+    at += blanks;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *at++ = static_cast<char>(digitChar(static_cast<int>(crc >> shift & 15)));
     return line;
 }
