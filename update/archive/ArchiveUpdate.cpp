@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/Lines.h"
@@ -278,6 +280,17 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     NetContext& c = cycle.net;
     const bool server = looksLikeUrl(s.Source);
     const Str sourceUrl = server ? fromText(s.Source, true) : Str();
+    // The unzip library loads on a thread of its own while the server answers.
+    // Until get(), that thread alone touches cycle.unzip.
+    std::future<bool> unzipLoading;
+    if (server) {
+        try {
+            unzipLoading =
+                std::async(std::launch::async, [&unzip = cycle.unzip] { return unzip.load(); });
+        } catch (const std::system_error&) {
+            // No thread: it loads below, in turn.
+        }
+    }
     Str freshIndex;
     Str cache;
     if (server) {
@@ -299,7 +312,8 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
 
     // Extraction, in index order.
     CollectedEntries collected;
-    if (!cycle.unzip.load()) {
+    const bool unzipLoaded = unzipLoading.valid() ? unzipLoading.get() : cycle.unzip.load();
+    if (!unzipLoaded) {
         cycle.log().event(LogKind::noUnzipLibrary, "", 0, nullptr);
     } else {
         ArchiveFilter filter(s);

@@ -5,7 +5,9 @@
 
 // The ZIP unpacking library that lies beside the program (Zolknzip.dll,
 // libZolknzip.so natively). Each cycle owns one: the archive method loads it
-// for its unpack phase and frees it afterwards. Used on the update thread only.
+// for its unpack phase and frees it afterwards. Used on the update thread only,
+// but for the load from a server's index: a thread of the archive method's own
+// loads it meanwhile and hands it over when it ends (update/archive/ArchiveUpdate.cpp).
 class UnzipLibrary {
   public:
     // Loads the library from the program's folder and looks up `UnZipIt`; a
