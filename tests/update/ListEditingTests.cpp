@@ -127,12 +127,30 @@ TEST(ListEditing, AppendLineUnlessPresent) {
 
 TEST(ListEditing, CollectorMatchesAppendLineUnlessPresent) {
     std::mt19937 random(7);
-    const char* words[] = {"+a.vdb", "+a.vdb, 1", "+b", "+a", "x", "+a.vdb, 12", "y z"};
-    for (int round = 0; round < 200; ++round) {
+    // With lines in the program's own shape, which the collector looks up
+    // whole until one out of it comes, and lines that start with them.
+    const char* words[] = {"+a.vdb",
+                           "+a.vdb, 1",
+                           "+b",
+                           "+a",
+                           "x",
+                           "+a.vdb, 12",
+                           "y z",
+                           "+a.vdb, 0000000A",
+                           "+A.vdb, 0000000A",
+                           "+a.vdb,0000000A",
+                           "+a.vdb, 0000000A x",
+                           "[444]",
+                           "[444]]"};
+    const std::size_t count = sizeof words / sizeof words[0];
+    for (int round = 0; round < 2000; ++round) {
         LineCollector collector;
         Str list;
         for (int i = 0; i < 12; ++i) {
-            const char* w = words[random() % 7];
+            // The old words, the shaped ones and what starts with them, or all.
+            const std::size_t from = round % 3 == 1 ? 7 : 0;
+            const std::size_t to = round % 3 == 0 ? 7 : count;
+            const char* w = words[from + random() % (to - from)];
             collector.add(w);
             appendLineUnlessPresent(list, fromText(w, true));
         }

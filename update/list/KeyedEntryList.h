@@ -32,6 +32,10 @@ class KeyedEntryList {
     Str text() const;
     bool empty() const { return index_.empty(); }
 
+    // The line's key ("+name" or the section line), or empty when the line
+    // is not in the shape. No line in the shape starts another but itself.
+    static std::string_view keyOf(std::string_view line);
+
   private:
     // A line and its key ("+name", or the section line), both within the text
     // they came in.
@@ -46,8 +50,6 @@ class KeyedEntryList {
     struct KeyEqual {
         bool operator()(std::string_view a, std::string_view b) const;
     };
-    // The line's key, or empty when the line is not in the shape.
-    static std::string_view keyOf(std::string_view line);
     // The lines of `text` with their keys, pointing into a copy of it that the
     // list keeps; false (and nothing kept) when one is out of the shape.
     bool take(const Str& text, std::vector<KeyedLine>& lines);

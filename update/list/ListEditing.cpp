@@ -5,6 +5,7 @@
 #include "core/CaseFold.h"
 #include "core/Text.h"
 #include "update/list/EditableList.h"
+#include "update/list/KeyedEntryList.h"
 #include "update/list/ListEntry.h"
 
 namespace {
@@ -102,9 +103,18 @@ void LineCollector::add(std::string_view line) {
         return;
     }
     if (text_ == line) return;
-    auto it = laterLines_.lower_bound(line);
-    if (it != laterLines_.end() && it->compare(0, line.size(), line) == 0) return;
+    if (!anyOutOfShape_ && !KeyedEntryList::keyOf(line).empty()) {
+        if (!shaped_.insert(line).second) return;
+    } else {
+        if (!anyOutOfShape_) {
+            anyOutOfShape_ = true;
+            ordered_.insert(shaped_.begin(), shaped_.end());
+            shaped_.clear();
+        }
+        auto it = ordered_.lower_bound(line);
+        if (it != ordered_.end() && it->compare(0, line.size(), line) == 0) return;
+        ordered_.emplace(line);
+    }
     text_ += "\r\n";
     text_ += line;
-    laterLines_.emplace(line);
 }

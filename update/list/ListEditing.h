@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/Str.h"
 
@@ -52,5 +53,11 @@ class LineCollector {
 
   private:
     std::string text_;
-    std::set<std::string_view> laterLines_; // every line but the first
+    // Every line but the first. While all are in the shape the program writes
+    // (KeyedEntryList), none starts another, so a line is there only whole: a
+    // lookup in `shaped_`. The first line out of the shape moves them all to
+    // `ordered_`, where a line is there when one starts with it.
+    std::unordered_set<std::string_view> shaped_;
+    std::set<std::string_view> ordered_;
+    bool anyOutOfShape_ = false;
 };
