@@ -14,6 +14,9 @@ constexpr std::size_t minPaths = 256;
 // processors: three workers made a cold cycle over 3,000 files 1.3 ms faster
 // than one, and a warm one 0.5 ms.
 constexpr std::size_t maxWorkers = 3;
+// Files per worker up to that: the archive method's warm rerun over 491 bases
+// and 30 archives took 0.1-0.2 ms less with three workers than with two.
+constexpr std::size_t pathsPerWorker = 128;
 // Paths a worker claims at a time: few enough that the workers move through
 // the list together, ahead of the walk.
 constexpr std::size_t batch = 16;
@@ -41,7 +44,7 @@ void StatePrefetch::start(const std::vector<Target>& targets) {
     changesAtStart_ = platform::fileChanges();
     next_ = 0;
     stopping_ = false;
-    const std::size_t workers = std::min(maxWorkers, count_ / minPaths);
+    const std::size_t workers = std::min(maxWorkers, count_ / pathsPerWorker);
     workers_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i)
         workers_.emplace_back([this] { work(); });
