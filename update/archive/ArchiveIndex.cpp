@@ -101,7 +101,9 @@ std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
         if (oldIndex && cacheFolder) {
             Str local = joinPath(cacheFolder, item.name.chars);
             int r = compareIndexItem(local.chars, item.name, item.text, *oldIndex, states);
-            if (platform::fileExists(local.chars) && r == 1) continue;
+            // A digest that matched was taken of the file itself: it is there.
+            const bool byDigest = findTextNoCase(item.text.chars, "MD5:") != nullptr;
+            if (r == 1 && (byDigest || platform::fileExists(local.chars))) continue;
             if (sizeCheck) *sizeCheck = oldIndex->empty() || r == 3 ? 1 : 0;
         }
         return from;
