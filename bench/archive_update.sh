@@ -8,9 +8,12 @@
 #      list) plus Info-ZIP's unzip extracting them; the ratio of the times;
 #   2. the rerun with nothing changed (no archive fetched), against reading the
 #      cache once; the ratio of the times. The rerun right after the first
-#      update reads every archive and base and records them in "Zolk.cache";
-#      the timed rerun comes after that one, as on a workstation whose next
-#      cycle comes an interval later;
+#      update reads every archive and base and records them in "Zolk.cache".
+#      The one after it finds its records standing, walks each archive's
+#      headers once more and keeps them with the archive's record: it is timed
+#      as "the first rerun". The reruns after that, as on a workstation whose
+#      next cycles come an interval apart, take the headers kept: the best of
+#      five is the figure, against the best of five reads of the cache;
 #   3. the peak memory (max RSS) of the first update and of the recording
 #      rerun.
 # The rerun and its reference are each timed around the process alone, by the
@@ -74,7 +77,7 @@ fastest() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == 0 || b < a ? b : a) }';
     done
 } >"$work/curl.cfg"
 
-best_first=0 best_ref=0 best_again=0 best_read=0 peak=0
+best_first=0 best_ref=0 best_settle=0 best_again=0 best_read=0 peak=0
 for ((i = 1; i <= rounds; i++)); do
     # 1. The first update, and curl + unzip.
     rm -rf "$work/bases" "$work/curl" "$work/unzipped"
@@ -92,21 +95,28 @@ for ((i = 1; i <= rounds; i++)); do
     sleep 4
     read -r recording rss2 < <(run_zolk)
     rm -f "$work/conf/Zolk.log"
-    again=$(seconds "$program" /GO "/dir:$work/conf")
+    settle=$(seconds "$program" /GO "/dir:$work/conf")
+    again=0 read_s=0
+    for ((k = 0; k < 5; k++)); do
+        again=$(fastest "$again" "$(seconds "$program" /GO "/dir:$work/conf")")
+        read_s=$(fastest "$read_s" "$(seconds cat "$work/bases/zip"/*.zip)")
+    done
     grep -q . "$work/conf/Zolk.log" 2>/dev/null && { echo "the rerun logged:" >&2; cat "$work/conf/Zolk.log" >&2; exit 1; }
-    read_s=$(seconds cat "$work/bases/zip"/*.zip)
     echo "round $i: first update zolk ${first}s (max RSS ${rss1} KB), curl + unzip ${ref}s;" \
-        "no change zolk ${again}s (the recording rerun before it ${recording}s, max RSS ${rss2} KB)," \
-        "reading the cache ${read_s}s"
+        "no change zolk ${again}s (the first rerun ${settle}s, the recording rerun before it" \
+        "${recording}s, max RSS ${rss2} KB), reading the cache ${read_s}s"
     best_first=$(fastest "$best_first" "$first")
     best_ref=$(fastest "$best_ref" "$ref")
+    best_settle=$(fastest "$best_settle" "$settle")
     best_again=$(fastest "$best_again" "$again")
     best_read=$(fastest "$best_read" "$read_s")
     peak=$(awk -v a="$peak" -v b="$rss1" -v c="$rss2" 'BEGIN { m = b > c ? b : c; print (m > a ? m : a) }')
 done
 echo "archives: $count, $packed bytes packed, $(du -sb "$work/unzipped" | cut -f1) bytes of bases"
-awk -v z="$best_first" -v r="$best_ref" -v a="$best_again" -v c="$best_read" -v p="$peak" 'BEGIN {
+awk -v z="$best_first" -v r="$best_ref" -v a="$best_again" -v c="$best_read" -v p="$peak" \
+    -v f="$best_settle" 'BEGIN {
     printf "first update: zolk %.2fs, curl + unzip %.2fs, time ratio zolk/reference %.2f\n", z, r, z / r
-    printf "no change: zolk %.3fs, reading the cache %.3fs, ratio %.2f\n", a, c, a / c
+    printf "first rerun: zolk %.4fs, reading the cache %.4fs, ratio %.2f\n", f, c, f / c
+    printf "no change: zolk %.4fs, reading the cache %.4fs, ratio %.2f\n", a, c, a / c
     printf "peak memory: %.1f MB (goal < 32 MB)\n", p / 1024
 }'

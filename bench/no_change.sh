@@ -97,19 +97,20 @@ settings ''
     { echo "a no-change cycle wrote to the log" >&2; exit 1; }
 
 if [ "${NO_ARCHIVE:-0}" != 1 ]; then
-    archive=$("$root/bench/archive_update.sh" "$root/build/native" "${ARCHIVE_ROUNDS:-3}" | tail -n 3)
+    archive=$("$root/bench/archive_update.sh" "$root/build/native" "${ARCHIVE_ROUNDS:-3}" | tail -n 4)
     echo "$archive" >&2
     read -r again read_once < <(echo "$archive" |
         sed -n 's/^no change: zolk \([0-9.]*\)s, reading the cache \([0-9.]*\)s.*/\1 \2/p')
+    settle=$(echo "$archive" | sed -n 's/^first rerun: zolk \([0-9.]*\)s.*/\1/p')
 fi
 
 mb=$(du -sm "$work/bases" | cut -f1)
 # A ratio below 0.1 gets a third decimal: against a goal of 0.05, 0.052 must not
-# print as 0.05.
+# print as 0.05. A time below 10 ms gets a fourth.
 row() { # case, zolk seconds, reference name, reference seconds, goal
     awk -v c="$1" -v z="$2" -v n="$3" -v r="$4" -v g="$5" \
-        'BEGIN { q = z / r; f = q < 0.1 ? "%.3f" : "%.2f"
-                 printf "| %s | %.3f s | %s %.3f s | " f " | %s |\n", c, z, n, r, q, g }'
+        'BEGIN { q = z / r; f = q < 0.1 ? "%.3f" : "%.2f"; t = z < 0.01 ? "%.4f" : "%.3f"
+                 printf "| %s | " t " s | %s %.3f s | " f " | %s |\n", c, z, n, r, q, g }'
 }
 echo "| no-change cycle | Zolk | reference | ratio | goal |"
 echo "|---|---|---|---|---|"
@@ -123,4 +124,5 @@ fi
 row "the same with \`StateCache=0\`, warm" "$warm_off" "plain read" "$warm_plain" "≤ 2"
 if [ -n "${again:-}" ]; then
     row "archive method rerun, 30 archives / 300 MB, warm" "$again" "reading the archive cache" "$read_once" "≤ 0.3"
+    row "the same, the first rerun after the recording one" "$settle" "reading the archive cache" "$read_once" "–"
 fi
