@@ -97,6 +97,11 @@ bool entryDiffers(const Str& list, const char* name, std::uint32_t crc) {
     return true;
 }
 
+void LineCollector::reserve(std::size_t lines, std::size_t bytes) {
+    shaped_.reserve(lines);
+    text_.reserve(bytes);
+}
+
 void LineCollector::add(std::string_view line) {
     if (text_.empty()) {
         text_ = line;

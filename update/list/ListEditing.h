@@ -49,6 +49,8 @@ bool entryDiffers(const Str& list, const char* name, std::uint32_t crc);
 class LineCollector {
   public:
     void add(std::string_view line);
+    // Room for about `lines` lines, so that the text and the lookup grow once.
+    void reserve(std::size_t lines, std::size_t bytes);
     const std::string& text() const { return text_; }
 
   private:

@@ -1,5 +1,6 @@
 #include "update/list/UpdateListSections.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -161,6 +162,9 @@ Str reassembleList(const ListParts& parts, const Str& body, const Str& zolkSecti
     const CaseFold& fold = CaseFold::instance();
     LineCollector others;
     LineCollector today;
+    const std::string_view all = view(body);
+    others.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1,
+                   all.size());
     std::string_view line;
     for (const char* p = nextLine(body.chars, line, true); p; p = nextLine(p, line, true)) {
         line = trimmedView(line);
