@@ -3,8 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,8 +44,16 @@ std::string moduleFileName() {
 }
 
 std::string processCommandLine() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read by the system's calls: a stream here would bring the C++ locales
+    // into the program, and their start-up costs each run of it.
+    std::string raw;
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char chunk[4096];
+        for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+            raw.append(chunk, static_cast<std::size_t>(got));
+        ::close(fd);
+    }
     std::string text;
     std::size_t i = 0;
     while (i < raw.size()) {
