@@ -133,6 +133,8 @@ def tree(root):
       listing/  the same archives, no "info.txt" (the folder listing serves)
       overlap/  zzz.zip and drwtoday.zip both holding shared.vdb (other
                 bytes in each) and same.vdb (the same bytes), no index
+      planted/  drw44401.zip holding drw44401.vdb and a "drweb32.lst" of its
+                own that lists evil.vdb, no index
     and FILES/ with the plain files to compare with."""
     rng = random.Random(4452)
     if os.path.isdir(root):
@@ -161,6 +163,11 @@ def tree(root):
              [("shared.vdb", files["shared.first"]), ("same.vdb", files["same.vdb"])])
     make_zip(os.path.join(root, "overlap", "drwtoday.zip"),
              [("shared.vdb", files["shared.last"]), ("same.vdb", files["same.vdb"])])
+    os.makedirs(os.path.join(root, "planted"))
+    make_zip(os.path.join(root, "planted", "drw44401.zip"),
+             [("drw44401.vdb", files["drw44401.vdb"]),
+              ("drweb32.lst", b"[DrWebUpdateList]\r\n[444]\r\n+evil.vdb, 12345678\r\n"
+                              b"[DrWebUpdateListEnd]\r\n")])
     for t in ("md5", "dated", "listing"):
         folder = os.path.join(root, t)
         os.makedirs(folder)

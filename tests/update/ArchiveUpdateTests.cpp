@@ -280,10 +280,10 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
     EXPECT_TRUE(has("drw45001.vdb")) << log();
 }
 
-// The work folder is made for the first file extracted. A rerun that extracts
-// nothing still installs the whole work list: a listed base that no archive
-// holds and that is gone fails as a file that could not be fetched. A work
-// folder left by an earlier run is used and goes.
+// A rerun that extracts nothing, whose work list is handed over in memory,
+// still installs the whole list: a listed base that no archive holds and that
+// is gone fails as a file that could not be fetched. A work folder left by an
+// earlier run is used and goes.
 TEST_F(ArchiveUpdate, ARerunThatExtractsNothingStillInstallsTheWholeList) {
     REQUIRE_PEER(archives, "archives");
     fresh();
@@ -308,6 +308,33 @@ TEST_F(ArchiveUpdate, ARerunThatExtractsNothingStillInstallsTheWholeList) {
     EXPECT_EQ(engine.runCycle(false), 1) << log();
     nettest::expectSameFile(installed("drw44401.vdb"), original("drw44401.vdb"));
     EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+}
+
+// An archive is outside input: a "drweb32.lst" of its own never becomes the
+// installed list, whether it is extracted with a base or alone, even where the
+// settings admit ".lst" files.
+TEST_F(ArchiveUpdate, AnArchivesOwnListIsNeverInstalled) {
+    REQUIRE_PEER(archives, "archives");
+    for (bool baseChanged : {true, false}) {
+        SCOPED_TRACE(baseChanged ? "with a changed base" : "alone");
+        fresh();
+        std::string folder = root.file("source");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(tree("md5/drw44401.zip"), folder + sep() + "drw44401.zip");
+        root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
+                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\n"
+                                   "WaitInet=0\r\nShareTimeout=0\r\nIncludeList=*.lst\r\n");
+        ASSERT_EQ(engine.runCycle(false), 1) << log();
+        std::filesystem::copy_file(tree("planted/drw44401.zip"), folder + sep() + "drw44401.zip",
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (baseChanged) install("drw44401.vdb", "damaged base");
+        engine.runCycle(false);
+        const std::string list = installed("drweb32.lst");
+        EXPECT_EQ(list.find("evil.vdb"), std::string::npos) << list << log();
+        EXPECT_FALSE(has("evil.vdb"));
+        EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
+    }
 }
 
 // The program's own mirror list: a source that fails, then an archive source.

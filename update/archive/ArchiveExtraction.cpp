@@ -146,12 +146,7 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
             carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc, states))
             continue;
         appendLineUnlessPresent(extracted, output);
-        if (targetEmpty && *targetEmpty) {
-            // A folder known to be empty may not be made yet.
-            if (!platform::directoryExists(bare.chars) && !platform::createDirectory(bare.chars))
-                break;
-            *targetEmpty = false;
-        }
+        if (targetEmpty) *targetEmpty = false;
         if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;
         platform::setReadOnly(output.chars, false);
         if (!carriesCrc(output.chars, header.crc)) break;

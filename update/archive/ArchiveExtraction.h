@@ -43,9 +43,8 @@ class CollectedEntries {
 // there already carries the header's CRC-32 is listed without being extracted: the installation
 // will not need it, so a run in which nothing changed extracts nothing; those CRCs come through
 // `states` when given. `targetEmpty`, when given, says whether `targetFolder` is known to hold no
-// file yet (as one made by this run before its first extraction, or one not made yet): no entry's
-// file is looked for there while it is set, and the first extraction makes the folder when it is
-// missing and clears it.
+// file yet (as one made by this run before its first extraction): no entry's file is looked for
+// there while it is set, and the first extraction clears it.
 class FileStateCache;
 class UnzipLibrary;
 bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,

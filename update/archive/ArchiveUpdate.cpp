@@ -189,25 +189,21 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
     return true;
 }
 
-// The work folder and whatever it holds, when it is there: it is made for the
-// first file extracted.
-void removeWorkFolder(const Str& work) {
-    if (!platform::directoryExists(work.chars)) return;
+// The work list and its installation from the work folder, which goes
+// afterwards. While the folder may hold files, the list is written there, in
+// place of any extracted file of that name, and read back from there. Into a
+// folder this run made and left empty it is handed over as it is made: the
+// write would be a change of the program's own, after which every installed
+// base is looked at again.
+bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines, bool workEmpty) {
+    buildArchiveUpdateList(s, lines);
+    if (!workEmpty) lines.writeFile(joinPath(work.chars, "drweb32.lst").chars);
+    // Made just now: its time says nothing, and an unchanged installed list
+    // keeps its own (a distribution by time then sends it no more).
+    bool result = folderListUpdate(cycle, s, false, false, false, workEmpty ? &lines : nullptr);
     Str all = joinPath(work.chars, "*.*");
     deleteMatching(all.chars, nullptr);
     platform::removeDirectory(work.chars);
-}
-
-// The work list and its installation from the work folder, which goes
-// afterwards. The list is handed over as it is made, not written there: a
-// write would be a change of the program's own, after which every installed
-// base is looked at again.
-bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines) {
-    buildArchiveUpdateList(s, lines);
-    // Made just now: its time says nothing, and an unchanged installed list
-    // keeps its own (a distribution by time then sends it no more).
-    bool result = folderListUpdate(cycle, s, false, false, &lines);
-    removeWorkFolder(work);
     return result;
 }
 
@@ -291,6 +287,16 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
             // No thread: it loads below, in turn.
         }
     }
+    // However the method ends, it leaves the library unloaded, as it did when
+    // the load came only before the extraction.
+    struct UnzipRelease {
+        std::future<bool>& loading;
+        UnzipLibrary& unzip;
+        ~UnzipRelease() {
+            if (loading.valid()) loading.wait();
+            unzip.free();
+        }
+    } release{unzipLoading, cycle.unzip};
     Str freshIndex;
     Str cache;
     if (server) {
@@ -305,9 +311,9 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     Str localIndex;
     if (!fetchArchiveIndex(c, s, localIndex, nullptr)) return false;
     Str work = joinPath(s.Destination, "unzip");
-    // A work folder left by an earlier run may still hold what it extracted;
-    // a missing one is made for the first file extracted.
-    bool workEmpty = !platform::directoryExists(work.chars);
+    // A work folder left by an earlier run may still hold what it extracted.
+    bool workEmpty = false;
+    if (!platform::directoryExists(work.chars)) workEmpty = platform::createDirectory(work.chars);
     setSource(s, work);
 
     // Extraction, in index order.
@@ -337,8 +343,8 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
     if (cycle.stopRequested) return true;
     Str lines = collected.text();
     if (lines.empty()) {
-        if (!workEmpty) platform::removeDirectory(work.chars); // else never made
+        platform::removeDirectory(work.chars);
         return true;
     }
-    return installFromWorkFolder(cycle, s, work, lines);
+    return installFromWorkFolder(cycle, s, work, lines, workEmpty);
 }

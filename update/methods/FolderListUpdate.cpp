@@ -89,10 +89,9 @@ class FolderCopy : public ListedFileSource {
 } // namespace
 
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
-                      const Str* madeList) {
+                      bool listTimeCounts, const Str* madeList) {
     // Both folders must be there.
-    const bool sourceMayBeMissing = madeList && !platform::directoryExists(s.Source);
-    if (!sourceMayBeMissing && !reachableFolder(s.Source, s)) {
+    if (!reachableFolder(s.Source, s)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
     }
@@ -128,7 +127,7 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
         return installListedFiles(cycle, s, list, copy, nullptr);
     }
     StagedSet staged(s.Destination);
-    if (!installList(cycle, s, list, madeList ? nullptr : &listTime, staged)) {
+    if (!installList(cycle, s, list, listTimeCounts ? &listTime : nullptr, staged)) {
         logFailure(cycle.log(), listName, s, distribution);
         return false;
     }

@@ -11,11 +11,9 @@ struct Settings;
 // destination is logged but fails nothing. With `moreSources` a list that cannot be read
 // fails without a log line, since another source follows. The report goes to
 // the cycle's lists (not in distribution). The installed list takes the source
-// list's last-write time. With `madeList`, a list made for the run (the archive
-// method's work list), that text stands for the source's list: no file is read
-// for it, it has no time, so an installed list that already holds the text is
-// left as it is, and a source folder that is not there counts as an empty one
-// (the archive method makes its work folder for the first file it extracts).
-// 1 on success.
+// list's last-write time, unless `listTimeCounts` is false (a list made for the
+// run, as the archive method's work list): then an installed list that already
+// holds the text is left as it is. `madeList`, when given, is the source's list
+// already in hand: no file is read for it. 1 on success.
 bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources,
-                      const Str* madeList = nullptr);
+                      bool listTimeCounts = true, const Str* madeList = nullptr);
