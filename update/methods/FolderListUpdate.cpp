@@ -20,9 +20,9 @@ namespace {
 
 const char* const listName = "drweb32.lst";
 
-bool reachableFolder(const char* path, const Settings& s) {
+bool reachableFolder(const char* path, const Settings& s, bool timed = true) {
     std::uint32_t attributes =
-        folderReachable(path, static_cast<std::uint32_t>(s.ShareTimeout) * 1000u);
+        folderReachable(path, timed ? static_cast<std::uint32_t>(s.ShareTimeout) * 1000u : 0u);
     return attributes != platform::invalidFileAttributes &&
            (attributes & platform::attributeDirectory);
 }
@@ -90,8 +90,10 @@ class FolderCopy : public ListedFileSource {
 
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
                       bool listTimeCounts, const Str* madeList) {
-    // Both folders must be there.
-    if (!reachableFolder(s.Source, s)) {
+    // Both folders must be there. A list in hand comes with its folder, which
+    // the caller has just made or found without a time limit: it is looked at
+    // again directly, not on a thread of its own.
+    if (!reachableFolder(s.Source, s, madeList == nullptr)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
     }
