@@ -90,14 +90,16 @@ class FolderCopy : public ListedFileSource {
 
 bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSources,
                       bool listTimeCounts, const Str* madeList) {
-    // Both folders must be there. A list in hand comes with its folder, which
-    // the caller has just made or found without a time limit: it is looked at
-    // again directly, not on a thread of its own.
-    if (!reachableFolder(s.Source, s, madeList == nullptr)) {
+    // Both folders must be there. A list in hand was made from the installed
+    // list a moment ago, and comes with a folder the caller has just made or
+    // found: both were used without a time limit, so they are looked at again
+    // directly, not each on a thread of its own.
+    const bool timed = madeList == nullptr;
+    if (!reachableFolder(s.Source, s, timed)) {
         cycle.log().event(LogKind::connectFailed, "", 0, s.Source);
         return false;
     }
-    if (!reachableFolder(s.Destination, s)) {
+    if (!reachableFolder(s.Destination, s, timed)) {
         // An unreachable destination does not fail the cycle, but it is
         // named, as an unreachable FTP destination is: a LAN copy that
         // silently goes stale is what an administrator must see.

@@ -14,8 +14,9 @@ struct Settings;
 // list's last-write time, unless `listTimeCounts` is false (a list made for the
 // run, as the archive method's work list): then an installed list that already
 // holds the text is left as it is. `madeList`, when given, is the source's list
-// already in hand, with a source folder the caller has just made or found: no
-// file is read for the list, and the folder is looked at without a time limit.
-// 1 on success.
+// already in hand, made from the installed list, with a source folder the
+// caller has just made or found: no file is read for the list, and both folders
+// are looked at without a time limit, as the caller has just used them. 1 on
+// success.
 bool folderListUpdate(Cycle& cycle, Settings& settings, bool distribution, bool moreSources,
                       bool listTimeCounts = true, const Str* madeList = nullptr);
