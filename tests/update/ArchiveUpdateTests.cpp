@@ -48,6 +48,19 @@ class ArchiveUpdate : public NetworkUpdate {
         EXPECT_FALSE(std::filesystem::exists(baseFile("unzip")));
         EXPECT_TRUE(has("drweb32.lst"));
     }
+    // The settings of an update from the local folder "source", which holds
+    // only the tree's archive `archive` (by its own name).
+    void localSource(const std::string& archive, const std::string& extra = "") {
+        const std::string folder = root.file("source");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(
+            tree(archive), folder + sep() + std::filesystem::path(archive).filename().string());
+        root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
+                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\n"
+                                   "WaitInet=0\r\nShareTimeout=0\r\n" +
+                                   extra);
+    }
     // How often nginx served `path`.
     static std::size_t served(const std::string& path) {
         std::string log = nettest::readAll(nettest::peer("nginx").dir + "/access.log");
@@ -287,12 +300,7 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
 TEST_F(ArchiveUpdate, ARerunThatExtractsNothingStillInstallsTheWholeList) {
     REQUIRE_PEER(archives, "archives");
     fresh();
-    std::string folder = root.file("source");
-    std::filesystem::create_directory(folder);
-    std::filesystem::copy_file(tree("md5/drw44401.zip"), folder + sep() + "drw44401.zip");
-    root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
-                               "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\n"
-                               "WaitInet=0\r\nShareTimeout=0\r\n");
+    localSource("md5/drw44401.zip");
     ASSERT_EQ(engine.runCycle(false), 1) << log();
     const std::string list = installed("drweb32.lst");
 
@@ -318,16 +326,9 @@ TEST_F(ArchiveUpdate, AnArchivesOwnListIsNeverInstalled) {
     for (bool baseChanged : {true, false}) {
         SCOPED_TRACE(baseChanged ? "with a changed base" : "alone");
         fresh();
-        std::string folder = root.file("source");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directory(folder);
-        std::filesystem::copy_file(tree("md5/drw44401.zip"), folder + sep() + "drw44401.zip");
-        root.write("Zolk.ini", "[Zolk]\r\nSource=zip-" + folder + "\r\nDestination=" + bases +
-                                   "\r\nAutoDrWebVer=0\r\nDrWebVer=444\r\nSaveOldBases=0\r\n"
-                                   "WaitInet=0\r\nShareTimeout=0\r\nIncludeList=*.lst\r\n");
+        localSource("md5/drw44401.zip", "IncludeList=*.lst\r\n");
         ASSERT_EQ(engine.runCycle(false), 1) << log();
-        std::filesystem::copy_file(tree("planted/drw44401.zip"), folder + sep() + "drw44401.zip",
-                                   std::filesystem::copy_options::overwrite_existing);
+        localSource("planted/drw44401.zip", "IncludeList=*.lst\r\n");
         if (baseChanged) install("drw44401.vdb", "damaged base");
         engine.runCycle(false);
         const std::string list = installed("drweb32.lst");
