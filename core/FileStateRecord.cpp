@@ -1,9 +1,9 @@
 #include "core/FileStateRecord.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "core/ByteFields.h"
 #include "core/Crc32.h"
 
 namespace {
@@ -18,69 +18,16 @@ std::size_t digestBytes(ChecksumKind kind) {
     return kind == ChecksumKind::crc32 ? 4 : 16;
 }
 
-class Writer {
-  public:
-    void bytes(const void* data, std::size_t count) {
-        out_.append(static_cast<const char*>(data), count);
-    }
-    void number(std::uint64_t value, int width) {
-        for (int i = 0; i < width; ++i)
-            out_.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-    }
-    void text(std::string_view text) {
-        number(text.size(), 4);
-        bytes(text.data(), text.size());
-    }
-    std::string& out() { return out_; }
+// A path: a blob of a length any system can open, without a zero byte.
+bool readPath(ByteReader& in, std::string_view& out) {
+    return in.blob(out, maxPathBytes) && out.find('\0') == std::string_view::npos;
+}
 
-  private:
-    std::string out_;
-};
-
-class Reader {
-  public:
-    explicit Reader(std::string_view in) : in_(in) {}
-    bool bytes(void* data, std::size_t count) {
-        if (count > in_.size() - at_) return false;
-        std::memcpy(data, in_.data() + at_, count);
-        at_ += count;
-        return true;
-    }
-    bool number(std::uint64_t& value, int width) {
-        if (static_cast<std::size_t>(width) > in_.size() - at_) return false;
-        if (width == 8 && std::endian::native == std::endian::little) {
-            // A cache holds thousands of records of six such numbers.
-            std::memcpy(&value, in_.data() + at_, 8);
-        } else {
-            value = 0;
-            for (int i = 0; i < width; ++i)
-                value |= std::uint64_t{static_cast<unsigned char>(in_[at_ + i])} << (8 * i);
-        }
-        at_ += static_cast<std::size_t>(width);
-        return true;
-    }
-    bool text(std::string_view& out) {
-        return blob(out, maxPathBytes) && out.find('\0') == std::string_view::npos;
-    }
-    bool blob(std::string_view& out, std::size_t limit) {
-        std::uint64_t length = 0;
-        if (!number(length, 4) || length > limit || length > in_.size() - at_) return false;
-        out = in_.substr(at_, static_cast<std::size_t>(length));
-        at_ += static_cast<std::size_t>(length);
-        return true;
-    }
-    bool atEnd() const { return at_ == in_.size(); }
-
-  private:
-    std::string_view in_;
-    std::size_t at_ = 0;
-};
-
-bool readRecord(Reader& in, FileStateView& r, bool withNotes) {
+bool readRecord(ByteReader& in, FileStateView& r, bool withNotes) {
     std::uint64_t kind = 0;
     if (!in.number(kind, 1) || kind > 1) return false;
     r.kind = kind == 0 ? ChecksumKind::crc32 : ChecksumKind::md5;
-    if (!in.text(r.path) || r.path.empty()) return false;
+    if (!readPath(in, r.path) || r.path.empty()) return false;
     platform::FileState& s = r.state;
     return in.number(s.size, 8) && in.number(s.lastWrite, 8) && in.number(s.change, 8) &&
            in.number(s.volume, 8) && in.number(s.index, 8) && in.number(r.recordedAt, 8) &&
@@ -91,14 +38,14 @@ bool readRecord(Reader& in, FileStateView& r, bool withNotes) {
 } // namespace
 
 std::string encodeFileStates(std::string_view folder, const std::vector<FileStateRecord>& records) {
-    Writer out;
+    ByteWriter out;
     out.bytes(magic, sizeof magic);
     out.number(version, 4);
-    out.text(folder);
+    out.blob(folder);
     out.number(records.size(), 4);
     for (const FileStateRecord& r : records) {
         out.number(r.kind == ChecksumKind::crc32 ? 0 : 1, 1);
-        out.text(r.path);
+        out.blob(r.path);
         out.number(r.state.size, 8);
         out.number(r.state.lastWrite, 8);
         out.number(r.state.change, 8);
@@ -106,7 +53,7 @@ std::string encodeFileStates(std::string_view folder, const std::vector<FileStat
         out.number(r.state.index, 8);
         out.number(r.recordedAt, 8);
         out.bytes(r.digest, digestBytes(r.kind));
-        out.text(r.notes);
+        out.blob(r.notes);
     }
     out.number(crc32Of(out.out().data(), out.out().size()), 4);
     return std::move(out.out());
@@ -130,18 +77,18 @@ bool decodeFileStateViews(std::string_view bytes, std::string& folder,
     if (bytes.size() < sizeof magic + 4) return false;
     std::string_view body = bytes.substr(0, bytes.size() - 4);
     std::uint64_t sum = 0;
-    Reader trailer(bytes.substr(body.size()));
+    ByteReader trailer(bytes.substr(body.size()));
     if (!trailer.number(sum, 4) || sum != crc32Of(body.data(), body.size())) return false;
 
-    Reader in(body);
+    ByteReader in(body);
     char head[sizeof magic];
     std::uint64_t fileVersion = 0;
     std::uint64_t count = 0;
     std::string_view described;
     if (!in.bytes(head, sizeof head) || std::memcmp(head, magic, sizeof magic) != 0 ||
         !in.number(fileVersion, 4) ||
-        (fileVersion != version && fileVersion != versionWithoutNotes) || !in.text(described) ||
-        !in.number(count, 4) || count > maxFileStateRecords)
+        (fileVersion != version && fileVersion != versionWithoutNotes) ||
+        !readPath(in, described) || !in.number(count, 4) || count > maxFileStateRecords)
         return false;
     std::vector<FileStateView> read;
     // No more than the bytes could hold, whatever the count claims.

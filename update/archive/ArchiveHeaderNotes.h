@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ByteFields.h"
 #include "libs/nzip/ZipHeaderWalk.h"
 
 // An archive's local headers as far as its extraction uses them, as notes the
@@ -12,14 +13,15 @@
 // each, least significant first), its name's length (two) and the name.
 class ArchiveHeaderNotes {
   public:
+    ArchiveHeaderNotes() { out_.bytes(&tag, 1); }
     void add(const ZipEntryHeader& header);
-    std::string take() { return std::move(text_); }
+    std::string take() { return std::move(out_.out()); }
 
     // The headers `notes` hold, in walk order; false, with none, for notes
     // that are not whole notes of this kind.
     static bool read(std::string_view notes, std::vector<ZipEntryHeader>& headers);
 
   private:
-    std::string text_ = std::string(1, tag);
     static constexpr char tag = 'H';
+    ByteWriter out_;
 };
