@@ -173,9 +173,18 @@ const char* parseEntry(const char* text, UpdateListEntry& entry) {
     return next;
 }
 
+namespace {
+// A CRC-32 as a list writes it: eight upper-case hexadecimal digits at `out`.
+void putCrcColumn(char* out, std::uint32_t crc) {
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *out++ = static_cast<char>(digitChar(static_cast<int>(crc >> shift & 15)));
+}
+} // namespace
+
 Str crcColumn(std::uint32_t crc) {
     Str text;
-    numberToText(crc, text, 16, 8);
+    text.resize(8);
+    putCrcColumn(text.chars, crc);
     return text;
 }
 
@@ -190,8 +199,6 @@ Str entryLineFor(const Str& name, std::uint32_t crc) {
     at += name.length;
     *at++ = ',';
     std::memset(at, ' ', static_cast<std::size_t>(blanks));
-    at += blanks;
-    for (int shift = 28; shift >= 0; shift -= 4)
-        *at++ = static_cast<char>(digitChar(static_cast<int>(crc >> shift & 15)));
+    putCrcColumn(at + blanks, crc);
     return line;
 }

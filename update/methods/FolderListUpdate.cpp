@@ -112,12 +112,11 @@ bool folderListUpdate(Cycle& cycle, Settings& s, bool distribution, bool moreSou
     }
 
     // Take the list and install it.
-    Str sourceList = joinPath(s.Source, listName);
     Str list;
     platform::FileTime listTime = 0;
     if (madeList)
         list = fromStr(*madeList, true);
-    else if (!list.readFile(sourceList.chars, &listTime)) {
+    else if (!list.readFile(joinPath(s.Source, listName).chars, &listTime)) {
         if (!moreSources) logFailure(cycle.log(), listName, s, distribution);
         return false;
     }
