@@ -15,6 +15,7 @@
 #include "console/Usage.h"
 #include "core/CommandLine.h"
 #include "platform/FileTime.h"
+#include "platform/Process.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "settings/Settings.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         printVersion(stdout);
         return 0;
     }
+    platform::shareOneHeap();
     initProcessValues();
     resolveConfigDirectory();
     platform::catchInterrupts();

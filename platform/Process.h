@@ -3,6 +3,12 @@
 
 namespace platform {
 
+// Lets every thread allocate from the one heap. The C library natively gives
+// each new thread an arena of its own, mapped and faulted in for the handful of
+// allocations a look-ahead worker makes in a cycle of a few milliseconds; one
+// shared heap under its lock costs less. Call before any thread starts.
+void shareOneHeap();
+
 // Full path of the running executable.
 std::string moduleFileName();
 

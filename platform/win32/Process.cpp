@@ -4,6 +4,10 @@
 
 namespace platform {
 
+void shareOneHeap() {
+    // The process heap is one already.
+}
+
 std::string moduleFileName() {
     char buffer[MAX_PATH + 1];
     DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
