@@ -2,19 +2,6 @@
 
 #include <utility>
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-int digitChar(int value) {
-    if (value >= 0 && value <= 9) return '0' + value;
-    if (value >= 10 && value <= 15) return 'A' + value - 10;
-    return -1;
-}
-
 int numberToText(std::uint32_t value, Str& out, int base, int minWidth) {
     if (base < 2 || base > 16) return 0;
     char digits[40];

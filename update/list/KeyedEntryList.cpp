@@ -11,15 +11,32 @@ namespace {
 // this list takes can reach it, so it never has to stop half way.
 constexpr std::int32_t maxSource = 1 << 20;
 
+// What each byte may be in a line of the shape, looked up once per byte.
+enum : unsigned char { nameByte = 1, digitByte = 2, upperHexByte = 4 };
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            const bool digit = c >= '0' && c <= '9';
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            of[c] = static_cast<unsigned char>(
+                (digit || letter || c == '_' || c == '.' ? nameByte : 0) | (digit ? digitByte : 0) |
+                (digit || (c >= 'A' && c <= 'F') ? upperHexByte : 0));
+        }
+    }
+};
+constexpr ByteClasses byteClasses;
+bool is(char c, unsigned char kind) {
+    return (byteClasses.of[static_cast<unsigned char>(c)] & kind) != 0;
+}
 bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.';
+    return is(c, nameByte);
 }
 bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+    return is(c, digitByte);
 }
 bool isUpperHex(char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'F');
+    return is(c, upperHexByte);
 }
 
 } // namespace
@@ -107,6 +124,7 @@ bool KeyedEntryList::merge(const Str& source, MergeMode mode) {
     if (mode != MergeMode::AddOrReplace && mode != MergeMode::Remove) return false;
     std::vector<KeyedLine> lines;
     if (!take(source, lines)) return false;
+    if (mode == MergeMode::AddOrReplace) index_.reserve(index_.size() + lines.size());
     for (const KeyedLine& line : lines) {
         auto found = index_.find(line.key);
         if (mode == MergeMode::Remove) {
