@@ -1,6 +1,7 @@
 #include "update/archive/ArchiveExtraction.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/FileStateCache.h"
@@ -107,6 +108,11 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
     // The library takes the folder without its separator.
     Str bare = folder.substring(0, folder.length - 1, true);
 
+    std::string installedPath = installedFolder ? installedFolder : "";
+    if (!installedPath.empty() && installedPath.back() != separatorFor(installedFolder))
+        installedPath += separatorFor(installedFolder);
+    const std::size_t installedPrefix = installedPath.size();
+
     Str extracted;
     Str added;
     ArchiveBytes bytes(archive);
@@ -134,17 +140,26 @@ bool extractChangedEntries(const UnzipLibrary& unzip, const char* archivePath,
         if (header.uncompressedSize == 0) continue;
         if (!isSafeFileName(header.name)) continue;
 
-        Str name =
-            fromBytes(header.name.data(), static_cast<std::int32_t>(header.name.size()), true);
-        Str output = concat(folder, name);
+        // A safe name holds no zero byte: the header's string ends it.
+        const Str name =
+            Str::borrow(header.name.c_str(), static_cast<std::int32_t>(header.name.size()));
+        // The paths are made only where they are looked at: a walk makes them
+        // for every entry.
+        Str output;
         // A look for a file that cannot be there still costs a lookup in the folder.
         const bool mayBeThere = !targetEmpty || !*targetEmpty;
-        if (mayBeThere && carriesCrc(output.chars, header.crc)) continue;
+        if (mayBeThere) {
+            output = concat(folder, name);
+            if (carriesCrc(output.chars, header.crc)) continue;
+        }
 
         appendLineUnlessPresent(added, entryLineFor(name, header.crc));
-        if (installedFolder &&
-            carriesCrc(joinPath(installedFolder, name.chars).chars, header.crc, states))
-            continue;
+        if (installedFolder) {
+            installedPath.resize(installedPrefix);
+            installedPath += header.name;
+            if (carriesCrc(installedPath.c_str(), header.crc, states)) continue;
+        }
+        if (output.empty()) output = concat(folder, name);
         appendLineUnlessPresent(extracted, output);
         if (targetEmpty) *targetEmpty = false;
         if (!unzip.unzipEntry(archivePath, name.chars, bare.chars)) break;
