@@ -109,7 +109,7 @@ bool KeyedEntryList::assign(const Str& text) {
     index_.reserve(lines.size());
     lines_.reserve(lines.size());
     for (const KeyedLine& line : lines) {
-        if (!index_.emplace(line.key, lines_.size()).second) {
+        if (!index_.insert(line.key, lines_.size())) {
             lines_.clear();
             index_.clear();
             texts_.clear();
@@ -124,17 +124,16 @@ bool KeyedEntryList::merge(const Str& source, MergeMode mode) {
     if (mode != MergeMode::AddOrReplace && mode != MergeMode::Remove) return false;
     std::vector<KeyedLine> lines;
     if (!take(source, lines)) return false;
-    if (mode == MergeMode::AddOrReplace) index_.reserve(index_.size() + lines.size());
     for (const KeyedLine& line : lines) {
-        auto found = index_.find(line.key);
+        std::size_t* found = index_.find(line.key);
         if (mode == MergeMode::Remove) {
-            if (found == index_.end()) continue;
-            lines_[found->second] = {};
-            index_.erase(found);
-        } else if (found != index_.end()) {
-            lines_[found->second] = line.text;
+            if (!found) continue;
+            lines_[*found] = {};
+            index_.erase(line.key);
+        } else if (found) {
+            lines_[*found] = line.text;
         } else {
-            index_.emplace(line.key, lines_.size());
+            index_.insert(line.key, lines_.size());
             lines_.push_back(line.text);
         }
     }

@@ -3,10 +3,10 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Str.h"
+#include "update/list/KeyIndex.h"
 #include "update/list/ListEditing.h"
 
 // A list in the plain shape the program writes itself, merged by a lookup per
@@ -58,5 +58,5 @@ class KeyedEntryList {
     // merge copies each text once instead of each line and key apart.
     std::deque<std::string> texts_;
     std::vector<std::string_view> lines_; // in text order; an empty one was removed
-    std::unordered_map<std::string_view, std::size_t, KeyHash, KeyEqual> index_;
+    KeyIndex<KeyHash, KeyEqual> index_;   // a key to its line's place in lines_
 };

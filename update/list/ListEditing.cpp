@@ -109,11 +109,11 @@ void LineCollector::add(std::string_view line) {
     }
     if (text_ == line) return;
     if (!anyOutOfShape_ && !KeyedEntryList::keyOf(line).empty()) {
-        if (!shaped_.insert(line).second) return;
+        if (!shaped_.insert(line, 0)) return;
     } else {
         if (!anyOutOfShape_) {
             anyOutOfShape_ = true;
-            ordered_.insert(shaped_.begin(), shaped_.end());
+            shaped_.forEachKey([this](std::string_view kept) { ordered_.insert(kept); });
             shaped_.clear();
         }
         auto it = ordered_.lower_bound(line);

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/Str.h"
+#include "update/list/KeyIndex.h"
 
 // Line editing of update lists and the lists derived from them: CR LF separated
 // lines (LF or CR alone are accepted when reading; blank lines are ignored).
@@ -59,7 +60,7 @@ class LineCollector {
     // (KeyedEntryList), none starts another, so a line is there only whole: a
     // lookup in `shaped_`. The first line out of the shape moves them all to
     // `ordered_`, where a line is there when one starts with it.
-    std::unordered_set<std::string_view> shaped_;
+    KeyIndex<std::hash<std::string_view>, std::equal_to<std::string_view>> shaped_;
     std::set<std::string_view> ordered_;
     bool anyOutOfShape_ = false;
 };
