@@ -294,15 +294,23 @@ TEST_F(ArchiveUpdate, UpdatesFromALocalFolderWithTodayLast) {
 }
 
 // A rerun that extracts nothing, whose work list is handed over in memory,
-// still installs the whole list: a listed base that no archive holds and that
-// is gone fails as a file that could not be fetched. A work folder left by an
-// earlier run is used and goes.
+// leaves an unchanged installed list alone and still installs the whole list:
+// a listed base that no archive holds and that is gone fails as a file that
+// could not be fetched. A work folder left by an earlier run is used and goes.
 TEST_F(ArchiveUpdate, ARerunThatExtractsNothingStillInstallsTheWholeList) {
     REQUIRE_PEER(archives, "archives");
     fresh();
     localSource("md5/drw44401.zip");
     ASSERT_EQ(engine.runCycle(false), 1) << log();
     const std::string list = installed("drweb32.lst");
+    // Run again unchanged, the list collected is the one installed: it stays
+    // as it is, time and all.
+    platform::FileState listBefore, listAfter;
+    ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listBefore));
+    ASSERT_EQ(engine.runCycle(false), 1) << log();
+    ASSERT_TRUE(platform::fileState(baseFile("drweb32.lst").c_str(), listAfter));
+    EXPECT_TRUE(listAfter == listBefore);
+    EXPECT_EQ(installed("drweb32.lst"), list);
 
     install("drweb32.lst", list + "\r\n+drwgone.vdb, 12345678");
     EXPECT_EQ(engine.runCycle(false), 0) << log();

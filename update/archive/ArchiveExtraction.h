@@ -27,6 +27,9 @@ class CollectedEntries {
     void merge(const Str& lines, MergeMode mode);
     Str text() const;
     bool empty() const;
+    // True while the lines are in the plain shape a keyed list takes
+    // (KeyedEntryList), none of their keys twice.
+    bool inShape() const { return keyed_ != nullptr; }
 
   private:
     std::unique_ptr<KeyedEntryList> keyed_; // while in the shape, else null

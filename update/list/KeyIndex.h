@@ -32,19 +32,30 @@ template <class Hash, class Equal> class KeyIndex {
     }
     // Keeps `value` for `key`; false (and nothing changed) when the key is there.
     bool insert(std::string_view key, std::size_t value) {
+        std::size_t* kept = nullptr;
+        return insertOrFind(key, value, kept);
+    }
+    // As insert; `kept` then points at the number kept for the key, whether
+    // new or there before.
+    bool insertOrFind(std::string_view key, std::size_t value, std::size_t*& kept) {
         const std::uint64_t hash = Hash()(key);
-        if (slotOf(key, hash)) return false;
+        if (Slot* there = slotOf(key, hash)) {
+            kept = &there->value;
+            return false;
+        }
         if ((used_ + 1) * 4 > slots_.size() * 3) rebuild(count_ + 1);
         Slot& slot = slots_[freeSlotFor(hash, true)];
         if (slot.state == vacant) ++used_;
         slot = {hash, key, value, full};
         ++count_;
+        kept = &slot.value;
         return true;
     }
-    // Forgets `key`; false when it was not there.
-    bool erase(std::string_view key) {
+    // Forgets `key`, handing its number to `value`; false when it was not there.
+    bool erase(std::string_view key, std::size_t* value = nullptr) {
         Slot* slot = slotOf(key, Hash()(key));
         if (!slot) return false;
+        if (value) *value = slot->value;
         // Marked, not emptied: later keys may have probed past it.
         slot->state = removed;
         --count_;

@@ -125,17 +125,16 @@ bool KeyedEntryList::merge(const Str& source, MergeMode mode) {
     std::vector<KeyedLine> lines;
     if (!take(source, lines)) return false;
     for (const KeyedLine& line : lines) {
-        std::size_t* found = index_.find(line.key);
         if (mode == MergeMode::Remove) {
-            if (!found) continue;
-            lines_[*found] = {};
-            index_.erase(line.key);
-        } else if (found) {
-            lines_[*found] = line.text;
-        } else {
-            index_.insert(line.key, lines_.size());
-            lines_.push_back(line.text);
+            std::size_t at = 0;
+            if (index_.erase(line.key, &at)) lines_[at] = {};
+            continue;
         }
+        std::size_t* at = nullptr;
+        if (index_.insertOrFind(line.key, lines_.size(), at))
+            lines_.push_back(line.text);
+        else
+            lines_[*at] = line.text;
     }
     return true;
 }
