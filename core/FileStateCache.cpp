@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "core/Paths.h"
 #include "platform/Files.h"
@@ -60,6 +61,26 @@ std::string withSeparator(const char* folder) {
 } // namespace
 
 void FileStateCache::open(const char* fileName, const char* folder) {
+    if (openAsked_) settle();
+    if (aheadThread_.joinable()) {
+        // Still reading ahead: the open waits for the first use of the
+        // records, and the read goes on while the cycle reaches its source.
+        openAsked_ = true;
+        askedFile_ = fileName;
+        askedFolder_ = folder;
+        return;
+    }
+    openNow(fileName, folder);
+}
+
+void FileStateCache::settle() {
+    waitForAhead();
+    if (!openAsked_) return;
+    openAsked_ = false;
+    openNow(askedFile_.c_str(), askedFolder_.c_str());
+}
+
+void FileStateCache::openNow(const char* fileName, const char* folder) {
     if (ahead_) {
         ahead_ = false;
         platform::FileState now;
@@ -72,14 +93,33 @@ void FileStateCache::open(const char* fileName, const char* folder) {
 
 void FileStateCache::openAhead(const char* fileName) {
     close();
+    try {
+        aheadThread_ = std::thread([this, name = std::string(fileName)] { takeInAhead(name); });
+    } catch (const std::system_error&) {
+        // No thread: read in turn.
+        takeInAhead(fileName);
+    }
+}
+
+void FileStateCache::takeInAhead(const std::string& fileName) {
     // The file's state before it is read: a write after this shows at open.
     aheadAt_ = clock_();
-    if (!platform::fileState(fileName, aheadFile_)) return;
-    load(fileName, nullptr);
+    if (!platform::fileState(fileName.c_str(), aheadFile_)) return;
+    load(fileName.c_str(), nullptr);
     ahead_ = !folder_.empty();
 }
 
+void FileStateCache::waitForAhead() {
+    if (aheadThread_.joinable()) aheadThread_.join();
+}
+
 void FileStateCache::close() {
+    waitForAhead();
+    openAsked_ = false;
+    reset();
+}
+
+void FileStateCache::reset() {
     prefetch_.stop();
     fileName_.clear();
     folder_.clear();
@@ -96,11 +136,11 @@ void FileStateCache::close() {
 }
 
 void FileStateCache::load(const char* fileName, const char* folder) {
-    close();
+    reset();
     fileName_ = fileName;
     if (folder) {
         folder_ = folder;
-        trustFolder(folder);
+        addTrustedFolder(folder);
     }
 
     std::string described;
@@ -109,7 +149,7 @@ void FileStateCache::load(const char* fileName, const char* folder) {
         readWhole(fileName, recorded_) && decodeFileStateViews(recorded_, described, records);
     if (whole && !folder) {
         folder_ = described;
-        trustFolder(folder_.c_str());
+        addTrustedFolder(folder_.c_str());
     }
     if (!whole || described != folder_) {
         // Missing, torn or of another folder: the records are rebuilt as the
@@ -139,6 +179,11 @@ void FileStateCache::load(const char* fileName, const char* folder) {
 }
 
 void FileStateCache::trustFolder(const char* folder) {
+    settle();
+    addTrustedFolder(folder);
+}
+
+void FileStateCache::addTrustedFolder(const char* folder) {
     if (!folder || !*folder) return;
     trustedFolders_.emplace_back().path = withSeparator(folder);
 }
@@ -178,6 +223,7 @@ bool FileStateCache::racy(const platform::FileState& state, platform::FileTime r
 }
 
 int FileStateCache::checksum(ChecksumKind kind, const char* path, void* digest) {
+    settle();
     const std::size_t folder = trustedFolderOf(path);
     if (folder == noFolder) return fileChecksum(kind, path, digest, nullptr, nullptr);
 
@@ -256,11 +302,13 @@ FileStateCache::Slot* FileStateCache::confirmed(ChecksumKind kind, const char* p
 }
 
 std::string_view FileStateCache::notes(ChecksumKind kind, const char* path) {
+    settle();
     const Slot* slot = confirmed(kind, path);
     return slot ? slot->notes : std::string_view();
 }
 
 void FileStateCache::keepNotes(ChecksumKind kind, const char* path, std::string notes) {
+    settle();
     Slot* slot = confirmed(kind, path);
     if (!slot || slot->notes == notes || notes.size() > maxFileStateNotes) return;
     slot->notes = notes_.emplace_back(std::move(notes));
@@ -268,6 +316,7 @@ void FileStateCache::keepNotes(ChecksumKind kind, const char* path, std::string 
 }
 
 bool FileStateCache::save() {
+    settle();
     prefetch_.stop();
     if (fileName_.empty()) return true;
     // The records to keep, by reference first: a cycle in which nothing

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -27,15 +28,16 @@
 //
 // Belongs to the update thread: the cycle opens it at its start and saves it at
 // its end. The thread that starts the cycle may open it ahead, before the
-// start. Opening starts worker threads that look at the recorded files ahead
-// of the walk that asks for them (core/StatePrefetch.h); of the cache they use
-// only its trusted folders, held open, to look in, and a look they took serves
-// one question at most. A look that confirmed a record answers later
-// questions about that file too, until the program changes a file of its own
-// (platform::fileChanges): the archive method asks about every base twice, as
-// it extracts and as it installs, and a second look would only move the moment
-// the answer stands for. A cache never opened answers nothing and reads every
-// file.
+// start; that read runs on a thread of its own, which the first later call
+// joins before it touches anything. Opening starts worker threads that look
+// at the recorded files ahead of the walk that asks for them
+// (core/StatePrefetch.h); of the cache they use only its trusted folders, held
+// open, to look in, and a look they took serves one question at most. A look
+// that confirmed a record answers later questions about that file too, until
+// the program changes a file of its own (platform::fileChanges): the archive
+// method asks about every base twice, as it extracts and as it installs, and a
+// second look would only move the moment the answer stands for. A cache never
+// opened answers nothing and reads every file.
 class FileStateCache {
   public:
     // The margin: the coarsest file times in use are FAT's two seconds, and a
@@ -48,16 +50,23 @@ class FileStateCache {
     // `clock` gives the moment a record is taken (tests move it on).
     explicit FileStateCache(platform::FileTime (*clock)() = platform::currentFileTime)
         : clock_(clock) {}
+    ~FileStateCache() { waitForAhead(); }
+    FileStateCache(const FileStateCache&) = delete;
+    FileStateCache& operator=(const FileStateCache&) = delete;
 
     // Takes the records of the cache file `fileName` when it is whole, of this
     // version and describes `folder`; otherwise starts empty, silently. Files
     // directly in `folder` are answered from now on; save writes `fileName`.
-    // What an earlier openAhead took in is kept when it fits (see there).
+    // What an earlier openAhead took in is kept when it fits (see there);
+    // while that read goes on, the open is done by the next call that needs
+    // the records.
     void open(const char* fileName, const char* folder);
     // Takes in the cache file ahead of a cycle that follows at once, for the
-    // folder the file describes, and starts the looks at its files: on a cold
-    // disk they go on while the cycle reads its settings. The cycle's open
-    // keeps all this for the same file and folder when it comes within
+    // folder the file describes, and starts the looks at its files. It reads
+    // on a thread of its own, while the program starts the cycle and the
+    // cycle reaches its source, and every other call waits for it; on a cold
+    // disk the looks go on while the cycle reads its settings. The cycle's
+    // open keeps all this for the same file and folder when it comes within
     // `aheadLimit` and the file has not changed; any other open starts afresh.
     void openAhead(const char* fileName);
     // Forgets everything, as a cache never opened: the looks end.
@@ -123,6 +132,19 @@ class FileStateCache {
     static bool racy(const platform::FileState& state, platform::FileTime recordedAt);
     // open, for `folder` or (null) for the folder the file describes.
     void load(const char* fileName, const char* folder);
+    // Forgets everything, as close does, without waiting for a read ahead.
+    void reset();
+    // Files directly in `folder` are answered too.
+    void addTrustedFolder(const char* folder);
+    // What openAhead does, on its thread.
+    void takeInAhead(const std::string& fileName);
+    // Waits for a read ahead to end.
+    void waitForAhead();
+    // Waits for a read ahead and does an open asked for: before any use of
+    // the records.
+    void settle();
+    // What open does once no read ahead goes on.
+    void openNow(const char* fileName, const char* folder);
 
     platform::FileTime (*clock_)();
     std::string fileName_;
@@ -146,6 +168,13 @@ class FileStateCache {
     bool ahead_ = false;
     platform::FileTime aheadAt_ = 0;
     platform::FileState aheadFile_;
+    // Reads ahead. Until it is joined the thread alone touches the cache; the
+    // owner's thread joins it before anything else.
+    std::thread aheadThread_;
+    // An open asked for and not yet done, with its file and folder.
+    bool openAsked_ = false;
+    std::string askedFile_;
+    std::string askedFolder_;
     std::uint32_t answered_ = 0;
     std::uint32_t read_ = 0;
 };

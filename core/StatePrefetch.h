@@ -25,10 +25,11 @@
 // process changes a file the workers look no further, and the change waits
 // for a look in flight (platform::LookAhead), so none stands in its way.
 //
-// Threads: the owner's thread calls start, take and stop; a worker touches
-// only the items it claimed and the shared counter. A take that waits for a
-// worker's look meanwhile claims and looks at an item no one has reached, as a
-// worker would.
+// Threads: the owner's thread calls start, take and stop (a cache read ahead
+// starts it on the reading thread, which the owner joins before its first
+// take); a worker touches only the items it claimed and the shared counter.
+// A take that waits for a worker's look meanwhile claims and looks at an item
+// no one has reached, as a worker would.
 class StatePrefetch {
   public:
     StatePrefetch() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -427,9 +428,10 @@ TEST(FileStateCache, ACacheFileWithoutNotesIsStillAnswered) {
 }
 
 namespace {
-platform::FileTime movedNow = 0;
+// Atomic: a read ahead asks the clock on a thread of its own.
+std::atomic<platform::FileTime> movedNow{0};
 platform::FileTime movedClock() {
-    return movedNow;
+    return movedNow.load();
 }
 } // namespace
 
