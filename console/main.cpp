@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
     UpdateEngine engine(host);
     // "/GO" runs a cycle at once: its file-state cache is taken in while the
     // program starts. Looks that a recovery below makes stale are not used.
-    if (findSwitch("/GO", false, nullptr)) engine.prepareCycle();
+    if (findSwitch("/GO", false, nullptr))
+        engine.prepareCycle();
+    else
+        engine.readCacheAhead();
     // An install a cut left half done is finished before anything else.
     engine.recoverInstall();
     if (findSwitch("/ROLLBACK", false, nullptr))

@@ -53,6 +53,7 @@ int runApplication() {
     // thread never starts, or waits for, a window thread.
     if (!runningAsService()) events.setProgressView(startupProgressView());
     UpdateEngine engine(events);
+    engine.readCacheAhead();
     engine.setRunningAsService(serviceMode);
     // The anti-virus folder is this instance's now: an install a cut left
     // half done is finished before anything else.

@@ -8,7 +8,9 @@
 #include "update/log/Log.h"
 
 UpdateEngine::UpdateEngine(CycleEvents& events, UpdateMethods* methods)
-    : events_(events), methods_(methods ? methods : &engineMethods()) {
+    : events_(events), methods_(methods ? methods : &engineMethods()) {}
+
+void UpdateEngine::readCacheAhead() {
     // A cycle opens the file-state cache first thing: on a cold disk it is
     // read meanwhile, while the program starts.
     PathBuffer cache;

@@ -75,6 +75,10 @@ class UpdateEngine : public CycleOwner {
     // The front end's thread while no cycle runs, or the update thread.
     void recoverInstall();
 
+    // A cycle will come, though not at once: the system is asked to read the
+    // file-state cache into memory meanwhile. The front end's thread, at its
+    // start; prepareCycle instead when the cycle follows at once.
+    void readCacheAhead();
     // A cycle follows at once: its file-state cache is taken in now and the
     // looks at the installed files begin (FileStateCache::openAhead), and the
     // time zone its status file needs is read meanwhile. The front end's
