@@ -65,26 +65,28 @@ void FileStateCache::open(const char* fileName, const char* folder) {
     if (aheadThread_.joinable()) {
         // Still reading ahead: the open waits for the first use of the
         // records, and the read goes on while the cycle reaches its source.
+        // It is asked for now: how long after the read began counts from here.
         openAsked_ = true;
+        askedAt_ = clock_();
         askedFile_ = fileName;
         askedFolder_ = folder;
         return;
     }
-    openNow(fileName, folder);
+    openNow(fileName, folder, clock_());
 }
 
 void FileStateCache::settle() {
     waitForAhead();
     if (!openAsked_) return;
     openAsked_ = false;
-    openNow(askedFile_.c_str(), askedFolder_.c_str());
+    openNow(askedFile_.c_str(), askedFolder_.c_str(), askedAt_);
 }
 
-void FileStateCache::openNow(const char* fileName, const char* folder) {
+void FileStateCache::openNow(const char* fileName, const char* folder, platform::FileTime askedAt) {
     if (ahead_) {
         ahead_ = false;
         platform::FileState now;
-        if (fileName_ == fileName && folder_ == folder && clock_() - aheadAt_ <= aheadLimit &&
+        if (fileName_ == fileName && folder_ == folder && askedAt - aheadAt_ <= aheadLimit &&
             platform::fileState(fileName, now) && now == aheadFile_)
             return;
     }
@@ -313,6 +315,16 @@ void FileStateCache::keepNotes(ChecksumKind kind, const char* path, std::string 
     if (!slot || slot->notes == notes || notes.size() > maxFileStateNotes) return;
     slot->notes = notes_.emplace_back(std::move(notes));
     changed_ = true;
+}
+
+std::uint32_t FileStateCache::answered() {
+    settle();
+    return answered_;
+}
+
+std::uint32_t FileStateCache::read() {
+    settle();
+    return read_;
 }
 
 bool FileStateCache::save() {

@@ -98,8 +98,8 @@ class FileStateCache {
     bool save();
 
     // How many checksums were answered without reading, and how many read.
-    std::uint32_t answered() const { return answered_; }
-    std::uint32_t read() const { return read_; }
+    std::uint32_t answered();
+    std::uint32_t read();
 
   private:
     // A record by its path (kept as the key only, not in the record). The key
@@ -143,8 +143,9 @@ class FileStateCache {
     // Waits for a read ahead and does an open asked for: before any use of
     // the records.
     void settle();
-    // What open does once no read ahead goes on.
-    void openNow(const char* fileName, const char* folder);
+    // What open does once no read ahead goes on, for an open asked for at
+    // `askedAt`.
+    void openNow(const char* fileName, const char* folder, platform::FileTime askedAt);
 
     platform::FileTime (*clock_)();
     std::string fileName_;
@@ -173,6 +174,7 @@ class FileStateCache {
     std::thread aheadThread_;
     // An open asked for and not yet done, with its file and folder.
     bool openAsked_ = false;
+    platform::FileTime askedAt_ = 0;
     std::string askedFile_;
     std::string askedFolder_;
     std::uint32_t answered_ = 0;
