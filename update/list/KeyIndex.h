@@ -43,7 +43,9 @@ template <class Hash, class Equal> class KeyIndex {
             kept = &there->value;
             return false;
         }
-        if ((used_ + 1) * 4 > slots_.size() * 3) rebuild(count_ + 1);
+        // Room for twice the keys: removed and added keys in turn, near the
+        // limit, would otherwise rebuild the table at every other insert.
+        if ((used_ + 1) * 4 > slots_.size() * 3) rebuild(2 * (count_ + 1));
         Slot& slot = slots_[freeSlotFor(hash, true)];
         if (slot.state == vacant) ++used_;
         slot = {hash, key, value, full};
