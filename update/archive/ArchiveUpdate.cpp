@@ -195,8 +195,9 @@ bool downloadPhase(Cycle& cycle, Settings& s, bool& composedUrls, Str& freshInde
 // folder this run made and left empty it is handed over as it is made: the
 // write would be a change of the program's own, after which every installed
 // base is looked at again.
-bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines, bool workEmpty) {
-    buildArchiveUpdateList(s, lines);
+bool installFromWorkFolder(Cycle& cycle, Settings& s, const Str& work, Str& lines, bool keyedLines,
+                           bool workEmpty) {
+    buildArchiveUpdateList(s, lines, keyedLines);
     if (!workEmpty) lines.writeFile(joinPath(work.chars, "drweb32.lst").chars);
     // Made just now: its time says nothing, and an unchanged installed list
     // keeps its own (a distribution by time then sends it no more).
@@ -346,5 +347,5 @@ bool runArchiveUpdate(Cycle& cycle, Settings& s, bool composedUrls) {
         platform::removeDirectory(work.chars);
         return true;
     }
-    return installFromWorkFolder(cycle, s, work, lines, workEmpty);
+    return installFromWorkFolder(cycle, s, work, lines, collected.inShape(), workEmpty);
 }
