@@ -31,23 +31,20 @@ void buildArchiveUpdateList(const Settings& settings, Str& lines, bool keyedLine
     rest.trimLeft();
     rest.trimRight();
     // A rerun whose archives hold what they held before collects the very
-    // lines installed. In the program's own shape (no key twice) a merge of a
-    // text into itself gives it back: the remove takes every line out, the add
-    // puts them all back in their order. A keyed list's lines under one
-    // section line are in that shape: no entry line is a section line.
-    const bool same = rest.equals(lines);
-    if (!same || !keyedLines || !startsWithSectionLine(lines)) {
+    // lines installed. A keyed list's lines under one section line are in the
+    // program's own shape (no entry line is a section line, so no key occurs
+    // twice), and there a merge of a text into itself gives it back: the
+    // remove takes every line out, the add puts them all back in their order.
+    if (!keyedLines || !rest.equals(lines) || !startsWithSectionLine(lines)) {
         // The same version section on both sides: the collected lines take the place of theirs.
         // Both merges work on one index of the installed lines.
         CollectedEntries merged(rest);
-        if (!same || !merged.inShape()) {
-            if (rest.length >= 5 && lines.length >= 5 && rest.chars[0] == '[' &&
-                lines.chars[0] == '[' &&
-                rest.substring(0, 5, false).equals(lines.substring(0, 5, false)))
-                merged.merge(lines, MergeMode::Remove);
-            merged.merge(lines, MergeMode::AddOrReplace);
-            lines = merged.text();
-        }
+        if (rest.length >= 5 && lines.length >= 5 && rest.chars[0] == '[' &&
+            lines.chars[0] == '[' &&
+            rest.substring(0, 5, false).equals(lines.substring(0, 5, false)))
+            merged.merge(lines, MergeMode::Remove);
+        merged.merge(lines, MergeMode::AddOrReplace);
+        lines = merged.text();
     }
     lines = reassembleList(parts, lines, Str(), 0);
 }
