@@ -46,7 +46,7 @@ template <class Hash, class Equal> class KeyIndex {
         // Room for twice the keys: removed and added keys in turn, near the
         // limit, would otherwise rebuild the table at every other insert.
         if ((used_ + 1) * 4 > slots_.size() * 3) rebuild(2 * (count_ + 1));
-        Slot& slot = slots_[freeSlotFor(hash, true)];
+        Slot& slot = slots_[freeSlotFor(hash)];
         if (slot.state == vacant) ++used_;
         slot = {hash, key, value, full};
         ++count_;
@@ -94,11 +94,10 @@ template <class Hash, class Equal> class KeyIndex {
             if (slot.state == full && slot.hash == hash && Equal()(slot.key, key)) return &slot;
         }
     }
-    // The first slot on the probe of `hash` that holds no key (a removed one
-    // too, unless only vacant ones may be taken).
-    std::size_t freeSlotFor(std::uint64_t hash, bool removedToo) const {
+    // The first slot on the probe of `hash` that holds no key.
+    std::size_t freeSlotFor(std::uint64_t hash) const {
         std::size_t at = home(hash);
-        while (slots_[at].state == full || (!removedToo && slots_[at].state == removed))
+        while (slots_[at].state == full)
             at = next(at);
         return at;
     }
@@ -116,7 +115,7 @@ template <class Hash, class Equal> class KeyIndex {
         shift_ = 64 - bits;
         used_ = count_;
         for (const Slot& slot : old)
-            if (slot.state == full) slots_[freeSlotFor(slot.hash, false)] = slot;
+            if (slot.state == full) slots_[freeSlotFor(slot.hash)] = slot;
     }
 
     std::vector<Slot> slots_;
