@@ -24,6 +24,12 @@ Str toStr(std::string_view s) {
 
 // The text between the last `open` and the last `close`, when both are there
 // and the second lies after the first.
+// Where an index item gives the archive's MD5 digest ("MD5:" and the digits),
+// or null.
+const char* digestField(const Str& itemText) {
+    return findTextNoCase(itemText.chars, "MD5:");
+}
+
 bool descriptor(std::string_view text, std::string_view open, char close, std::string_view& out) {
     std::size_t a = text.rfind(open);
     std::size_t b = text.rfind(close);
@@ -102,8 +108,7 @@ std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
             Str local = joinPath(cacheFolder, item.name.chars);
             int r = compareIndexItem(local.chars, item.name, item.text, *oldIndex, states);
             // A digest that matched was taken of the file itself: it is there.
-            const bool byDigest = findTextNoCase(item.text.chars, "MD5:") != nullptr;
-            if (r == 1 && (byDigest || platform::fileExists(local.chars))) continue;
+            if (r == 1 && (digestField(item.text) || platform::fileExists(local.chars))) continue;
             if (sizeCheck) *sizeCheck = oldIndex->empty() || r == 3 ? 1 : 0;
         }
         return from;
@@ -114,7 +119,7 @@ std::int32_t nextIndexItem(const Str& index, std::int32_t from, IndexItem& item,
 int compareIndexItem(const char* localPath, const Str& name, const Str& itemText,
                      const Str& oldIndex, FileStateCache* states) {
     std::string_view item = view(itemText);
-    const char* md5 = findTextNoCase(itemText.chars, "MD5:");
+    const char* md5 = digestField(itemText);
     if (md5) {
         std::size_t at = static_cast<std::size_t>(md5 - itemText.chars) + 4;
         while (at < item.size() && item[at] >= 1 && item[at] <= 32)
